@@ -1422,15 +1422,44 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
 asmjit::Operand AsmCodeGenerator::getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting)
 {
     if (registerPool != nullptr && registerPool->loopMembers.getNumOpenScopes() > 0)
+    {
         if (auto* base = static_cast<uint8_t*> (object.getGlobalDataPointer()))
+        {
             if (const auto r = registerPool->loopMembers.find (cc, base + offset, memberType, forWriting); r.isValid())
                 return r;
+        }
+        else if (object.hasCustomMemoryLocation && ! object.customMemoryIsGlobal && object.memory.hasBase())
+        {
+            // A local object in its stack slot.
+            auto m = object.memory;
+            m.addOffset (static_cast<int64_t> (offset));
+
+            if (const auto r = registerPool->loopMembers.findOnStack (cc, m, memberType, forWriting); r.isValid())
+                return r;
+        }
+    }
 
     const auto size = accessSizeOf (memberType);
     auto m = ComplexTypeInliners::memoryOf (cc, object, size);
     m.addOffset (static_cast<int64_t> (offset));
     m.setSize (size);
     return m;
+}
+
+asmjit::x86::Reg AsmCodeGenerator::getStableLoopRegister (AssemblyRegister& object)
+{
+    if (registerPool == nullptr || registerPool->loopMembers.getNumOpenScopes() == 0)
+        return {};
+
+    auto& members = registerPool->loopMembers;
+
+    if (auto* base = object.getGlobalDataPointer())
+        return members.holdsStable (base, {}) ? members.find (cc, base, Types::Integer, false) : asmjit::x86::Reg();
+
+    if (! object.hasCustomMemoryLocation || object.customMemoryIsGlobal || ! object.memory.hasBase() || ! members.holdsStable (nullptr, object.memory))
+        return {};
+
+    return members.findOnStack (cc, object.memory, Types::Integer, false);
 }
 
 void AsmCodeGenerator::emitMemberAccess (RegPtr target, RegPtr object, const TypedValue& memberOffset)
@@ -1701,6 +1730,52 @@ void AsmCodeGenerator::releaseIfTemporary (AssemblyRegister* r)
         r->flagForReuse (true);
 }
 
+bool AsmCodeGenerator::invertJumpTo (asmjit::BaseNode* node, const asmjit::Label& from, const asmjit::Label& to)
+{
+    namespace Inst = asmjit::x86::Inst;
+
+    // A jump on one condition only: a test that jumps twice (a float compared for equality,
+    // the parity of an unordered result) is left as it is.
+    const auto isConditionalJump = [] (asmjit::BaseNode* n) {
+        if (n == nullptr || ! n->isInst())
+            return false;
+
+        const auto id = n->as<asmjit::InstNode>()->id();
+        return id >= Inst::kIdJa && id <= Inst::kIdJz && id != Inst::kIdJmp && id != Inst::kIdJecxz;
+    };
+
+    if (! isConditionalJump (node) || isConditionalJump (node->prev()))
+        return false;
+
+    auto* jump = node->as<asmjit::InstNode>();
+
+    if (jump->opCount() != 1 || ! jump->op (0).isLabel() || jump->op (0).as<asmjit::Label>().id() != from.id())
+        return false;
+
+    asmjit::InstId opposite = Inst::kIdNone;
+
+    switch (jump->id())
+    {
+        case Inst::kIdJg:  opposite = Inst::kIdJle; break;
+        case Inst::kIdJle: opposite = Inst::kIdJg; break;
+        case Inst::kIdJl:  opposite = Inst::kIdJge; break;
+        case Inst::kIdJge: opposite = Inst::kIdJl; break;
+        case Inst::kIdJa:  opposite = Inst::kIdJbe; break;
+        case Inst::kIdJbe: opposite = Inst::kIdJa; break;
+        case Inst::kIdJae: opposite = Inst::kIdJb; break;
+        case Inst::kIdJb:  opposite = Inst::kIdJae; break;
+        case Inst::kIdJe:
+        case Inst::kIdJz:  opposite = Inst::kIdJne; break;
+        case Inst::kIdJne:
+        case Inst::kIdJnz: opposite = Inst::kIdJe; break;
+        default: return false;
+    }
+
+    jump->setId (opposite);
+    jump->setOp (0, to);
+    return true;
+}
+
 AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnType, Operations::Statement::Ptr condition,
                                                        Operations::Statement::Ptr trueBranch, Operations::Statement::Ptr falseBranch,
                                                        BaseCompiler* compiler, BaseScope* scope)
@@ -1811,6 +1886,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     };
 
     const auto heldBefore = getMemoryValuesInRegisters (registerPool);
+    auto* branchTest = cc.cursor();
     emitComment ("false branch");
 
     if (falseBranch != nullptr)
@@ -1820,7 +1896,12 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     }
 
     storeValuesWrittenOnPath (heldBefore);
-    cc.jmp (endLabel);
+
+    // A false path without code (an if without else) jumps over the true branch on the
+    // opposite condition instead of taking a jump to the end every time the condition fails.
+    if (cc.cursor() != branchTest || ! invertJumpTo (branchTest, trueLabel, endLabel))
+        cc.jmp (endLabel);
+
     cc.bind (trueLabel);
     emitComment ("true branch");
     // What the false branch loaded is not loaded on the true branch's path either.

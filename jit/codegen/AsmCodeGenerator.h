@@ -152,6 +152,16 @@ public:
         assembly generator: its register while a loop keeps the object's members in registers
         (`forWriting` marks it to be stored back), else its memory. */
     asmjit::Operand getMemberOperand (AssemblyRegister& object, size_t offset, Types::ID memberType, bool forWriting);
+
+    /** The register in which a loop keeps the int value of a wrap that nothing changes inside
+        an expression (a local, or class data in a loop without inlined bodies), else an invalid
+        register: a value read from it stays right until the statement ends. */
+    asmjit::x86::Reg getStableLoopRegister (AssemblyRegister& object);
+
+    /** Turns the node, a jump to `from` on one condition, into a jump to `to` on the opposite
+        condition; false (nothing changed) for any other node. */
+    bool invertJumpTo (asmjit::BaseNode* node, const asmjit::Label& from, const asmjit::Label& to);
+
     void emitMemberOffset (RegPtr target, RegPtr object, RegPtr offset);
 
     void emitStackInitialisation (RegPtr target, ComplexType::Ptr type, RegPtr expression, InitialiserList::Ptr list);

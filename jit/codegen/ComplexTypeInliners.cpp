@@ -75,7 +75,11 @@ juce::Result wrapAssign (InlineData* d, int limit)
         return juce::Result::fail ("Can't inline function");
 
     auto& cc = data->gen->cc;
-    auto r = cc.newGpd();
+
+    // A loop may hold the wrap's value in a register of its own, which takes the folded value
+    // (a limit of a power of two folds in that register).
+    const auto held = data->gen->getMemberOperand (*current, 0, Types::Integer, true);
+    auto r = held.isReg() && limit > 0 && juce::isPowerOfTwo (limit) ? held.as<x86::Gp>().r32() : cc.newGpd();
 
     if (newValue->state == AssemblyRegister::PointerSet)
         newValue->createMemoryLocation (cc);
@@ -116,7 +120,11 @@ juce::Result wrapAssign (InlineData* d, int limit)
         cc.mov (r, remainder);
     }
 
-    cc.mov (memoryOf (cc, *current, 4), r);
+    if (! held.isReg())
+        cc.mov (held.as<x86::Mem>(), r);
+    else if (held.as<x86::Gp>().id() != r.id())
+        cc.mov (held.as<x86::Gp>(), r);
+
     return juce::Result::ok();
 }
 
@@ -129,7 +137,20 @@ juce::Result wrapRead (InlineData* d)
 
     auto& cc = data->gen->cc;
     auto* object = data->object;
-    const auto m = memoryOf (cc, *object, 4);
+
+    const auto held = data->gen->getMemberOperand (*object, 0, Types::Integer, false);
+
+    // Held in a loop's register: the value is copied where it is read, as it would be loaded.
+    if (held.isReg())
+    {
+        auto* target = data->target;
+        target->createRegister (cc);
+        cc.mov (target->reg.as<x86::Gp>().r32(), held.as<x86::Gp>());
+        target->state = AssemblyRegister::InRegister;
+        return juce::Result::ok();
+    }
+
+    const auto m = held.as<x86::Mem>();
     const bool isGlobal = (object->hasCustomMemoryLocation && object->customMemoryIsGlobal) || object->isGlobalMemory()
                        || object->variable.typeInfo.isRef;
     data->target->setCustomMemoryLocation (m, isGlobal);

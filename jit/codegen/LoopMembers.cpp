@@ -2,6 +2,8 @@
 
 #include "jit/codegen/AssemblyRegister.h"
 
+#include <algorithm>
+
 namespace tumo
 {
 namespace jit
@@ -44,6 +46,28 @@ x86::Mem memoryAt (x86::Compiler& cc, const uint8_t* address, Types::ID type)
     cc.mov (base, Imm (reinterpret_cast<int64_t> (address)));
     return x86::ptr (base, 0, type == Types::Double ? 8u : 4u);
 }
+
+x86::Mem withSize (x86::Mem m, Types::ID type)
+{
+    m.setSize (type == Types::Double ? 8u : 4u);
+    return m;
+}
+
+bool isSameSlot (const x86::Mem& a, const x86::Mem& b) noexcept
+{
+    return a.hasBase() && b.hasBase() && a.baseType() == b.baseType() && a.baseId() == b.baseId() && a.hasIndex() == b.hasIndex()
+        && (! a.hasIndex() || a.indexId() == b.indexId()) && a.offset() == b.offset();
+}
+
+/** The member lies in the object's stack slot. */
+bool slotHolds (const LoopMembers::Object& o, const x86::Mem& m) noexcept
+{
+    if (o.address != nullptr || ! o.slot.hasBase() || ! m.hasBase() || m.hasIndex() || o.slot.hasIndex() || m.baseType() != o.slot.baseType()
+        || m.baseId() != o.slot.baseId())
+        return false;
+
+    return m.offset() >= o.slot.offset() && m.offset() < o.slot.offset() + static_cast<int64_t> (o.size);
+}
 } // namespace
 
 void LoopMembers::begin (x86::Compiler& cc, const void* loop, const std::vector<Object>& objects)
@@ -53,7 +77,7 @@ void LoopMembers::begin (x86::Compiler& cc, const void* loop, const std::vector<
     s.loadPoint = cc.cursor();
 
     for (const auto& o : objects)
-        if (o.address != nullptr && o.size > 0 && ! isHeld (o.address))
+        if ((o.address != nullptr || o.slot.hasBase()) && o.size > 0 && ! isHeld (o))
             s.objects.push_back (o);
 
     scopes.push_back (std::move (s));
@@ -70,7 +94,7 @@ bool LoopMembers::end (x86::Compiler& cc)
     const auto storeWritten = [&cc, &s] {
         for (const auto& m : s.members)
             if (m.written)
-                move (cc, m.type, memoryAt (cc, m.address, m.type), m.reg);
+                move (cc, m.type, m.address != nullptr ? memoryAt (cc, m.address, m.type) : withSize (m.slot, m.type), m.reg);
     };
 
     for (auto* exit : s.exits)
@@ -88,36 +112,50 @@ void LoopMembers::abandon() noexcept
         scopes.pop_back();
 }
 
-bool LoopMembers::isHeld (const uint8_t* address) const noexcept
+bool LoopMembers::isHeld (const Object& object) const noexcept
 {
     for (const auto& s : scopes)
+    {
         for (const auto& o : s.objects)
-            if (address >= o.address && address < o.address + o.size)
+        {
+            if (object.address != nullptr && object.address >= o.address && object.address < o.address + o.size)
                 return true;
+
+            if (object.address == nullptr && slotHolds (o, object.slot))
+                return true;
+        }
+    }
 
     return false;
 }
 
-x86::Reg LoopMembers::find (x86::Compiler& cc, const void* address, Types::ID type, bool forWriting)
+bool LoopMembers::holdsStable (const void* address, const x86::Mem& slot) const noexcept
 {
     const auto* a = static_cast<const uint8_t*> (address);
 
+    for (const auto& s : scopes)
+        for (const auto& o : s.objects)
+            if (a != nullptr ? (o.address != nullptr && a >= o.address && a < o.address + o.size) : slotHolds (o, slot))
+                return o.stable;
+
+    return false;
+}
+
+template <typename Holds, typename Matches, typename MemoryOf>
+x86::Reg LoopMembers::findMember (x86::Compiler& cc, Types::ID type, bool forWriting, Holds&& holds, Matches&& matches, MemoryOf&& memoryOf,
+                                  const Member& prototype)
+{
     if (type != Types::Float && type != Types::Double && type != Types::Integer)
         return {};
 
     for (auto& s : scopes)
     {
-        bool holds = false;
-
-        for (const auto& o : s.objects)
-            holds = holds || (a >= o.address && a < o.address + o.size);
-
-        if (! holds)
+        if (std::none_of (s.objects.begin(), s.objects.end(), holds))
             continue;
 
         for (auto& m : s.members)
         {
-            if (m.address == a)
+            if (matches (m))
             {
                 // Every generator reads a member with its one type.
                 jassert (m.type == type);
@@ -126,18 +164,39 @@ x86::Reg LoopMembers::find (x86::Compiler& cc, const void* address, Types::ID ty
             }
         }
 
-        Member m;
-        m.address = a;
+        Member m = prototype;
         m.type = type;
         m.written = forWriting;
         m.reg = newVirtualRegister (cc, type == Types::Float ? TypeId::kFloat32x1 : (type == Types::Double ? TypeId::kFloat64x1 : TypeId::kUInt32));
 
-        insertAfter (cc, s.loadPoint, [&] { move (cc, type, m.reg, memoryAt (cc, a, type)); });
+        insertAfter (cc, s.loadPoint, [&] { move (cc, type, m.reg, memoryOf()); });
         s.members.push_back (m);
         return m.reg;
     }
 
     return {};
+}
+
+x86::Reg LoopMembers::find (x86::Compiler& cc, const void* address, Types::ID type, bool forWriting)
+{
+    const auto* a = static_cast<const uint8_t*> (address);
+    Member prototype;
+    prototype.address = a;
+
+    return findMember (
+        cc, type, forWriting, [a] (const Object& o) { return o.address != nullptr && a >= o.address && a < o.address + o.size; },
+        [a] (const Member& m) { return m.address == a; }, [&] { return memoryAt (cc, a, type); }, prototype);
+}
+
+x86::Reg LoopMembers::findOnStack (x86::Compiler& cc, const x86::Mem& member, Types::ID type, bool forWriting)
+{
+    Member prototype;
+    prototype.slot = member;
+
+    return findMember (
+        cc, type, forWriting, [&member] (const Object& o) { return slotHolds (o, member); },
+        [&member] (const Member& m) { return m.address == nullptr && isSameSlot (m.slot, member); }, [&] { return withSize (member, type); },
+        prototype);
 }
 
 void LoopMembers::recordExit (x86::Compiler& cc, const void* loop)

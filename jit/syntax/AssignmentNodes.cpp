@@ -3,6 +3,7 @@
 #include "jit/codegen/FunctionClass.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/syntax/CallNodes.h"
+#include "jit/syntax/ComplexTypeNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
@@ -572,7 +573,10 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
     if (! codeGen)
         return;
 
-    const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [] { return true; });
+    // An element's address depends on its index, which the code before the access may still
+    // write (a local, a wrap): the element is addressed where the access stands, not ahead of
+    // the code with the registers.
+    const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [this] { return cachedCast<Subscript> (getObject()) == nullptr; });
 
     member = getMember();
     auto* symbolMember = dynamic_cast<SymbolStatement*> (member);

@@ -4,6 +4,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/SpanType.h"
+#include "jit/types/WrapType.h"
 
 namespace tumo
 {
@@ -108,6 +109,23 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
             complexCastFunction = fc->getSpecialFunction (FunctionClass::NativeTypeCast, targetType, {});
 
     auto gen = makeGenerator (*this, compiler, targetType.type);
+
+    // A wrap that the loop holds, and that nothing changes inside an expression, gives its value
+    // in the loop's register: a register of this cast alone, outside the pool so that no later
+    // value takes it over, and named so that operations copy it before they change a value in
+    // place.
+    if (sourceType.getTypedIfComplexType<WrapType>() != nullptr && targetType.type == Types::Integer && ! targetType.isComplexType())
+    {
+        if (const auto held = gen.getStableLoopRegister (*operand->reg); held.isValid())
+        {
+            reg = new AssemblyRegister (TypeDesc (Types::Integer));
+            reg->setVariable (TypedSymbol (operand->reg->variable.id, TypeDesc (Types::Integer)));
+            reg->reg = held;
+            reg->state = AssemblyRegister::InRegister;
+            return;
+        }
+    }
+
     reg = acquireResultRegister (compiler, scope, targetType);
 
     if (complexCastFunction.inliner != nullptr || complexCastFunction.functionPointer != nullptr)

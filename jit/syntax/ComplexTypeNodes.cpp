@@ -192,10 +192,23 @@ void Subscript::generateCode (BaseCompiler* compiler, BaseScope* scope)
     auto gen = makeGenerator (*this, compiler, nativeIdOf (elementType));
 
     bool indexIsTemporary = false;
+    bool indexIsLoopRegister = false;
 
     if (auto* wrap = getSubExpr (1)->getTypeInfo().getTypedIfComplexType<WrapType>())
     {
-        if (auto fc = wrap->createFunctionClass())
+        // A wrap that the loop holds and nothing changes inside an expression indexes through
+        // the loop's register: nothing writes it before the element is read. The register stays
+        // out of the pool (nothing else takes it), and the element is not shared with one
+        // addressed before the wrap changed.
+        if (const auto held = gen.getStableLoopRegister (*index); held.isValid())
+        {
+            index = new AssemblyRegister (TypeDesc (Types::Integer));
+            index->reg = held;
+            index->state = AssemblyRegister::InRegister;
+            indexIsTemporary = spanType != nullptr;
+            indexIsLoopRegister = true;
+        }
+        else if (auto fc = wrap->createFunctionClass())
         {
             const auto cast = fc->getSpecialFunction (FunctionClass::NativeTypeCast, TypeDesc (Types::Integer), {});
             auto asInt = compiler->registerPool.acquireRegister (scope, TypeDesc (Types::Integer));
@@ -211,7 +224,9 @@ void Subscript::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     const auto elementSize = spanType != nullptr ? spanType->getElementSize() : sizeof (float);
     gen.emitSpanReference (reg, container, index, elementSize, indexIsTemporary);
-    reuseExistingRegister (compiler);
+
+    if (! indexIsLoopRegister)
+        reuseExistingRegister (compiler);
 }
 
 // ComplexTypeDefinition --------------------------------------------------------------------------

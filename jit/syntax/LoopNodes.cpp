@@ -7,6 +7,7 @@
 #include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CallNodes.h"
+#include "jit/syntax/CastNodes.h"
 #include "jit/syntax/ComplexTypeNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
@@ -14,6 +15,7 @@
 #include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
 #include "jit/types/SpanType.h"
+#include "jit/types/WrapType.h"
 
 #include <algorithm>
 #include <vector>
@@ -109,12 +111,91 @@ bool isObjectOfPlainMemberAccess (const VariableReference& v)
     return false;
 }
 
-/** The objects of the class data whose native members the loop may keep in registers. Each is
-    named in the body only as the object of calls whose assembly generators reach its members
-    through the code generator's member operands, or of plain member accesses
-    (`isObjectOfPlainMemberAccess`); the body calls no function that is not emitted inline (a
-    called function may read or write the class data), math excepted. */
-std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseScope* scope)
+/** The reference names a wrap whose value it only reads or assigns: the operand of its cast to
+    int, a subscript's index or the target of an assignment (a reference bound to it is none of
+    these). The wrap's generators reach its value through the code generator's member operands. */
+bool isPlainWrapUse (const VariableReference& v)
+{
+    if (v.symbol.typeInfo.getTypedIfComplexType<WrapType>() == nullptr)
+        return false;
+
+    auto* parent = v.getParent();
+
+    if (auto* c = cachedCast<Cast> (parent))
+        return ! c->getTypeInfo().isComplexType();
+
+    if (auto* s = cachedCast<Subscript> (parent))
+        return s->getSubExpr (1) == &v;
+
+    if (auto* a = cachedCast<Assignment> (parent))
+        return a->getSubExpr (1) == &v && a->getTargetType() != Assignment::Reference;
+
+    return false;
+}
+
+/** Whether the body names a value of the type through a reference (a parameter, an inlined
+    parameter or an iterator): it may be an object of the class data, whose memory the loop
+    would no longer read or write while it holds the object's members in registers. */
+bool bodyNamesReferenceOfType (Statement* body, const ComplexType& type)
+{
+    StatementWalker w;
+    w.add (body);
+
+    while (auto* s = w.getNextStatementOfType<Statement>())
+    {
+        TypeDesc t;
+
+        // A local object of the function is its own memory.
+        if (auto* v = cachedCast<VariableReference> (s);
+            v != nullptr && classDataObject (*v) == nullptr && (v->parameterIndex >= 0 || v->symbol.typeInfo.isRef))
+            t = v->symbol.typeInfo;
+        else if (auto* p = cachedCast<InlinedParameter> (s))
+            t = p->symbol.typeInfo;
+        else
+            continue;
+
+        if (t.isComplexType() && ComplexType::isSameType (*t.complexType, type))
+            return true;
+    }
+
+    return false;
+}
+
+/** The wrap that the reference names when it is a local object of the function (no parameter,
+    no reference), else null. */
+const ComplexType* localWrapObject (const VariableReference& v)
+{
+    auto* s = v.variableScope.get();
+
+    if (s == nullptr || s->getScopeType() < BaseScope::Function || v.parameterIndex >= 0 || v.symbol.typeInfo.isRef)
+        return nullptr;
+
+    return v.symbol.typeInfo.getTypedIfComplexType<WrapType>();
+}
+
+/** Whether the body defines an object of that name (each run of the definition writes its
+    stack slot). */
+bool bodyDefinesObject (Statement* body, const QualifiedId& id)
+{
+    StatementWalker w;
+    w.add (body);
+
+    while (auto* d = w.getNextStatementOfType<ComplexTypeDefinition>())
+        for (const auto& s : d->getSymbols())
+            if (s.id == id)
+                return true;
+
+    return false;
+}
+
+/** The objects whose native members the loop may keep in registers: objects of the class data
+    and local wraps defined before the loop. Each is named in the body only as the object of
+    calls whose assembly generators reach its members through the code generator's member
+    operands, of plain member accesses (`isObjectOfPlainMemberAccess`) or as a wrap whose value
+    is read or assigned (`isPlainWrapUse`), and never through a reference of its type; the body
+    calls no function that is not emitted inline (a called function may read or write the class
+    data or an object passed to it), math excepted. */
+std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseCompiler* compiler, BaseScope* scope)
 {
     StatementWalker calls;
     calls.add (body);
@@ -129,6 +210,7 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseS
         BaseScope* scope;
         const ComplexType* type;
         bool refused;
+        bool local;
     };
 
     std::vector<Candidate> candidates;
@@ -138,6 +220,7 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseS
     while (auto* v = references.getNextStatementOfType<VariableReference>())
     {
         auto* type = classDataObject (*v);
+        const bool local = type == nullptr && (type = localWrapObject (*v)) != nullptr;
 
         if (type == nullptr)
             continue;
@@ -146,29 +229,60 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseS
         const auto& inliner = call != nullptr ? call->function.inliner : nullptr;
         const bool throughMemberOperands = (call != nullptr && call->objectExpression.get() == v && inliner != nullptr
                                             && inliner->reachesMembersThroughGenerator && call->shouldInlineFunctionCall (scope))
-                                        || isObjectOfPlainMemberAccess (*v);
+                                        || isObjectOfPlainMemberAccess (*v) || isPlainWrapUse (*v);
 
         auto known = std::find_if (candidates.begin(), candidates.end(), [v] (const Candidate& c) {
             return c.id == v->symbol.id && c.scope == v->variableScope.get();
         });
 
         if (known == candidates.end())
-            candidates.push_back ({ v->symbol.id, v->variableScope.get(), type, ! throughMemberOperands });
+            candidates.push_back ({ v->symbol.id, v->variableScope.get(), type, ! throughMemberOperands, local });
         else
             known->refused = known->refused || ! throughMemberOperands;
     }
 
     std::vector<LoopMembers::Object> objects;
 
+    if (candidates.empty())
+        return objects;
+
+    // An inlined body may write class data in the middle of an expression of the loop.
+    bool inlinedCode = false;
+    StatementWalker blocks;
+    blocks.add (body);
+
+    while (! inlinedCode)
+    {
+        auto* b = blocks.getNextStatementOfType<StatementBlock>();
+
+        if (b == nullptr)
+            break;
+
+        inlinedCode = b->isInlinedFunction;
+    }
+
     for (const auto& c : candidates)
     {
+        if (c.refused || bodyNamesReferenceOfType (body, *c.type))
+            continue;
+
+        if (c.local)
+        {
+            auto* r = compiler->registerPool.findBoundRegister (c.scope, c.id);
+
+            if (r != nullptr && r->hasCustomMemoryLocation && ! r->customMemoryIsGlobal && r->memory.hasBase() && ! bodyDefinesObject (body, c.id))
+                objects.push_back ({ nullptr, c.type->getByteSize(), r->memory, true });
+
+            continue;
+        }
+
         auto* root = c.scope != nullptr ? c.scope->getRootData() : nullptr;
 
-        if (c.refused || root == nullptr)
+        if (root == nullptr)
             continue;
 
         if (auto* address = root->getDataPointer (c.id))
-            objects.push_back ({ static_cast<const uint8_t*> (address), c.type->getByteSize() });
+            objects.push_back ({ static_cast<const uint8_t*> (address), c.type->getByteSize(), {}, ! inlinedCode });
     }
 
     return objects;
@@ -496,7 +610,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (loopEmitter != nullptr)
     {
-        loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), scope);
+        loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), compiler, scope);
         loopEmitter->loopIdentity = this;
         loopEmitter->iteratorInMemory = iteratorByReference && (bodyMayAliasTarget (body.get(), target) || bodyReturnsOutOfLoop (body.get()));
         loopEmitter->bodyWritesThroughAddresses = iteratorByReference || LoopNodeHelpers::bodyWritesThroughAddresses (body.get());

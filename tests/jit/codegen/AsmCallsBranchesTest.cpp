@@ -282,14 +282,15 @@ TEST (AsmBranches, AnIfWithoutElse)
         const auto lines = juce::StringArray::fromLines (h.listing);
         const auto branchTest = test::findLine (lines, "Branch test");
         ASSERT_NE (branchTest, -1) << h.listing;
-        EXPECT_TRUE (lines[branchTest].contains ("jnz")) << h.listing;
+        // Without an else, the test jumps over the true branch on the opposite condition: no
+        // jump is taken on the way through the true branch, nor a second one when it is skipped.
+        EXPECT_TRUE (lines[branchTest].contains ("je")) << h.listing;
         EXPECT_TRUE (lines[branchTest - 1].contains ("cmp")) << h.listing;
-        const auto jump = test::findLine (lines, "jmp", branchTest);
-        const auto trueCode = test::findLine (lines, "true branch", jump);
-        ASSERT_GT (jump, branchTest) << h.listing;
-        ASSERT_GT (trueCode, jump) << h.listing;
+        const auto trueCode = test::findLine (lines, "true branch", branchTest);
+        ASSERT_GT (trueCode, branchTest) << h.listing;
+        EXPECT_EQ (test::findLine (lines, "jmp", branchTest), -1) << h.listing;
         EXPECT_TRUE (lines[trueCode].contains ("mov")) << h.listing;
-        EXPECT_TRUE (lines[jump + 1].endsWith (":")) << "the true label\n" << h.listing;
+        EXPECT_TRUE (lines[branchTest + 1].endsWith (":")) << "the true label\n" << h.listing;
         EXPECT_GT (test::findLine (lines, ":", trueCode), trueCode) << "the end label\n" << h.listing;
 
         if (constantCondition)

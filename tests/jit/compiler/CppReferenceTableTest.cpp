@@ -552,6 +552,78 @@ const test::ReferenceProgram valueCases[] = {
       "int chain(int x) { w = x; w += x; w *= 3; w -= 1; return w; }\n",
       {},
       { "add()", "sub()", "mul()", "dvd()", "rem()", "chain(5)", "chain(-3)" } },
+    // A loop may keep a wrap of the class data in a register; these reach the wrap's memory
+    // in every way a loop body can while the register holds it.
+    { "a class wrap read and written in a loop, with calls that read and write it",
+      "span<float, 8> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f, 0.125f, -2.0f };\nwrap<8> ix;\n"
+      "void bump() { ix += 3; }\nint peek() { return ix; }\nint get() { return ix; }\n"
+      "float kernel() { float t = 0.0f; for (auto& v : tb) { int i = ix; v = v + tb[ix]; ix = i + 5; t += v; } return t; }\n"
+      "float called() { float t = 0.0f; for (auto& v : tb) { t += tb[ix]; ix = ix + 1; if (v > 0.5f) bump(); t += (float) peek(); } return t; }\n"
+      "int compound() { for (auto& v : tb) { ix += 3; ix *= 5; if (v < 0.0f) ix -= 1; } return ix; }\n"
+      "int nested() { int t = 0; for (auto& v : tb) { ix = ix + 1; for (auto& u : tb) { if (u > 1.0f) ix += 2; t += ix; } } return t; }\n"
+      "float mixed() { float t = 0.0f; for (auto& v : tb) { t += tb[ix] * (float) (int) ix; ix = ix + 1; t += tb[ix] - (float) (int) ix; tb[ix] = t * 0.125f; ix += 3; t -= tb[ix]; int j = ix; ix = j * 3 + (int) ix; t += (float) j; } return t; }\n",
+      "span<float, 8> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f, 0.125f, -2.0f };\nwrap<8> ix;\n"
+      "void bump() { ix += 3; }\nint peek() { return ix; }\nint get() { return ix; }\n"
+      "float kernel() { float t = 0.0f; for (auto& v : tb) { int i = ix; v = v + tb[ix]; ix = i + 5; t += v; } return t; }\n"
+      "float called() { float t = 0.0f; for (auto& v : tb) { t += tb[ix]; ix = ix + 1; if (v > 0.5f) bump(); t += (float) peek(); } return t; }\n"
+      "int compound() { for (auto& v : tb) { ix += 3; ix *= 5; if (v < 0.0f) ix -= 1; } return ix; }\n"
+      "int nested() { int t = 0; for (auto& v : tb) { ix = ix + 1; for (auto& u : tb) { if (u > 1.0f) ix += 2; t += ix; } } return t; }\n"
+      "float mixed() { float t = 0.0f; for (auto& v : tb) { t += tb[ix] * (float) (int) ix; ix = ix + 1; t += tb[ix] - (float) (int) ix; tb[ix] = t * 0.125f; ix += 3; t -= tb[ix]; int j = ix; ix = j * 3 + (int) ix; t += (float) j; } return t; }\n",
+      { "kernel()", "get()", "kernel()", "called()", "get()", "compound()", "nested()", "get()", "mixed()", "get()", "mixed()" } },
+    { "a class wrap written in a loop that breaks, continues or returns",
+      "span<float, 6> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f };\nwrap<16> ix;\nint get() { return ix; }\n"
+      "int brk(int stop) { int t = 0; for (auto& v : tb) { ix = ix + 3; if ((int) ix == stop) break; t += ix; } return t * 100 + ix; }\n"
+      "int cont() { for (auto& v : tb) { ix = ix + 5; if (v > 0.0f) continue; ix = ix + 1; } return ix; }\n"
+      "int early(int stop) { for (auto& v : tb) { ix += 7; if ((int) ix > stop) return ix * 10; } return ix; }\n"
+      "void leave() { for (auto& v : tb) { ix += 1; if (v > 1.0f) return; } }\n",
+      {},
+      { "brk(9)", "get()", "brk(100)", "get()", "cont()", "get()", "early(12)", "get()", "early(100)", "get()", "leave()", "get()" } },
+    { "a class wrap reached through a reference inside a loop that names it",
+      "span<float, 4> tb = { 0.5f, -1.0f, 0.75f, 2.0f };\nwrap<8> ix;\nint get() { return ix; }\n"
+      "void viaParameter(wrap<8>& w) { for (auto& v : tb) { w = w + 1; ix = ix + 2; } }\n"
+      "int throughParameter() { viaParameter(ix); return ix; }\n",
+      {},
+      { "throughParameter()", "get()", "throughParameter()" } },
+    { "a local wrap read and written in loops, leaving them every way",
+      "span<float, 8> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f, 0.125f, -2.0f };\n"
+      "void bump(wrap<8>& w) { w += 3; }\n"
+      "float fir(int k) { float t = 0.0f; for (auto& v : tb) { int p = k; wrap<8> r; for (auto& c : tb) { r = p; t += c * tb[r]; p = p - 1; } t += (float) r; k = k + 1; } return t; }\n"
+      "int brk(int k) { wrap<8> r; int t = 0; for (auto& v : tb) { r += k; if (v > 1.0f) break; t = t * 3 + r; } return t * 10 + r; }\n"
+      "int early(int k) { wrap<8> r = 5; for (auto& v : tb) { for (auto& u : tb) { r *= k; if (u < -1.5f) return r + 100; if (u > 0.6f) continue; r -= 1; } } return r; }\n"
+      "int passed(int k) { wrap<8> r; int t = 0; for (auto& v : tb) { r = r + k; bump(r); t += tb[r] > 0.0f ? (int) r : 0 - r; } return t * 10 + r; }\n"
+      "float around(int k) { wrap<8> r = k; float t = tb[r]; for (auto& v : tb) { r = r + 3; t += tb[r]; } return t + tb[r] * 10.0f; }\n"
+      "int fresh() { int t = 0; for (auto& v : tb) { wrap<8> r; r += 3; t = t * 10 + r; } return t; }\n"
+      "struct S { float a = 1.0f; };\nspan<S, 8> ss;\n"
+      "float reindexed(int k) { wrap<8> r = k; float t = 0.0f; for (auto& v : tb) { t += tb[r]; r = r + 1; t += tb[r] * 2.0f; tb[r] = t; r += 3; t -= tb[r]; ss[r].a += t; r -= 1; t += ss[r].a; } return t; }\n",
+      "span<float, 8> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f, 0.125f, -2.0f };\n"
+      "void bump(wrap<8>& w) { w += 3; }\n"
+      "float fir(int k) { float t = 0.0f; for (auto& v : tb) { int p = k; wrap<8> r; for (auto& c : tb) { r = p; t += c * tb[r]; p = p - 1; } t += (float) (int) r; k = k + 1; } return t; }\n"
+      "int brk(int k) { wrap<8> r; int t = 0; for (auto& v : tb) { r += k; if (v > 1.0f) break; t = t * 3 + r; } return t * 10 + r; }\n"
+      "int early(int k) { wrap<8> r = 5; for (auto& v : tb) { for (auto& u : tb) { r *= k; if (u < -1.5f) return r + 100; if (u > 0.6f) continue; r -= 1; } } return r; }\n"
+      "int passed(int k) { wrap<8> r; int t = 0; for (auto& v : tb) { r = r + k; bump(r); t += tb[r] > 0.0f ? (int) r : 0 - r; } return t * 10 + r; }\n"
+      "float around(int k) { wrap<8> r = k; float t = tb[r]; for (auto& v : tb) { r = r + 3; t += tb[r]; } return t + tb[r] * 10.0f; }\n"
+      "int fresh() { int t = 0; for (auto& v : tb) { wrap<8> r; r += 3; t = t * 10 + r; } return t; }\n"
+      "struct S { float a = 1.0f; };\nspan<S, 8> ss;\n"
+      "float reindexed(int k) { wrap<8> r = k; float t = 0.0f; for (auto& v : tb) { t += tb[r]; r = r + 1; t += tb[r] * 2.0f; tb[r] = t; r += 3; t -= tb[r]; ss[r].a += t; r -= 1; t += ss[r].a; } return t; }\n",
+      { "fir(3)", "fir(-5)", "brk(3)", "brk(-7)", "early(3)", "early(-1)", "passed(5)", "around(6)", "fresh()", "reindexed(2)", "reindexed(-3)" } },
+    { "a member of a struct element indexed by a local wrap written before it",
+      "struct S { float a = 1.0f; };\nspan<S, 8> ss;\n"
+      "float member(int k) { wrap<8> r = k; ss[r].a += 2.0f; r = r + 1; ss[r].a *= 3.0f; return ss[r].a * 10.0f + ss[2].a; }\n",
+      {},
+      { "member(1)", "member(2)", "member(-7)" } },
+    { "a class struct reached through a reference inside a loop that names it",
+      "struct S { float a = 1.0f; int k = 2; };\nS o;\nspan<float, 3> tb = { 0.5f, -1.0f, 0.75f };\n"
+      "void viaParameter(S& p) { for (auto& v : tb) { p.a += v; o.a *= 2.0f; p.k += 1; o.k *= 3; } }\n"
+      "float throughParameter() { viaParameter(o); return o.a + (float) o.k; }\n",
+      {},
+      { "throughParameter()", "throughParameter()" } },
+    { "ifs without else on every comparison, NaN included",
+      "int f(float a, float b) { int r = 0; if (a < b) r += 1; if (a <= b) r += 2; if (a > b) r += 4; if (a >= b) r += 8; if (a == b) r += 16; if (a != b) r += 32; return r; }\n"
+      "int d(double a, double b) { int r = 0; if (a < b) r += 1; if (a <= b) r += 2; if (a > b) r += 4; if (a >= b) r += 8; if (a == b) r += 16; if (a != b) r += 32; return r; }\n"
+      "int i(int a, int b) { int r = 0; if (a < b) r += 1; if (a <= b) r += 2; if (a > b) r += 4; if (a >= b) r += 8; if (a == b) r += 16; if (a != b) r += 32; if (a) r += 64; return r; }\n"
+      "int n(float a) { float q = (a - a) / (a - a); double e = (double) q; return f(q, a) * 10000 + f(a, q) * 100 + d(e, 1.0) + d(1.0, e) + f(q, q); }\n",
+      {},
+      { "f(1.0f, 2.0f)", "f(2.0f, 1.0f)", "f(1.5f, 1.5f)", "d(1.0, 2.0)", "d(2.0, -1.0)", "d(0.5, 0.5)", "i(1, 2)", "i(2, 1)", "i(0, 0)", "n(3.0f)" } },
     { "negating a wrap's value leaves the wrap",
       "wrap<4> w;\nint f(int x) { w = x; int n = !(int) w; return n * 10 + (int) w; }\nint g() { return (int) w; }\n",
       {},
