@@ -475,6 +475,33 @@ const test::ReferenceProgram valueCases[] = {
       "int g() { t = 0; const int x = a(); const int y = b(); const int z = c(); int r = f(x, y, z); return r * 1000 + t; }\n"
       "int h() { t = 0; const int p = c(); const int q = a(); const int l = o.m(p, q); const int u = b(); const int v = a(); int r = l + f(u, 0, v); return r * 1000 + t; }\n",
       { "g()", "h()" } },
+    // A variable, member or element passed to a call is read once every argument is evaluated,
+    // as a called function receives it; a computed value is read where it is computed.
+    { "an argument read after a later argument's call writes it",
+      "double cd0 = -2.0;\nint ci0 = 5;\n"
+      "struct S { float a = 0.5f; double c = -1.5; float stepA(float x) { a += x; c += 1.0; return x; } };\nS o;\nspan<S, 2> ss;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "int bump() { cd0 += 4.0; ci0 += 10; ss[1].c += 2.0; si[2] += 5; return 1; }\n"
+      "double f0(double p0, int p1) { return p0 + 1.0; }\nint h0(int p0, int p1) { return p0 + p1; }\n"
+      "float k0(float p0, float p1) { return p0 * 2.0f + p1; }\n"
+      "double a1() { return f0(cd0, bump()); }\nint a2() { return h0(ci0, bump()); }\n"
+      "double a3() { return f0(ss[1].c, bump()); }\nint a4() { return h0(si[2], bump()); }\n"
+      "float a5() { return k0(o.a, o.stepA(1.5f)); }\ndouble a6() { return f0(o.c, (int) o.stepA(0.25f)); }\n"
+      "int a7() { int t = 0; for (auto& x : si) { t += h0(x, bump()); } return t; }\n"
+      "double a8() { return f0(cd0 * 1.0, bump()); }\n",
+      "double cd0 = -2.0;\nint ci0 = 5;\n"
+      "struct S { float a = 0.5f; double c = -1.5; float stepA(float x) { a += x; c += 1.0; return x; } };\nS o;\nspan<S, 2> ss;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "int bump() { cd0 += 4.0; ci0 += 10; ss[1].c += 2.0; si[2] += 5; return 1; }\n"
+      "double f0(double p0, int p1) { return p0 + 1.0; }\nint h0(int p0, int p1) { return p0 + p1; }\n"
+      "float k0(float p0, float p1) { return p0 * 2.0f + p1; }\n"
+      "double a1() { const int b = bump(); return f0(cd0, b); }\nint a2() { const int b = bump(); return h0(ci0, b); }\n"
+      "double a3() { const int b = bump(); return f0(ss[1].c, b); }\nint a4() { const int b = bump(); return h0(si[2], b); }\n"
+      "float a5() { const float b = o.stepA(1.5f); return k0(o.a, b); }\n"
+      "double a6() { const int b = (int) o.stepA(0.25f); return f0(o.c, b); }\n"
+      "int a7() { int t = 0; for (auto& x : si) { const int b = bump(); t += h0(x, b); } return t; }\n"
+      "double a8() { const double a = cd0 * 1.0; const int b = bump(); return f0(a, b); }\n",
+      { "a1()", "a2()", "a3()", "a4()", "a5()", "a6()", "a7()", "a8()", "a1()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
