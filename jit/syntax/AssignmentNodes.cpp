@@ -3,6 +3,7 @@
 #include "jit/codegen/FunctionClass.h"
 #include "jit/scopes/ClassScope.h"
 #include "jit/syntax/CallNodes.h"
+#include "jit/syntax/ComplexTypeNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
@@ -572,7 +573,16 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
     if (! codeGen)
         return;
 
-    const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [] { return true; });
+    // An element picked by a wrap is found where the access stands: the wrap may change before.
+    const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [this] {
+        auto* object = getObject();
+
+        return object == nullptr || ! object->forEachRecursive ([] (Statement::Ptr s) {
+            auto* subscript = cachedCast<Subscript> (s.get());
+            auto* index = subscript != nullptr ? subscript->getSubExpr (1) : nullptr;
+            return index != nullptr && ! index->isConstExpr();
+        });
+    });
 
     member = getMember();
     auto* symbolMember = dynamic_cast<SymbolStatement*> (member);

@@ -502,6 +502,14 @@ const test::ReferenceProgram valueCases[] = {
       "int a7() { int t = 0; for (auto& x : si) { const int b = bump(); t += h0(x, b); } return t; }\n"
       "double a8() { const double a = cd0 * 1.0; const int b = bump(); return f0(a, b); }\n",
       { "a1()", "a2()", "a3()", "a4()", "a5()", "a6()", "a7()", "a8()", "a1()" } },
+    { "a member of an element picked by a wrap set just before the access",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nspan<S, 4> ss;\nspan<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> w;\n"
+      "float f() { w = 1; ss[w].a = 3.0f; w = 2; ss[w].a = 9.0f; return ss[1].a * 10.0f + ss[2].a; }\n"
+      "float g() { wrap<4> k; k = 3; float r = ss[k].a; k = 1; r += ss[k].a * 10.0f; ss[k].a = r; return ss[1].a + ss[3].a; }\n"
+      "float h() { float t = 0.0f; for (auto x : si) { w += x; ss[w].a += 1.0f; t = t * 2.0f + ss[w].a; } return t; }\n"
+      "double d() { wrap<4> k; double t = 0.0; for (auto& x : ss) { k += 3; x.c += ss[k].c; t += x.c; } return t; }\n",
+      {},
+      { "f()", "g()", "h()", "d()", "f()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
