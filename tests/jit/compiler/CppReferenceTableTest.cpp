@@ -291,6 +291,14 @@ const test::ReferenceProgram valueCases[] = {
     // Reduced from a generated program: the allocator moved a live value out of eax for an
     // int division into rbx, which the method's prologue did not save; the caller's loop kept
     // its element pointer there.
+    { "a call's result held while the arguments after it are read keeps the caller's registers",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> k;\nint bump() { si[1] += 3; return 1; }\n"
+      "int h3(int p0, int p1, int p2) { return p0 * 100 + p1 * 10 + p2; }\n"
+      "int f(int p) { k = p - 2; return h3(si[k], bump(), si[k]); }\n",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> k;\nint bump() { si[1] += 3; return 1; }\n"
+      "int h3(int p0, int p1, int p2) { return p0 * 100 + p1 * 10 + p2; }\n"
+      "int f(int p) { k = p - 2; const int b = bump(); return h3(si[k], b, si[k]); }\n",
+      { "f(3)", "f(3)", "f(4)" } },
     { "a method with an int division keeps the caller's registers",
       "float cf0 = 3.0f;\n"
       "double cd0 = 1.25;\n"
