@@ -185,6 +185,36 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
     while (auto* v = inTarget.getNextStatementOfType<VariableReference>())
         targetNames.push_back (v);
 
+    const auto namesTargetVariable = [&targetNames] (const VariableReference& v) {
+        for (auto* t : targetNames)
+            if (t->symbol.id == v.symbol.id && t->variableScope.get() == v.variableScope.get())
+                return true;
+
+        return false;
+    };
+
+    // An enclosing loop's iterator by reference over a container made of the same variables
+    // names the same elements.
+    std::vector<const Loop*> enclosingAliases;
+
+    for (auto* p = body->getParent() != nullptr ? body->getParent()->getParent() : nullptr; p != nullptr; p = p->getParent())
+    {
+        auto* outer = cachedCast<Loop> (p);
+
+        if (outer == nullptr || ! outer->iteratorByReference || outer->getSubExpr (0) == nullptr)
+            continue;
+
+        StatementWalker inOuterTarget;
+        inOuterTarget.add (outer->getSubExpr (0));
+        bool shares = false;
+
+        while (auto* v = inOuterTarget.getNextStatementOfType<VariableReference>())
+            shares = shares || namesTargetVariable (*v);
+
+        if (shares)
+            enclosingAliases.push_back (outer);
+    }
+
     StatementWalker inBody;
     inBody.add (body);
 
@@ -194,9 +224,14 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
             return true;
 
         if (auto* v = cachedCast<VariableReference> (s))
-            for (auto* t : targetNames)
-                if (t->symbol.id == v->symbol.id && t->variableScope.get() == v->variableScope.get())
+        {
+            if (namesTargetVariable (*v))
+                return true;
+
+            for (auto* outer : enclosingAliases)
+                if (v->symbol.id == outer->iterator.id)
                     return true;
+        }
     }
 
     return false;

@@ -84,6 +84,20 @@ const test::ReferenceProgram valueCases[] = {
       "double h() { for (auto& a : ss) { double x = a.d; for (auto& b : ss) { b.d -= x; a.d += 1.0; } a.d *= a.d; } return ss[0].d + ss[1].d + ss[2].d; }\n",
       {},
       { "f()", "g()", "h()", "f()" } },
+    { "an inner loop's element sees a write through the outer loop's reference in the same iteration",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 3> si = { 3, -7, 11 };\nfloat cf0 = -2.0f;\n"
+      "float f() { float t = 0.0f; for (auto& x : sf) { for (auto& y : sf) { x = 0.0f; t = t * 2.0f + y; } } return t; }\n"
+      "int g() { int t = 0; for (auto& x : si) { for (auto& y : si) { y += 1; t = t * 3 + x; } } return t; }\n"
+      "int h() { int t = 0; for (auto& x : si) { for (auto& y : si) { for (auto& z : si) { x += 2; t = t * 2 + z - y; } } } return t; }\n"
+      "float k() { for (auto& x : sf) { for (auto& y : sf) { x = (float) (si[0] % si[0]); cf0 *= (-0.75f - ((cf0 < 1e10f) ? y : 3.0f)); } } return cf0; }\n"
+      "float get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }\n",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 3> si = { 3, -7, 11 };\nfloat cf0 = -2.0f;\n"
+      "float f() { float t = 0.0f; for (auto& x : sf) { for (auto& y : sf) { x = 0.0f; t = t * 2.0f + y; } } return t; }\n"
+      "int g() { int t = 0; for (auto& x : si) { for (auto& y : si) { y += 1; t = t * 3 + x; } } return t; }\n"
+      "int h() { int t = 0; for (auto& x : si) { for (auto& y : si) { for (auto& z : si) { x += 2; t = t * 2 + z - y; } } } return t; }\n"
+      "float k() { for (auto& x : sf) { for (auto& y : sf) { x = (float) imod_ (si[0], si[0]); cf0 *= (-0.75f - ((cf0 < 1e10f) ? y : 3.0f)); } } return cf0; }\n"
+      "float get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }\n",
+      { "f()", "get()", "g()", "h()", "k()", "get()" } },
     { "an iterator kept in its element, first read on the right side of ||",
       "span<int, 4> si = { 3, -7, 11, 0 };\nint ci1 = 1;\nfloat cf1 = 3.0f;\n"
       "float f(double p0) { for (auto& x : si) { if ((Math.min(1000.5 / p0, (double) cf1) < 1.0) || x) { return (float) (x - ci1); } } return 0.5f; }\n",
