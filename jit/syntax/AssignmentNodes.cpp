@@ -10,6 +10,7 @@
 #include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
 #include "jit/types/StructType.h"
+#include "jit/types/WrapType.h"
 
 namespace tumo
 {
@@ -299,6 +300,13 @@ void Assignment::checkTypes()
 
     if (targetType.isComplexType())
     {
+        // A wrap assigned from a wrap takes the int it reads as, folded again.
+        if (targetType.getTypedIfComplexType<WrapType>() != nullptr && value->getTypeInfo().getTypedIfComplexType<WrapType>() != nullptr)
+        {
+            setTypeForChild (0, TypeDesc (Types::Integer));
+            value = getSubExpr (0);
+        }
+
         if (auto fc = targetType.complexType->createFunctionClass())
         {
             complexAssignFunction = fc->getSpecialFunction (FunctionClass::AssignOverload, targetType, { targetType, value->getTypeInfo() });

@@ -609,6 +609,16 @@ const test::ReferenceProgram valueCases[] = {
       "int chain(int x) { w = x; w += x; w *= 3; w -= 1; return w; }\n",
       {},
       { "add()", "sub()", "mul()", "dvd()", "rem()", "chain(5)", "chain(-3)" } },
+    { "a wrap assigned from a wrap takes its value",
+      "wrap<5> cw;\nwrap<5> cv;\nwrap<8> c8;\n"
+      "int f() { wrap<5> q; wrap<5> r; q = 2; r = q; r += 4; q = (int) r * 3; return (int) q * 10 + (int) r; }\n"
+      "int g() { cw = 3; cv = cw; wrap<5> r = cw; r += 1; return (int) cv * 10 + (int) r; }\n"
+      "int h() { c8 = 7; cv = c8; wrap<3> t = c8; return (int) cv * 10 + (int) t; }\n",
+      "wrap<5> cw;\nwrap<5> cv;\nwrap<8> c8;\n"
+      "int f() { wrap<5> q; wrap<5> r; q = 2; r = q; r += 4; q = (int) r * 3; return (int) q * 10 + (int) r; }\n"
+      "int g() { cw = 3; cv = cw; wrap<5> r = cw; r += 1; return (int) cv * 10 + (int) r; }\n"
+      "int h() { c8 = 7; cv = c8; wrap<3> t = (int) c8; return (int) cv * 10 + (int) t; }\n",
+      { "f()", "g()", "h()" } },
     { "negating a wrap's value leaves the wrap",
       "wrap<4> w;\nint f(int x) { w = x; int n = !(int) w; return n * 10 + (int) w; }\nint g() { return (int) w; }\n",
       {},
