@@ -9,6 +9,7 @@
 #include "jit/syntax/StatementWalker.h"
 #include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
 #include "jit/types/StructType.h"
 #include "jit/types/WrapType.h"
 
@@ -465,6 +466,29 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
             t->reg = v->reg;
             t->state = AssemblyRegister::InRegister;
+        }
+
+        return;
+    }
+
+    // An object or span assigned from one of its type gets a copy of its bytes: a store of the
+    // value's register would only make the target's register name the other object.
+    const auto valueType = getSubExpr (0) != nullptr ? getSubExpr (0)->getTypeInfo() : TypeDesc();
+    const bool valueOfTargetType = valueType.isComplexType() && targetType.isComplexType()
+                                   && ComplexType::isSameType (*valueType.complexType, *targetType.complexType);
+
+    if (assignmentType == JitTokens::assign && targetType.isComplexType() && ! targetType.isRef && ! targetType.isSimdType()
+        && (targetType.getTypedIfComplexType<StructType>() != nullptr || targetType.getTypedIfComplexType<SpanType>() != nullptr))
+    {
+        if (! valueOfTargetType)
+            throwError ("Can't assign " + valueType.toString() + " to " + targetType.toString());
+
+        if (t != v)
+        {
+            if (v->state == AssemblyRegister::PointerSet)
+                v->createMemoryLocation (gen.cc);
+
+            gen.emitComplexTypeCopy (t, v, targetType.complexType);
         }
 
         return;

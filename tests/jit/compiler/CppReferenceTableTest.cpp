@@ -609,6 +609,17 @@ const test::ReferenceProgram valueCases[] = {
       "int chain(int x) { w = x; w += x; w *= 3; w -= 1; return w; }\n",
       {},
       { "add()", "sub()", "mul()", "dvd()", "rem()", "chain(5)", "chain(-3)" } },
+    { "an object or span assigned from another is a copy",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nS p;\nspan<S, 2> ss;\n"
+      "span<float, 3> s1 = { 1.0f, 2.0f, 3.0f };\nspan<float, 3> s2 = { 4.0f, 5.0f, 6.0f };\nspan<int, 40> big1;\nspan<int, 40> big2;\n"
+      "float f() { p.a = 3.0f; o = p; p.a = 5.0f; return o.a * 10.0f + p.a; }\n"
+      "int g() { ss[1].b = 9; ss[0] = ss[1]; ss[1].b = 4; return ss[0].b * 10 + ss[1].b; }\n"
+      "float h() { s2[0] = 7.0f; s1 = s2; s2[0] = 1.0f; return s1[0] * 10.0f + s2[0] + s1[2]; }\n"
+      "int k() { big2[39] = 5; big2[0] = 3; big1 = big2; big2[39] = 1; return big1[39] * 10 + big1[0] + big2[39]; }\n"
+      "double l() { for (auto& x : ss) { x = o; x.c += 1.0; } return ss[0].c + ss[1].c + o.c; }\n"
+      "double m() { wrap<2> i; i = 1; o.c = 4.0; ss[i] = o; return ss[1].c; }\n",
+      {},
+      { "f()", "g()", "h()", "k()", "l()", "m()" } },
     { "a wrap assigned from a wrap takes its value",
       "wrap<5> cw;\nwrap<5> cv;\nwrap<8> c8;\n"
       "int f() { wrap<5> q; wrap<5> r; q = 2; r = q; r += 4; q = (int) r * 3; return (int) q * 10 + (int) r; }\n"
