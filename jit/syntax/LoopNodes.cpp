@@ -9,6 +9,7 @@
 #include "jit/syntax/CallNodes.h"
 #include "jit/syntax/ComplexTypeNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/CachedCast.h"
@@ -310,6 +311,29 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
     if (! readsBack)
         return found;
 
+    // Only a variable the body writes can be newer than its memory: one it only reads may hold
+    // its register on some paths only, and a store of it would write what the others left there.
+    std::vector<std::pair<QualifiedId, const BaseScope*>> written;
+    StatementWalker targets;
+    targets.add (body);
+
+    while (auto* v = targets.getNextStatementOfType<VariableReference>())
+    {
+        auto* p = v->getParent();
+        bool writes = cachedCast<Increment> (p) != nullptr;
+
+        if (auto* a = cachedCast<Assignment> (p))
+            writes = a->getChildPointer (1) == v;
+
+        if (auto* call = cachedCast<FunctionCall> (p))
+            for (int i = 0; i < call->getNumArguments(); ++i)
+                if (call->getArgument (i) == v)
+                    writes = writes || i >= call->function.args.size() || call->function.args.getReference (i).typeInfo.isRef;
+
+        if (writes)
+            written.emplace_back (v->symbol.id, v->variableScope.get());
+    }
+
     StatementWalker references;
     references.add (body);
 
@@ -317,6 +341,9 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
 
     while (auto* v = references.getNextStatementOfType<VariableReference>())
     {
+        if (std::find (written.begin(), written.end(), std::make_pair (v->symbol.id, static_cast<const BaseScope*> (v->variableScope.get()))) == written.end())
+            continue;
+
         auto* r = v->reg.get();
 
         // A variable named before the loop too is held in the register of its first reference.

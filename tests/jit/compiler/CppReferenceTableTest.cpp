@@ -532,6 +532,16 @@ const test::ReferenceProgram valueCases[] = {
       "double d() { wrap<4> k; double t = 0.0; for (auto& x : ss) { k += 3; x.c += ss[k].c; t += x.c; } return t; }\n",
       {},
       { "f()", "g()", "h()", "d()", "f()" } },
+    { "a class variable only read in a loop with calls, first loaded on a path a continue skips",
+      "double cd0 = 1.25;\nspan<float, 2> sf = { 1.5f, -2.0f };\nspan<int, 2> si = { 3, -7 };\n"
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nspan<S, 2> ss;\nint f2() { return 1; }\n"
+      "int f(int p1) { double l0 = cd0 + 1.0; for (auto& x4 : si) { if (p1 != 0) { continue; } if ((0.0 % cd0) == 2.0) { for (auto x5 : sf) { ss[0].c *= cd0; x4 -= f2(); } } } return 100; }\n"
+      "double get() { return cd0; }\n",
+      "double cd0 = 1.25;\nspan<float, 2> sf = { 1.5f, -2.0f };\nspan<int, 2> si = { 3, -7 };\n"
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nspan<S, 2> ss;\nint f2() { return 1; }\n"
+      "int f(int p1) { double l0 = cd0 + 1.0; for (auto& x4 : si) { if (p1 != 0) { continue; } if (fmod_ (0.0, cd0) == 2.0) { for (auto x5 : sf) { ss[0].c *= cd0; x4 -= f2(); } } } return 100; }\n"
+      "double get() { return cd0; }\n",
+      { "f(3)", "get()", "f(0)", "get()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
