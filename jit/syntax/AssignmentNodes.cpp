@@ -606,10 +606,15 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     // An element picked by a wrap is found where the access stands: the wrap may change before.
+    // So is an inlined parameter object passed by value, whose copy is made where the inlined
+    // body begins.
     const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [this] {
         auto* object = getObject();
 
         return object == nullptr || ! object->forEachRecursive ([] (Statement::Ptr s) {
+            if (auto* p = cachedCast<InlinedParameter> (s.get()))
+                return p->symbol.typeInfo.isComplexType() && ! p->symbol.typeInfo.isRef;
+
             auto* subscript = cachedCast<Subscript> (s.get());
             auto* index = subscript != nullptr ? subscript->getSubExpr (1) : nullptr;
             return index != nullptr && ! index->isConstExpr();

@@ -485,6 +485,20 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return cd0; }\n",
       {},
       { "f2(3.0)", "get()", "f2(-2.0)", "get()", "f2(0.5)", "get()" } },
+    { "an inlined function's object parameter by value is a copy its body's writes leave",
+      "struct S { float a = 0.5f; int b = 2; };\nS o;\nspan<S, 2> ss;\n"
+      "int bump() { o.a += 1.0f; return 1; }\n"
+      "float take(S s, int k) { s.a += 1.0f; s.b = 7; return s.a * 10.0f + (float) (k + s.b); }\n"
+      "float f() { return take(o, 1) + o.a + (float) o.b; }\n"
+      "float g() { return take(o, bump()) + o.a; }\n"
+      "float h() { float t = 0.0f; for (auto& x : ss) { t += take(x, 2); } return t + ss[0].a + ss[1].a + (float) ss[1].b; }\n",
+      "struct S { float a = 0.5f; int b = 2; };\nS o;\nspan<S, 2> ss;\n"
+      "int bump() { o.a += 1.0f; return 1; }\n"
+      "float take(S s, int k) { s.a += 1.0f; s.b = 7; return s.a * 10.0f + (float) (k + s.b); }\n"
+      "float f() { return take(o, 1) + o.a + (float) o.b; }\n"
+      "float g() { const int b = bump(); return take(o, b) + o.a; }\n"
+      "float h() { float t = 0.0f; for (auto& x : ss) { t += take(x, 2); } return t + ss[0].a + ss[1].a + (float) ss[1].b; }\n",
+      { "f()", "g()", "h()", "f()" } },
     { "an inlined call evaluates its arguments from left to right",
       "int t = 0;\nint a() { t = t * 10 + 1; return 1; }\nint b() { t = t * 10 + 2; return 2; }\nint c() { t = t * 10 + 3; return 3; }\n"
       "int f(int x, int y, int z) { return x * 100 + y * 10 + z; }\n"
