@@ -522,16 +522,25 @@ void AsmCodeGenerator::emitFloatingLoad (RegPtr r, const asmjit::x86::Mem& m)
         cc.movss (r->reg.as<asmjit::x86::Xmm>(), m);
 }
 
+namespace
+{
+// idiv works in eax and edx, and a call takes its arguments and gives its result in fixed
+// registers: asmjit's allocator may move what lives there into a register the caller keeps
+// (rbx, rbp) without saving it in the prologue, so a function that divides or calls saves
+// them all.
+void keepCalleeSavedRegisters (asmjit::x86::Compiler& cc)
+{
+    if (auto* f = cc.func())
+        f->frame().addDirtyRegs (asmjit::x86::rbx, asmjit::x86::rbp, asmjit::x86::r12, asmjit::x86::r13, asmjit::x86::r14, asmjit::x86::r15);
+}
+} // namespace
+
 void AsmCodeGenerator::emitIntDivision (TokenType op, AssemblyRegister& left, AssemblyRegister& right)
 {
     const bool isModulo = op == JitTokens::modulo;
     const auto l = left.reg.as<asmjit::x86::Gp>();
 
-    // idiv works in eax and edx: asmjit's allocator may move what lives there into a register
-    // the caller keeps (rbx) without saving it in the prologue, so a function that divides
-    // saves them all.
-    if (auto* f = cc.func())
-        f->frame().addDirtyRegs (asmjit::x86::rbx, asmjit::x86::rbp, asmjit::x86::r12, asmjit::x86::r13, asmjit::x86::r14, asmjit::x86::r15);
+    keepCalleeSavedRegisters (cc);
 
     if (right.isUnloadedImmediate())
     {
@@ -746,6 +755,7 @@ void AsmCodeGenerator::emitFloatingModulo (AssemblyRegister& left, AssemblyRegis
     // SSE has no remainder: the library's fmod (the sign of the dividend, x % 0 is NaN).
     load (right);
     asmjit::InvokeNode* node = nullptr;
+    keepCalleeSavedRegisters (cc);
 
     if (type == Types::Float)
         cc.invoke (&node, reinterpret_cast<uint64_t> (&floatRemainder), asmjit::FuncSignatureT<float, float, float> (asmjit::CallConvId::kHost));
@@ -1700,6 +1710,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
         cc.comment (text.toRawUTF8());
     }
 
+    keepCalleeSavedRegisters (cc);
     cc.invoke (&node, reinterpret_cast<uint64_t> (f.functionPointer), sig);
 
     if (node == nullptr)

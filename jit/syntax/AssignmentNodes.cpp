@@ -9,7 +9,9 @@
 #include "jit/syntax/StatementWalker.h"
 #include "jit/types/CachedCast.h"
 #include "jit/types/DynType.h"
+#include "jit/types/SpanType.h"
 #include "jit/types/StructType.h"
+#include "jit/types/WrapType.h"
 
 namespace tumo
 {
@@ -299,6 +301,13 @@ void Assignment::checkTypes()
 
     if (targetType.isComplexType())
     {
+        // A wrap assigned from a wrap takes the int it reads as, folded again.
+        if (targetType.getTypedIfComplexType<WrapType>() != nullptr && value->getTypeInfo().getTypedIfComplexType<WrapType>() != nullptr)
+        {
+            setTypeForChild (0, TypeDesc (Types::Integer));
+            value = getSubExpr (0);
+        }
+
         if (auto fc = targetType.complexType->createFunctionClass())
         {
             complexAssignFunction = fc->getSpecialFunction (FunctionClass::AssignOverload, targetType, { targetType, value->getTypeInfo() });
@@ -462,6 +471,29 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
+    // An object or span assigned from one of its type gets a copy of its bytes: a store of the
+    // value's register would only make the target's register name the other object.
+    const auto valueType = getSubExpr (0) != nullptr ? getSubExpr (0)->getTypeInfo() : TypeDesc();
+    const bool valueOfTargetType = valueType.isComplexType() && targetType.isComplexType()
+                                   && ComplexType::isSameType (*valueType.complexType, *targetType.complexType);
+
+    if (assignmentType == JitTokens::assign && targetType.isComplexType() && ! targetType.isRef && ! targetType.isSimdType()
+        && (targetType.getTypedIfComplexType<StructType>() != nullptr || targetType.getTypedIfComplexType<SpanType>() != nullptr))
+    {
+        if (! valueOfTargetType)
+            throwError ("Can't assign " + valueType.toString() + " to " + targetType.toString());
+
+        if (t != v)
+        {
+            if (v->state == AssemblyRegister::PointerSet)
+                v->createMemoryLocation (gen.cc);
+
+            gen.emitComplexTypeCopy (t, v, targetType.complexType);
+        }
+
+        return;
+    }
+
     if (assignmentType == JitTokens::assign)
     {
         if (t != v)
@@ -573,10 +605,27 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
     if (! codeGen)
         return;
 
-    // An element's address depends on its index, which the code before the access may still
-    // write (a local, a wrap): the element is addressed where the access stands, not ahead of
-    // the code with the registers.
-    const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [this] { return cachedCast<Subscript> (getObject()) == nullptr; });
+    // An element is found where the access stands: its index (a local, a wrap) may change in
+    // the code before it, so its address is not made ahead of the code with the registers. So is
+    // an inlined parameter object passed by value, whose copy is made where the inlined body begins.
+    const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [this] {
+        auto* object = getObject();
+
+        if (object == nullptr)
+            return true;
+
+        if (cachedCast<Subscript> (object) != nullptr)
+            return false;
+
+        return ! object->forEachRecursive ([] (Statement::Ptr s) {
+            if (auto* p = cachedCast<InlinedParameter> (s.get()))
+                return p->symbol.typeInfo.isComplexType() && ! p->symbol.typeInfo.isRef;
+
+            auto* subscript = cachedCast<Subscript> (s.get());
+            auto* index = subscript != nullptr ? subscript->getSubExpr (1) : nullptr;
+            return index != nullptr && ! index->isConstExpr();
+        });
+    });
 
     member = getMember();
     auto* symbolMember = dynamic_cast<SymbolStatement*> (member);

@@ -755,6 +755,39 @@ void InlinedArgument::releaseParameterRegister (bool giveUp)
     reservedValueRegister = false;
 }
 
+bool InlinedArgument::laterArgumentMayWrite() const
+{
+    auto* block = getParent();
+
+    if (block == nullptr)
+        return false;
+
+    bool after = false;
+
+    for (int i = 0; i < block->getNumChildStatements(); ++i)
+    {
+        auto* a = cachedCast<InlinedArgument> (block->getChildPointer (i));
+
+        if (a == nullptr)
+            break;
+
+        if (a == this)
+        {
+            after = true;
+            continue;
+        }
+
+        if (after && a->forEachRecursive ([] (Statement::Ptr s) {
+                auto* b = cachedCast<StatementBlock> (s.get());
+                return cachedCast<FunctionCall> (s.get()) != nullptr || cachedCast<Increment> (s.get()) != nullptr
+                       || (b != nullptr && b->isInlinedFunction);
+            }))
+            return true;
+    }
+
+    return false;
+}
+
 void InlinedArgument::process (BaseCompiler* compiler, BaseScope* scope)
 {
     Expression::process (compiler, scope);
@@ -767,6 +800,51 @@ void InlinedArgument::process (BaseCompiler* compiler, BaseScope* scope)
 
     if (v == nullptr)
         return;
+
+    // A call reads a variable, member or element it is passed once all its arguments are
+    // evaluated: a later argument's call may write it first. The parameter is bound when the
+    // last argument of the run is done; until then a temporary is kept from reuse.
+    if (laterArgumentMayWrite())
+    {
+        bindPending = true;
+
+        if (v->isAnonymous() && ! v->isIter)
+        {
+            v->isIter = true;
+            heldWhilePending = true;
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < getParent()->getNumChildStatements(); ++i)
+    {
+        auto* a = cachedCast<InlinedArgument> (getParent()->getChildPointer (i));
+
+        if (a == nullptr || a == this)
+            break;
+
+        if (a->bindPending)
+            a->bindParameter (compiler, scope);
+    }
+
+    bindParameter (compiler, scope);
+}
+
+void InlinedArgument::bindParameter (BaseCompiler* compiler, BaseScope* scope)
+{
+    bindPending = false;
+    auto* value = getValue();
+    auto v = value != nullptr ? value->reg : nullptr;
+
+    if (v == nullptr)
+        return;
+
+    if (heldWhilePending)
+    {
+        v->isIter = false;
+        heldWhilePending = false;
+    }
 
     auto& cc = getAsmCompiler (*this, compiler);
     const auto type = symbol.typeInfo;

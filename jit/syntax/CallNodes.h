@@ -122,8 +122,16 @@ public:
 private:
     bool isWrittenInBody() const;
 
+    /** Whether an argument bound after this one makes a call or an increment. */
+    bool laterArgumentMayWrite() const;
+
+    /** Gives the parameter its register: the value's own, or a copy made now. */
+    void bindParameter (BaseCompiler* compiler, BaseScope* scope);
+
     AssemblyRegister::Ptr parameterRegister;
     bool reservedValueRegister = false;
+    bool bindPending = false;
+    bool heldWhilePending = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (InlinedArgument)
 };

@@ -10,6 +10,7 @@
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/ComplexTypeNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/CachedCast.h"
@@ -299,6 +300,36 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
     while (auto* v = inTarget.getNextStatementOfType<VariableReference>())
         targetNames.push_back (v);
 
+    const auto namesTargetVariable = [&targetNames] (const VariableReference& v) {
+        for (auto* t : targetNames)
+            if (t->symbol.id == v.symbol.id && t->variableScope.get() == v.variableScope.get())
+                return true;
+
+        return false;
+    };
+
+    // An enclosing loop's iterator by reference over a container made of the same variables
+    // names the same elements.
+    std::vector<const Loop*> enclosingAliases;
+
+    for (auto* p = body->getParent() != nullptr ? body->getParent()->getParent() : nullptr; p != nullptr; p = p->getParent())
+    {
+        auto* outer = cachedCast<Loop> (p);
+
+        if (outer == nullptr || ! outer->iteratorByReference || outer->getSubExpr (0) == nullptr)
+            continue;
+
+        StatementWalker inOuterTarget;
+        inOuterTarget.add (outer->getSubExpr (0));
+        bool shares = false;
+
+        while (auto* v = inOuterTarget.getNextStatementOfType<VariableReference>())
+            shares = shares || namesTargetVariable (*v);
+
+        if (shares)
+            enclosingAliases.push_back (outer);
+    }
+
     StatementWalker inBody;
     inBody.add (body);
 
@@ -308,9 +339,14 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
             return true;
 
         if (auto* v = cachedCast<VariableReference> (s))
-            for (auto* t : targetNames)
-                if (t->symbol.id == v->symbol.id && t->variableScope.get() == v->variableScope.get())
+        {
+            if (namesTargetVariable (*v))
+                return true;
+
+            for (auto* outer : enclosingAliases)
+                if (v->symbol.id == outer->iterator.id)
                     return true;
+        }
     }
 
     return false;
@@ -389,6 +425,29 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
     if (! readsBack)
         return found;
 
+    // Only a variable the body writes can be newer than its memory: one it only reads may hold
+    // its register on some paths only, and a store of it would write what the others left there.
+    std::vector<std::pair<QualifiedId, const BaseScope*>> written;
+    StatementWalker targets;
+    targets.add (body);
+
+    while (auto* v = targets.getNextStatementOfType<VariableReference>())
+    {
+        auto* p = v->getParent();
+        bool writes = cachedCast<Increment> (p) != nullptr;
+
+        if (auto* a = cachedCast<Assignment> (p))
+            writes = a->getChildPointer (1) == v;
+
+        if (auto* call = cachedCast<FunctionCall> (p))
+            for (int i = 0; i < call->getNumArguments(); ++i)
+                if (call->getArgument (i) == v)
+                    writes = writes || i >= call->function.args.size() || call->function.args.getReference (i).typeInfo.isRef;
+
+        if (writes)
+            written.emplace_back (v->symbol.id, v->variableScope.get());
+    }
+
     StatementWalker references;
     references.add (body);
 
@@ -396,6 +455,9 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
 
     while (auto* v = references.getNextStatementOfType<VariableReference>())
     {
+        if (std::find (written.begin(), written.end(), std::make_pair (v->symbol.id, static_cast<const BaseScope*> (v->variableScope.get()))) == written.end())
+            continue;
+
         auto* r = v->reg.get();
 
         // A variable named before the loop too is held in the register of its first reference.

@@ -84,6 +84,20 @@ const test::ReferenceProgram valueCases[] = {
       "double h() { for (auto& a : ss) { double x = a.d; for (auto& b : ss) { b.d -= x; a.d += 1.0; } a.d *= a.d; } return ss[0].d + ss[1].d + ss[2].d; }\n",
       {},
       { "f()", "g()", "h()", "f()" } },
+    { "an inner loop's element sees a write through the outer loop's reference in the same iteration",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 3> si = { 3, -7, 11 };\nfloat cf0 = -2.0f;\n"
+      "float f() { float t = 0.0f; for (auto& x : sf) { for (auto& y : sf) { x = 0.0f; t = t * 2.0f + y; } } return t; }\n"
+      "int g() { int t = 0; for (auto& x : si) { for (auto& y : si) { y += 1; t = t * 3 + x; } } return t; }\n"
+      "int h() { int t = 0; for (auto& x : si) { for (auto& y : si) { for (auto& z : si) { x += 2; t = t * 2 + z - y; } } } return t; }\n"
+      "float k() { for (auto& x : sf) { for (auto& y : sf) { x = (float) (si[0] % si[0]); cf0 *= (-0.75f - ((cf0 < 1e10f) ? y : 3.0f)); } } return cf0; }\n"
+      "float get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }\n",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 3> si = { 3, -7, 11 };\nfloat cf0 = -2.0f;\n"
+      "float f() { float t = 0.0f; for (auto& x : sf) { for (auto& y : sf) { x = 0.0f; t = t * 2.0f + y; } } return t; }\n"
+      "int g() { int t = 0; for (auto& x : si) { for (auto& y : si) { y += 1; t = t * 3 + x; } } return t; }\n"
+      "int h() { int t = 0; for (auto& x : si) { for (auto& y : si) { for (auto& z : si) { x += 2; t = t * 2 + z - y; } } } return t; }\n"
+      "float k() { for (auto& x : sf) { for (auto& y : sf) { x = (float) imod_ (si[0], si[0]); cf0 *= (-0.75f - ((cf0 < 1e10f) ? y : 3.0f)); } } return cf0; }\n"
+      "float get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }\n",
+      { "f()", "get()", "g()", "h()", "k()", "get()" } },
     { "an iterator kept in its element, first read on the right side of ||",
       "span<int, 4> si = { 3, -7, 11, 0 };\nint ci1 = 1;\nfloat cf1 = 3.0f;\n"
       "float f(double p0) { for (auto& x : si) { if ((Math.min(1000.5 / p0, (double) cf1) < 1.0) || x) { return (float) (x - ci1); } } return 0.5f; }\n",
@@ -291,6 +305,14 @@ const test::ReferenceProgram valueCases[] = {
     // Reduced from a generated program: the allocator moved a live value out of eax for an
     // int division into rbx, which the method's prologue did not save; the caller's loop kept
     // its element pointer there.
+    { "a call's result held while the arguments after it are read keeps the caller's registers",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> k;\nint bump() { si[1] += 3; return 1; }\n"
+      "int h3(int p0, int p1, int p2) { return p0 * 100 + p1 * 10 + p2; }\n"
+      "int f(int p) { k = p - 2; return h3(si[k], bump(), si[k]); }\n",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> k;\nint bump() { si[1] += 3; return 1; }\n"
+      "int h3(int p0, int p1, int p2) { return p0 * 100 + p1 * 10 + p2; }\n"
+      "int f(int p) { k = p - 2; const int b = bump(); return h3(si[k], b, si[k]); }\n",
+      { "f(3)", "f(3)", "f(4)" } },
     { "a method with an int division keeps the caller's registers",
       "float cf0 = 3.0f;\n"
       "double cd0 = 1.25;\n"
@@ -463,6 +485,20 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return cd0; }\n",
       {},
       { "f2(3.0)", "get()", "f2(-2.0)", "get()", "f2(0.5)", "get()" } },
+    { "an inlined function's object parameter by value is a copy its body's writes leave",
+      "struct S { float a = 0.5f; int b = 2; };\nS o;\nspan<S, 2> ss;\n"
+      "int bump() { o.a += 1.0f; return 1; }\n"
+      "float take(S s, int k) { s.a += 1.0f; s.b = 7; return s.a * 10.0f + (float) (k + s.b); }\n"
+      "float f() { return take(o, 1) + o.a + (float) o.b; }\n"
+      "float g() { return take(o, bump()) + o.a; }\n"
+      "float h() { float t = 0.0f; for (auto& x : ss) { t += take(x, 2); } return t + ss[0].a + ss[1].a + (float) ss[1].b; }\n",
+      "struct S { float a = 0.5f; int b = 2; };\nS o;\nspan<S, 2> ss;\n"
+      "int bump() { o.a += 1.0f; return 1; }\n"
+      "float take(S s, int k) { s.a += 1.0f; s.b = 7; return s.a * 10.0f + (float) (k + s.b); }\n"
+      "float f() { return take(o, 1) + o.a + (float) o.b; }\n"
+      "float g() { const int b = bump(); return take(o, b) + o.a; }\n"
+      "float h() { float t = 0.0f; for (auto& x : ss) { t += take(x, 2); } return t + ss[0].a + ss[1].a + (float) ss[1].b; }\n",
+      { "f()", "g()", "h()", "f()" } },
     { "an inlined call evaluates its arguments from left to right",
       "int t = 0;\nint a() { t = t * 10 + 1; return 1; }\nint b() { t = t * 10 + 2; return 2; }\nint c() { t = t * 10 + 3; return 3; }\n"
       "int f(int x, int y, int z) { return x * 100 + y * 10 + z; }\n"
@@ -475,6 +511,51 @@ const test::ReferenceProgram valueCases[] = {
       "int g() { t = 0; const int x = a(); const int y = b(); const int z = c(); int r = f(x, y, z); return r * 1000 + t; }\n"
       "int h() { t = 0; const int p = c(); const int q = a(); const int l = o.m(p, q); const int u = b(); const int v = a(); int r = l + f(u, 0, v); return r * 1000 + t; }\n",
       { "g()", "h()" } },
+    // A variable, member or element passed to a call is read once every argument is evaluated,
+    // as a called function receives it; a computed value is read where it is computed.
+    { "an argument read after a later argument's call writes it",
+      "double cd0 = -2.0;\nint ci0 = 5;\n"
+      "struct S { float a = 0.5f; double c = -1.5; float stepA(float x) { a += x; c += 1.0; return x; } };\nS o;\nspan<S, 2> ss;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "int bump() { cd0 += 4.0; ci0 += 10; ss[1].c += 2.0; si[2] += 5; return 1; }\n"
+      "double f0(double p0, int p1) { return p0 + 1.0; }\nint h0(int p0, int p1) { return p0 + p1; }\n"
+      "float k0(float p0, float p1) { return p0 * 2.0f + p1; }\n"
+      "double a1() { return f0(cd0, bump()); }\nint a2() { return h0(ci0, bump()); }\n"
+      "double a3() { return f0(ss[1].c, bump()); }\nint a4() { return h0(si[2], bump()); }\n"
+      "float a5() { return k0(o.a, o.stepA(1.5f)); }\ndouble a6() { return f0(o.c, (int) o.stepA(0.25f)); }\n"
+      "int a7() { int t = 0; for (auto& x : si) { t += h0(x, bump()); } return t; }\n"
+      "double a8() { return f0(cd0 * 1.0, bump()); }\n",
+      "double cd0 = -2.0;\nint ci0 = 5;\n"
+      "struct S { float a = 0.5f; double c = -1.5; float stepA(float x) { a += x; c += 1.0; return x; } };\nS o;\nspan<S, 2> ss;\n"
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "int bump() { cd0 += 4.0; ci0 += 10; ss[1].c += 2.0; si[2] += 5; return 1; }\n"
+      "double f0(double p0, int p1) { return p0 + 1.0; }\nint h0(int p0, int p1) { return p0 + p1; }\n"
+      "float k0(float p0, float p1) { return p0 * 2.0f + p1; }\n"
+      "double a1() { const int b = bump(); return f0(cd0, b); }\nint a2() { const int b = bump(); return h0(ci0, b); }\n"
+      "double a3() { const int b = bump(); return f0(ss[1].c, b); }\nint a4() { const int b = bump(); return h0(si[2], b); }\n"
+      "float a5() { const float b = o.stepA(1.5f); return k0(o.a, b); }\n"
+      "double a6() { const int b = (int) o.stepA(0.25f); return f0(o.c, b); }\n"
+      "int a7() { int t = 0; for (auto& x : si) { const int b = bump(); t += h0(x, b); } return t; }\n"
+      "double a8() { const double a = cd0 * 1.0; const int b = bump(); return f0(a, b); }\n",
+      { "a1()", "a2()", "a3()", "a4()", "a5()", "a6()", "a7()", "a8()", "a1()" } },
+    { "a member of an element picked by a wrap set just before the access",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nspan<S, 4> ss;\nspan<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> w;\n"
+      "float f() { w = 1; ss[w].a = 3.0f; w = 2; ss[w].a = 9.0f; return ss[1].a * 10.0f + ss[2].a; }\n"
+      "float g() { wrap<4> k; k = 3; float r = ss[k].a; k = 1; r += ss[k].a * 10.0f; ss[k].a = r; return ss[1].a + ss[3].a; }\n"
+      "float h() { float t = 0.0f; for (auto x : si) { w += x; ss[w].a += 1.0f; t = t * 2.0f + ss[w].a; } return t; }\n"
+      "double d() { wrap<4> k; double t = 0.0; for (auto& x : ss) { k += 3; x.c += ss[k].c; t += x.c; } return t; }\n",
+      {},
+      { "f()", "g()", "h()", "d()", "f()" } },
+    { "a class variable only read in a loop with calls, first loaded on a path a continue skips",
+      "double cd0 = 1.25;\nspan<float, 2> sf = { 1.5f, -2.0f };\nspan<int, 2> si = { 3, -7 };\n"
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nspan<S, 2> ss;\nint f2() { return 1; }\n"
+      "int f(int p1) { double l0 = cd0 + 1.0; for (auto& x4 : si) { if (p1 != 0) { continue; } if ((0.0 % cd0) == 2.0) { for (auto x5 : sf) { ss[0].c *= cd0; x4 -= f2(); } } } return 100; }\n"
+      "double get() { return cd0; }\n",
+      "double cd0 = 1.25;\nspan<float, 2> sf = { 1.5f, -2.0f };\nspan<int, 2> si = { 3, -7 };\n"
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nspan<S, 2> ss;\nint f2() { return 1; }\n"
+      "int f(int p1) { double l0 = cd0 + 1.0; for (auto& x4 : si) { if (p1 != 0) { continue; } if (fmod_ (0.0, cd0) == 2.0) { for (auto x5 : sf) { ss[0].c *= cd0; x4 -= f2(); } } } return 100; }\n"
+      "double get() { return cd0; }\n",
+      { "f(3)", "get()", "f(0)", "get()" } },
     { "a return in a later iteration stores a class variable the body writes after it",
       "int ci0 = 2;\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
       "float f() { for (auto x : si) { if (x < 0) { return 1.0f; } ci0 *= x; } return 0.0f; }\n"
@@ -624,6 +705,27 @@ const test::ReferenceProgram valueCases[] = {
       "int n(float a) { float q = (a - a) / (a - a); double e = (double) q; return f(q, a) * 10000 + f(a, q) * 100 + d(e, 1.0) + d(1.0, e) + f(q, q); }\n",
       {},
       { "f(1.0f, 2.0f)", "f(2.0f, 1.0f)", "f(1.5f, 1.5f)", "d(1.0, 2.0)", "d(2.0, -1.0)", "d(0.5, 0.5)", "i(1, 2)", "i(2, 1)", "i(0, 0)", "n(3.0f)" } },
+    { "an object or span assigned from another is a copy",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nS p;\nspan<S, 2> ss;\n"
+      "span<float, 3> s1 = { 1.0f, 2.0f, 3.0f };\nspan<float, 3> s2 = { 4.0f, 5.0f, 6.0f };\nspan<int, 40> big1;\nspan<int, 40> big2;\n"
+      "float f() { p.a = 3.0f; o = p; p.a = 5.0f; return o.a * 10.0f + p.a; }\n"
+      "int g() { ss[1].b = 9; ss[0] = ss[1]; ss[1].b = 4; return ss[0].b * 10 + ss[1].b; }\n"
+      "float h() { s2[0] = 7.0f; s1 = s2; s2[0] = 1.0f; return s1[0] * 10.0f + s2[0] + s1[2]; }\n"
+      "int k() { big2[39] = 5; big2[0] = 3; big1 = big2; big2[39] = 1; return big1[39] * 10 + big1[0] + big2[39]; }\n"
+      "double l() { for (auto& x : ss) { x = o; x.c += 1.0; } return ss[0].c + ss[1].c + o.c; }\n"
+      "double m() { wrap<2> i; i = 1; o.c = 4.0; ss[i] = o; return ss[1].c; }\n",
+      {},
+      { "f()", "g()", "h()", "k()", "l()", "m()" } },
+    { "a wrap assigned from a wrap takes its value",
+      "wrap<5> cw;\nwrap<5> cv;\nwrap<8> c8;\n"
+      "int f() { wrap<5> q; wrap<5> r; q = 2; r = q; r += 4; q = (int) r * 3; return (int) q * 10 + (int) r; }\n"
+      "int g() { cw = 3; cv = cw; wrap<5> r = cw; r += 1; return (int) cv * 10 + (int) r; }\n"
+      "int h() { c8 = 7; cv = c8; wrap<3> t = c8; return (int) cv * 10 + (int) t; }\n",
+      "wrap<5> cw;\nwrap<5> cv;\nwrap<8> c8;\n"
+      "int f() { wrap<5> q; wrap<5> r; q = 2; r = q; r += 4; q = (int) r * 3; return (int) q * 10 + (int) r; }\n"
+      "int g() { cw = 3; cv = cw; wrap<5> r = cw; r += 1; return (int) cv * 10 + (int) r; }\n"
+      "int h() { c8 = 7; cv = c8; wrap<3> t = (int) c8; return (int) cv * 10 + (int) t; }\n",
+      { "f()", "g()", "h()" } },
     { "negating a wrap's value leaves the wrap",
       "wrap<4> w;\nint f(int x) { w = x; int n = !(int) w; return n * 10 + (int) w; }\nint g() { return (int) w; }\n",
       {},
