@@ -643,13 +643,7 @@ const test::ReferenceProgram valueCases[] = {
       "int compound() { for (auto& v : tb) { ix += 3; ix *= 5; if (v < 0.0f) ix -= 1; } return ix; }\n"
       "int nested() { int t = 0; for (auto& v : tb) { ix = ix + 1; for (auto& u : tb) { if (u > 1.0f) ix += 2; t += ix; } } return t; }\n"
       "float mixed() { float t = 0.0f; for (auto& v : tb) { t += tb[ix] * (float) (int) ix; ix = ix + 1; t += tb[ix] - (float) (int) ix; tb[ix] = t * 0.125f; ix += 3; t -= tb[ix]; int j = ix; ix = j * 3 + (int) ix; t += (float) j; } return t; }\n",
-      "span<float, 8> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f, 0.125f, -2.0f };\nwrap<8> ix;\n"
-      "void bump() { ix += 3; }\nint peek() { return ix; }\nint get() { return ix; }\n"
-      "float kernel() { float t = 0.0f; for (auto& v : tb) { int i = ix; v = v + tb[ix]; ix = i + 5; t += v; } return t; }\n"
-      "float called() { float t = 0.0f; for (auto& v : tb) { t += tb[ix]; ix = ix + 1; if (v > 0.5f) bump(); t += (float) peek(); } return t; }\n"
-      "int compound() { for (auto& v : tb) { ix += 3; ix *= 5; if (v < 0.0f) ix -= 1; } return ix; }\n"
-      "int nested() { int t = 0; for (auto& v : tb) { ix = ix + 1; for (auto& u : tb) { if (u > 1.0f) ix += 2; t += ix; } } return t; }\n"
-      "float mixed() { float t = 0.0f; for (auto& v : tb) { t += tb[ix] * (float) (int) ix; ix = ix + 1; t += tb[ix] - (float) (int) ix; tb[ix] = t * 0.125f; ix += 3; t -= tb[ix]; int j = ix; ix = j * 3 + (int) ix; t += (float) j; } return t; }\n",
+      {},
       { "kernel()", "get()", "kernel()", "called()", "get()", "compound()", "nested()", "get()", "mixed()", "get()", "mixed()" } },
     { "a class wrap written in a loop that breaks, continues or returns",
       "span<float, 6> tb = { 0.5f, -1.0f, 0.75f, 2.0f, -0.25f, 1.5f };\nwrap<16> ix;\nint get() { return ix; }\n"
