@@ -275,6 +275,10 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
             for (; firstToEmit < getNumChildStatements() && cachedCast<InlinedArgument> (getChildStatement (firstToEmit).get()) != nullptr; ++firstToEmit)
                 getChildStatement (firstToEmit)->process (compiler, s);
 
+            // What is set up here for the rest (a variable assigned before it is read included)
+            // is loaded: the return's path reaches the end without the rest.
+            emitsEarlyReturn = true;
+
             for (int i = firstToEmit; i < getNumChildStatements(); ++i)
                 preallocateVariableRegistersBeforeBranching (getChildStatement (i), compiler, s);
 
@@ -282,6 +286,7 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
         }
 
         emitStatementsReleasingLocals (*this, compiler, s, firstToEmit);
+        emitsEarlyReturn = false;
     }
     else
     {

@@ -72,6 +72,10 @@ public:
 
     /** An inlined body's end: a return before it jumps there (made while the code is emitted). */
     asmjit::Label endLabel;
+
+    /** While its code is emitted: an inlined body with a return that jumps to its end. Its class
+        data is set up before the body, so that it holds its value on the path of that return too. */
+    bool emitsEarlyReturn = false;
 };
 
 /** A statement without code. */

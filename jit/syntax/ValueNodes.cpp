@@ -252,6 +252,10 @@ bool VariableReference::isOnConditionalPath() const
 
         if (auto* op = cachedCast<BinaryOp> (p); op != nullptr && op->isLogicOp() && p->getChildPointer (0) != child)
             return true;
+
+        // A return inside the body may jump over this reference to the body's end.
+        if (auto* b = cachedCast<StatementBlock> (p); b != nullptr && b->emitsEarlyReturn)
+            return true;
     }
 
     return false;

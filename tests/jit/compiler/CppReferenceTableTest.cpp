@@ -748,6 +748,15 @@ const test::ReferenceProgram valueCases[] = {
       "float q(float a) { return a / 3.0f; }\ndouble r(double a) { return a / 10.0; }\nfloat h(float a) { return a / 0.25f; }\n",
       {},
       { "q(3.5f)", "q(7.0f)", "r(1.5)", "r(3.0)", "h(3.5f)" } },
+    { "class variables first reached after an inlined loop's early return",
+      "float cf = 1.25f;\ndouble cd = 1000.5;\nint ci = 3;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 3> si = { 1, 2, 3 };\n"
+      "float early(double limit) { double l = cf + 5.0; for (auto& x : sf) { if (l > limit) { return 3.0f; } x += 1.0f; } cd += 1.0; cf -= 1.25f; ci = 9; return cf; }\n"
+      "void once(double limit) { float r = early(limit); cd += 2.0; ci += 1; }\n"
+      "int inLoop(double limit) { int t = 0; for (auto& x : si) { float r = early(limit); x += (int) r; t += ci; } return t; }\n"
+      "double get() { return (double) cf + cd * 3.0 + (double) ci * 7.0 + (double) sf[0] + (double) (si[0] + si[1] * 10 + si[2] * 100); }\n",
+      {},
+      { "once(0.0)", "get()", "once(100.0)", "get()", "inLoop(0.0)", "get()", "inLoop(100.0)", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
