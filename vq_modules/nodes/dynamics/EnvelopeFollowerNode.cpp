@@ -81,10 +81,8 @@ void envelope_follower::process (ProcessBlockData& d) noexcept
 
 void envelope_follower::mendState (float* const* data, int numChannels, int numSamples) noexcept
 {
-    if (std::isfinite (follower.envelope))
+    if (! restartIfSpoilt())
         return;
-
-    follower.envelope = 0.0;
 
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::clear (data[c], numSamples);

@@ -66,12 +66,7 @@ public:
     float processLevel (float level) noexcept
     {
         const float e = step (level);
-
-        if (std::isfinite (follower.envelope))
-            return e;
-
-        follower.envelope = 0.0;
-        return 0.0f;
+        return restartIfSpoilt() ? 0.0f : e;
     }
 
     /** The envelope back to 0; times and coefficients stay. */
@@ -87,6 +82,16 @@ private:
     /** An input that was not finite leaves an envelope that never comes back: it starts again
         from 0 and the block it spoilt becomes silence. Off the normal path. */
     void mendState (float* const* data, int numChannels, int numSamples) noexcept;
+
+    /** Back to 0 when the envelope is no longer finite; true then. */
+    bool restartIfSpoilt() noexcept
+    {
+        if (std::isfinite (follower.envelope))
+            return false;
+
+        follower.envelope = 0.0;
+        return true;
+    }
 
     Follower follower { 20.0f, 50.0f };
 
