@@ -56,7 +56,10 @@ class smoothed : public SingleWrapper<T>
 public:
     static constexpr int maxChannels = 16;
 
-    smoothed() = default;
+    // The gain starts where the state is: a wrapper that processes from the start is fully wet,
+    // so a first delivery of "Bypassed" = false that reaches a block before its ramp time does
+    // finds nothing to fade (from 0 it faded the dry signal in and out over the first ramp).
+    smoothed() { gain.setCurrentAndTargetValue (1.0f); }
 
     void addParameters (ParameterDataArray& data) override { this->obj.addParameters (data); }
 

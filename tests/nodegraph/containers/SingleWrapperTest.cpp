@@ -110,6 +110,25 @@ TEST (BypassWrapper, BypassedFromTheStartIsSilentAndNeverCallsTheObject)
     EXPECT_EQ (w.obj.prepares, 1);
 }
 
+TEST (BypassWrapper, AFirstDeliveryOfTheStateItRunsInFadesNothing)
+{
+    // The owner's two properties can reach the renderer in separate blocks: "Bypassed" = false
+    // alone, while the ramp time is still the default, must leave a running wrapper fully wet.
+    Wrapped w;
+    w.prepare (specs (1, 64));
+    EXPECT_EQ (run (w, 0, 64)[10], (float) testSignal (10, 0) * 0.5f);
+
+    w.onPropertyChange ("Bypassed", false);
+    const auto out = run (w, 64, 64);
+    EXPECT_FALSE (w.isRamping());
+
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (out[(size_t) i], (float) testSignal (64 + i, 0) * 0.5f) << "sample " << i;
+
+    w.onPropertyChange ("BypassRampTimeMs", 20.0);
+    EXPECT_EQ (run (w, 128, 64)[0], (float) testSignal (128, 0) * 0.5f);
+}
+
 TEST (BypassWrapper, RampLengthsFollowTheTimeAndItsClamps)
 {
     struct Row

@@ -201,8 +201,9 @@ TEST (MathAndRoutingNodeConstruction, AMatrixOutsideAnyNodeStartsUnboundWithNoth
     for (int i = 0; i < routing::Matrix::maxChannels; ++i)
         EXPECT_TRUE (m.getChannelRouting (i) == -1 && m.getSendRouting (i) == -1) << "source " << i;
 
-    EXPECT_EQ (wrapped.gain.getCurrentValue(), 0.0f);
-    EXPECT_EQ (wrapped.gain.getTargetValue(), 0.0f);
+    // Not bypassed, so fully wet: a first delivery of the same state fades nothing.
+    EXPECT_EQ (wrapped.gain.getCurrentValue(), 1.0f);
+    EXPECT_EQ (wrapped.gain.getTargetValue(), 1.0f);
     EXPECT_FALSE (wrapped.isRamping());
     EXPECT_EQ (wrapped.getCrossfadeChannels(), 0);
     EXPECT_EQ (wrapped.sampleRate, 44100.0);
