@@ -254,6 +254,7 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
     // decibel conversions of neighbouring frames overlap. The operands are read once per block
     // (a block sees the old or the new one) and the analysis gain's ramp runs on a copy that
     // stays in registers.
+    const float exponent = o.power.getCurrentOperand();
     const float monoFactor = o.monoLeft.getCurrentOperand();
     const float inputLimit = o.analysisClip.getCurrentOperand();
     const float inversion = o.inverter.getCurrentOperand();
@@ -282,7 +283,10 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
             frame[0] *= g;
             frame[1] *= g;
 
-            o.power.processFrame (frame, 2);
+            // Raising to the power 1 changes nothing, so with that exponent the node's work is
+            // only its zeroing of samples that are no finite number.
+            if (exponent != 1.0f || ! (std::isfinite (frame[0]) && std::isfinite (frame[1])))
+                o.power.processFrame (frame, 2);
 
             // The decoder's left output (the sum) scaled, its right one cleared: the encoder
             // then gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or both
@@ -311,14 +315,19 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
         }
 
         // What the peak's output does with each value (see addParameters), with the gain's
-        // ramp in registers: the division of each new target then waits on no store.
+        // ramp in registers: the division of each new target then waits on no store. The
+        // range's mapping is written out (the same operations for its linear range, so the same
+        // result) without its checks for a custom mapping and a skew on every frame.
         auto gainRamp = o.dynamicGain.getSmoother();
+        const double gainStart = dynamicGainRange.start;
+        const double gainSpan = dynamicGainRange.end - dynamicGainRange.start;
+        jassert (dynamicGainRange.skew == 1.0 && ! dynamicGainRange.symmetricSkew);
 
         for (int i = 0; i < n; ++i)
         {
             auto& peak = o.peak.getObject();
             peak.processFrame (analysis + i, 1);
-            o.dynamicGain.setGainOn (gainRamp, dynamicGainRange.convertFrom0to1 (peak.getPeakValue()));
+            o.dynamicGain.setGainOn (gainRamp, gainStart + gainSpan * juce::jlimit (0.0, 1.0, peak.getPeakValue()));
 
             // The cleared analysis branch adds 0 to the signal.
             const float g = gainRamp.getNextValue();
