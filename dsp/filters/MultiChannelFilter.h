@@ -177,6 +177,26 @@ public:
         kernel.processFrame (frame, juce::jlimit (0, FilterLimits::maxChannels, numFrameChannels));
     }
 
+    /** Audio thread: processFrame on n frames of two channels held apart, with the coefficient
+        updates on the same frames, for kernels that offer processFrames2 (a caller that runs a
+        piece of frames through the filter before the rest of its frame work). */
+    void processFrames2 (float* left, float* right, int n) noexcept
+    {
+        for (int done = 0; done < n;)
+        {
+            if (framesUntilUpdate <= 0)
+            {
+                framesUntilUpdate = FilterLimits::framesPerUpdate;
+                updateCoefficients();
+            }
+
+            const int run = juce::jmin (n - done, framesUntilUpdate);
+            kernel.processFrames2 (left + done, right + done, run);
+            framesUntilUpdate -= run;
+            done += run;
+        }
+    }
+
     /** Any thread (message thread for displays): the display approximation of the current mode at
         the stored, unramped and unmodulated parameters. */
     juce::IIRCoefficients getApproximateCoefficients() const

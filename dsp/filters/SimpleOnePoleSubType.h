@@ -37,6 +37,37 @@ public:
         }
     }
 
+    /** processFrame on n frames of two channels held apart (left[i], right[i]): the same
+        arithmetic, with the state kept in registers over the run instead of in memory. */
+    void processFrames2 (float* left, float* right, int n) noexcept
+    {
+        if (mode != LP && mode != HP)
+            return;
+
+        const bool highPass = mode == HP;
+        float y0 = lastOutput[0], y1 = lastOutput[1];
+
+        for (int i = 0; i < n; ++i)
+        {
+            y0 = a0 * left[i] - b1 * y0;
+            y1 = a0 * right[i] - b1 * y1;
+
+            if (highPass)
+            {
+                left[i] -= y0;
+                right[i] -= y1;
+            }
+            else
+            {
+                left[i] = y0;
+                right[i] = y1;
+            }
+        }
+
+        lastOutput[0] = y0;
+        lastOutput[1] = y1;
+    }
+
     float getA0() const noexcept { return a0; }
     float getB1() const noexcept { return b1; }
 

@@ -4,6 +4,7 @@
 #include "FilterTestHelpers.h"
 
 #include "dsp/filters/LinkwitzRiley.h"
+#include "dsp/filters/SimpleOnePoleSubType.h"
 #include "dsp/filters/StaticBiquadSubType.h"
 #include "dsp/filters/StateVariableFilterSubType.h"
 
@@ -369,6 +370,59 @@ TEST (MultiChannelFilter, StaticsForwardToTheKernel)
     EXPECT_EQ (MultiChannelFilter<StateVariableFilterSubType>::getModes(),
                juce::StringArray ({ "LP", "HP", "BP", "Notch", "Allpass" }));
     EXPECT_EQ (MultiChannelFilter<LinkwitzRiley>::getFilterTypeId().toString(), "linkwitzriley");
+}
+
+TEST (MultiChannelFilter, PiecesOfTwoChannelFramesMatchTheSameFramesOneByOneBitForBit)
+{
+    // A one-pole filter run in pieces of frames against the same filter frame by frame, while its
+    // frequency ramps (so coefficient updates fall inside pieces, every 64 frames from the last
+    // reset) and after a second change of frequency, in both modes.
+    constexpr int length = 64 * 12;
+    const auto input = test::makeNoise (2, length, 3);
+
+    for (const int mode : { 0, 1 })
+    {
+        for (const int pieceSize : { 1, 7, 63, 64, 100, length })
+        {
+            MultiChannelFilter<SimpleOnePoleSubType> pieces, frames;
+
+            for (auto* f : { &pieces, &frames })
+            {
+                f->setSampleRate (44100.0);
+                f->setType (mode);
+                f->setFrequency (200.0);
+                f->reset();
+                f->setFrequency (5000.0);
+            }
+
+            auto left = std::vector<float> (input.getReadPointer (0), input.getReadPointer (0) + length);
+            auto right = std::vector<float> (input.getReadPointer (1), input.getReadPointer (1) + length);
+            auto expectedLeft = left, expectedRight = right;
+
+            for (int start = 0; start < length; start += pieceSize)
+            {
+                const int n = juce::jmin (pieceSize, length - start);
+
+                if (start >= length / 2 && start - pieceSize < length / 2)
+                    for (auto* f : { &pieces, &frames })
+                        f->setFrequency (800.0);
+
+                pieces.processFrames2 (left.data() + start, right.data() + start, n);
+
+                for (int i = start; i < start + n; ++i)
+                {
+                    float frame[2] = { expectedLeft[(size_t) i], expectedRight[(size_t) i] };
+                    frames.processFrame (frame, 2);
+                    expectedLeft[(size_t) i] = frame[0];
+                    expectedRight[(size_t) i] = frame[1];
+                }
+            }
+
+            ASSERT_EQ (left, expectedLeft) << "mode " << mode << ", pieces of " << pieceSize;
+            ASSERT_EQ (right, expectedRight) << "mode " << mode << ", pieces of " << pieceSize;
+            EXPECT_NE (left, std::vector<float> (input.getReadPointer (0), input.getReadPointer (0) + length));
+        }
+    }
 }
 
 } // namespace

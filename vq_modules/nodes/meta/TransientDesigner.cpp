@@ -2,6 +2,7 @@
 
 #include "vq_modules/nodes/meta/NetworkSnippets.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vennet::meta::transient_designer_impl
@@ -265,19 +266,28 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
 
     constexpr int pieceLength = 64;
     float analysis[pieceLength];
+    float filteredLeft[pieceLength], filteredRight[pieceLength];
 
     for (int start = 0; start < numSamples; start += pieceLength)
     {
         const int n = juce::jmin (pieceLength, numSamples - start);
 
-        // The input stages up to the followers' level first: the high-pass updates its
-        // coefficients on some frames, and apart from that call the followers' loop below keeps
-        // both envelopes in registers.
+        // The high-pass over the piece first, its state in registers (a one-channel block
+        // feeds its second channel silence, as a frame does).
+        std::copy (left + start, left + start + n, filteredLeft);
+
+        if constexpr (NumChannels > 1)
+            std::copy (right + start, right + start + n, filteredRight);
+        else
+            std::fill (filteredRight, filteredRight + n, 0.0f);
+
+        highPass.processFrames2 (filteredLeft, filteredRight, n);
+
+        // The other input stages up to the followers' level, in a loop of their own so that the
+        // followers' loop below keeps both envelopes in registers.
         for (int i = 0; i < n; ++i)
         {
-            float frame[2] = { left[start + i], NumChannels > 1 ? right[start + i] : 0.0f };
-
-            highPass.processFrame (frame, 2);
+            float frame[2] = { filteredLeft[i], filteredRight[i] };
 
             const float g = analysisRamp.getNextValue();
             frame[0] *= g;
