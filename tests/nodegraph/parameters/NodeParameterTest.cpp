@@ -226,6 +226,97 @@ TEST (NodeParameter, ValueWritesAllocateNothingOnARenderingThread)
     EXPECT_EQ (allocations, 0);
 }
 
+/** What a setter under test holds: a pair of numbers written together, and whether a call is
+    inside it right now. The count of live ones shows what was freed. */
+struct SetterProbe
+{
+    explicit SetterProbe (int k) : id (k), check (k * 7 + 3) { live.fetch_add (1); }
+
+    ~SetterProbe()
+    {
+        if (inUse.load() != 0)
+            freedWhileInUse.fetch_add (1);
+
+        id = -1;
+        live.fetch_sub (1);
+    }
+
+    int id;
+    int check;
+    std::atomic<int> inUse { 0 };
+
+    static inline std::atomic<int> live { 0 };
+    static inline std::atomic<int> freedWhileInUse { 0 };
+};
+
+TEST (NodeParameter, ASetterSwappedWhileAnotherThreadCallsItIsSeenWholeAndFreedOnlyWhenNoCallHoldsIt)
+{
+    juce::ValueTree tree ("Parameter");
+    tree.setProperty ("ID", "Gain", nullptr);
+    NodeBase::Parameter::Ptr parameter (new NodeBase::Parameter (nullptr, tree));
+
+    std::atomic<int> torn { 0 }, calls { 0 }, lastSeen { -1 }, backwards { 0 };
+    std::atomic<bool> swapping { true };
+
+    const auto setterNumber = [&] (int k)
+    {
+        return [&, probe = std::make_shared<SetterProbe> (k)] (double)
+        {
+            probe->inUse.fetch_add (1);
+
+            // Every few calls linger inside, so that swaps land while a call holds the setter.
+            if (calls.load (std::memory_order_relaxed) % 4 == 0)
+                for (int i = 0; i < 200; ++i)
+                    if (probe->inUse.load() != 1)
+                        torn.fetch_add (1);
+
+            if (probe->id * 7 + 3 != probe->check || probe->id < 0)
+                torn.fetch_add (1);
+
+            // One caller sees the setters in the order they were installed.
+            if (probe->id < lastSeen.load())
+                backwards.fetch_add (1);
+
+            lastSeen.store (probe->id);
+            calls.fetch_add (1, std::memory_order_relaxed);
+            probe->inUse.fetch_sub (1);
+        };
+    };
+
+    parameter->replaceCallback (setterNumber (0));
+
+    std::thread caller ([&]
+                        {
+                            while (swapping.load())
+                                parameter->storeVoiceValue (0.5);
+                        });
+
+    constexpr int numSwaps = 3000;
+
+    // Each swap lands while the caller is busy calling: the next one waits until the caller has
+    // reached the setter before it.
+    for (int k = 1; k <= numSwaps; ++k)
+    {
+        while (lastSeen.load() < k - 1)
+            std::this_thread::yield();
+
+        parameter->replaceCallback (setterNumber (k));
+    }
+
+    swapping = false;
+    caller.join();
+
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (backwards.load(), 0);
+    EXPECT_EQ (SetterProbe::freedWhileInUse.load(), 0);
+    EXPECT_GT (calls.load(), 0);
+    EXPECT_EQ (SetterProbe::live.load(), 1) << "every setter but the current one was freed";
+
+    parameter->replaceCallback ({});
+    EXPECT_EQ (SetterProbe::live.load(), 0);
+    parameter->storeVoiceValue (0.25);
+}
+
 TEST (NodeParameter, DescriptionsSplitAtTheFirstPointOrReadTheObject)
 {
     struct Case
