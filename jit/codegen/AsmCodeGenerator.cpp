@@ -1681,10 +1681,24 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
             }
         }
 
-    if (object != nullptr)
-        load (*object);
-
     asmjit::x86::Gp p;
+
+    // An object of the class data sits at an address known now: loaded next to the call, it is
+    // no value the caller must keep alive (and spill) across this call and the ones before.
+    auto* objectData = object != nullptr && object->getType() == Types::Pointer && ! object->isSimd4Float() && ! object->hasCustomMemoryLocation
+                                 && object->isGlobalMemory()
+                           ? object->getGlobalDataPointer()
+                           : nullptr;
+
+    if (objectData != nullptr)
+    {
+        p = cc.newGpq();
+        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (objectData)));
+    }
+    else if (object != nullptr)
+    {
+        load (*object);
+    }
 
     if (object == nullptr && f.objectPointer != nullptr)
     {

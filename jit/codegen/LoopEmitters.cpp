@@ -74,6 +74,18 @@ void LoopEmitterBase::moveElement (AsmCodeGenerator& gen, AssemblyRegister& it, 
     }
 }
 
+namespace
+{
+bool containsCall (asmjit::BaseNode* from)
+{
+    for (auto* n = from; n != nullptr; n = n->next())
+        if (n->type() == asmjit::NodeType::kInvoke)
+            return true;
+
+    return false;
+}
+} // namespace
+
 void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, BaseScope* scope)
 {
     auto& cc = gen.cc;
@@ -95,6 +107,7 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     auto p = cc.newGpq();
     auto e = cc.newGpq();
     const auto stride = setUp (gen, p, e);
+    auto* afterSetUp = cc.cursor();
 
     auto loopStart = cc.newLabel();
     auto end = cc.newLabel();
@@ -286,7 +299,25 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         moveElement (gen, *it, p, false);
 
     cc.add (p, stride);
-    cc.cmp (p, e);
+
+    // A call clobbers every register but those the callee saves, which the allocator does not
+    // prefer: an end address live across the call would be spilled, reloaded on the way back
+    // to the loop head and reached through one more jump each iteration. Read from a stack
+    // slot of its own, it is not live in the body at all.
+    if (containsCall (afterSetUp))
+    {
+        auto slot = cc.newStack (8, 8);
+        slot.setSize (8);
+        auto* bodyEnd = cc.setCursor (afterSetUp);
+        cc.mov (slot, e);
+        cc.setCursor (bodyEnd);
+        cc.cmp (p, slot);
+    }
+    else
+    {
+        cc.cmp (p, e);
+    }
+
     gen.emitComment (getCloseComment());
     cc.jne (loopStart);
 

@@ -874,7 +874,13 @@ void InlinedArgument::bindParameter (BaseCompiler* compiler, BaseScope* scope)
     // when it writes the parameter, for class data (which the body may write by name) and for
     // a value read through an address (an element or member, which the body may write
     // another way).
-    const bool needsCopy = ! type.isRef && (isWrittenInBody() || v->isGlobalMemory() || v->isDirtyGlobalMemory() || v->hasCustomMemoryLocation);
+    // The address of an object of the class data never changes, whatever the body writes into
+    // the object: the object argument of a method reads it where it is (a copy in the loop
+    // would be a move nothing reads when the loop holds the members).
+    const bool fixedObjectAddress = v->getType() == Types::Pointer && ! type.isComplexType() && v->isGlobalMemory()
+                                    && ! v->hasCustomMemoryLocation && ! v->isDirtyGlobalMemory();
+    const bool needsCopy = ! type.isRef && ! fixedObjectAddress
+                           && (isWrittenInBody() || v->isGlobalMemory() || v->isDirtyGlobalMemory() || v->hasCustomMemoryLocation);
 
     if (needsCopy)
     {

@@ -2,6 +2,7 @@
 
 #include "jit/codegen/AsmCodeGenerator.h"
 #include "jit/codegen/InlineData.h"
+#include "jit/codegen/ShortJumps.h"
 #include "jit/compiler/ClassCompiler.h"
 #include "jit/compiler/Optimizations.h"
 #include "jit/parser/BlockParser.h"
@@ -277,6 +278,7 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
     codeHolder.setErrorHandler (this);
 
     auto x86 = std::make_unique<asmjit::x86::Compiler> (&codeHolder);
+    addShortJumpPass (*x86);
 
     hasObjectPtr = scope->getParent() != nullptr && scope->getParent()->getScopeType() == BaseScope::Class;
 

@@ -25,6 +25,24 @@ void addOperatorOperand (Statement& node, Expression::Ptr e)
 
 // BinaryOp -------------------------------------------------------------------------------------
 
+namespace
+{
+/** Whether the operation's result is a temporary it made or took over from its own left
+    operand: nothing else names that register. */
+bool holdsTemporary (const BinaryOp* op, const AssemblyRegister* r)
+{
+    while (op != nullptr && op->reg.get() == r)
+    {
+        if (op->usesTempRegister)
+            return true;
+
+        op = cachedCast<BinaryOp> (op->getSubExpr (0));
+    }
+
+    return false;
+}
+} // namespace
+
 BinaryOp::BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
 {
     addOperatorOperand (*this, left);
@@ -93,10 +111,10 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     if (left == nullptr || right == nullptr)
         throwError ("Can't generate the operands");
 
-    // A temporary of an inner operation carries on as this operation's result.
-    if (auto* inner = cachedCast<BinaryOp> (getSubExpr (0)))
-        if (inner->usesTempRegister)
-            left->flagForReuse();
+    // A temporary of an inner operation carries on as this operation's result, however many
+    // operations down the left side it was made ((a * b + c * d) + e * f - g reuses one).
+    if (holdsTemporary (cachedCast<BinaryOp> (getSubExpr (0)), left.get()))
+        left->flagForReuse();
 
     usesTempRegister = false;
 

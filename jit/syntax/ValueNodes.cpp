@@ -544,6 +544,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
             reg = acquireResultRegister (compiler, scope, symbol.typeInfo);
             reg->setReference (scope, symbol);
             makeGenerator (*this, compiler, reg->getType()).emitMemberAccess (reg, f->objectPointer, objectAddress);
+            // Read or written a statement before, the member is still in that register (a
+            // write through another address or a call gives it up, as for obj.member).
+            reg = pool.findEqualMemoryRegister (reg);
             return;
         }
 

@@ -757,6 +757,14 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) cf + cd * 3.0 + (double) ci * 7.0 + (double) sf[0] + (double) (si[0] + si[1] * 10 + si[2] * 100); }\n",
       {},
       { "once(0.0)", "get()", "once(100.0)", "get()", "inLoop(0.0)", "get()", "inLoop(100.0)", "get()" } },
+    { "a loop whose body calls, left by break, continue and return",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 3> si = { 1, 2, 3 };\n"
+      "float g(float k) { float t = 0.0f; for (auto& x : sf) { t += x % k; if (t > 9.0f) break; if (x < 0.0f) continue; x = t % 3.0f; } return t + sf[3]; }\n"
+      "int h(float k) { for (auto& i : si) { float r = (float) i % k; if (r > 1.5f) return i; i += (int) r; } return si[0] + si[1] * 10 + si[2] * 100; }\n",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 3> si = { 1, 2, 3 };\n"
+      "float g(float k) { float t = 0.0f; for (auto& x : sf) { t += fmod_ (x, k); if (t > 9.0f) break; if (x < 0.0f) continue; x = fmod_ (t, 3.0f); } return t + sf[3]; }\n"
+      "int h(float k) { for (auto& i : si) { float r = fmod_ ((float) i, k); if (r > 1.5f) return i; i += toInt_ (r); } return si[0] + si[1] * 10 + si[2] * 100; }\n",
+      { "g(2.5f)", "g(0.75f)", "g(100.0f)", "h(1.75f)", "h(2.5f)", "h(0.5f)" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
@@ -777,6 +785,49 @@ TEST (JitCppReference, SmallProgramsMatchTheirCppTranslation)
         ASSERT_EQ (expected[i].size(), programs[i].calls.size()) << programs[i].name;
         EXPECT_EQ (test::compareWithReference (programs[i], expected[i]), "") << programs[i].name;
     }
+}
+
+// Methods whose bodies reach their object another way (a reference to it, a call on it): kept
+// as calls, they read their members through the object pointer. With "Inlining" a write through
+// a struct reference inside an inlined method is refused ("Can't generate the assignment"), so
+// these run without passes only.
+const test::ReferenceProgram calledMethodCases[] = {
+    { "a method's members held across writes through a reference to its object and calls on it",
+      "span<int, 4> si = { 3, -7, 11, 0 };\n"
+      "struct S {\n"
+      "  float a = 0.5f; double d = 1.25; int n = 3;\n"
+      "  void bump() { a += 1.0f; d *= 2.0; n += 5; }\n"
+      "  float viaCall(S& other) { float x = a; d += 0.5; other.bump(); return x + a + (float) d + (float) n; }\n"
+      "  float viaRef(S& other) { float x = a; n += 1; other.a = 8.0f; other.n = 2; return x + a + (float) n; }\n"
+      "  int loop(S& other, int k) { int t = n; for (auto& x : si) { n += x; if (x == k) continue; t += n; other.bump(); t += n;"
+      " if (t > 60) break; if (x < -5) return t + n; } return t + n; }\n"
+      "  float held(S& other) { float t = 0.0f; if (a > 0.25f) t = 1.0f; n += 2; other.bump(); return t + a + (float) n; }\n"
+      "  float step(S& other, int k) { a += 0.75f; if (a >= 1.0f) a -= 1.0f; if (k > 2) other.bump(); if (a > 0.5f) n += 1; return a + (float) n; }\n"
+      "};\n"
+      "S o;\nspan<S, 2> ss;\n"
+      "float f1() { return o.viaCall(o); }\n"
+      "float f2() { return o.viaRef(o); }\n"
+      "float f3() { float t = 0.0f; for (auto& e : ss) { t += e.viaRef(e) + e.viaCall(e); } return t; }\n"
+      "int f4(int k) { return o.loop(o, k); }\n"
+      "int f5(int k) { int t = 0; for (auto& e : ss) { t += e.loop(e, k); } return t; }\n"
+      "float f7(int k) { return o.held(o) + o.step(o, k); }\n"
+      "float f8(int k) { float t = 0.0f; for (auto& e : ss) { t += e.step(e, k) + e.held(e); } return t; }\n"
+      "int f6(int k) { int t = 0; for (auto& x : si) { t += o.loop(o, k) + (int) o.viaRef(o); if (t > 1000) break; } return t; }\n"
+      "double get() { return (double) o.a + o.d * 3.0 + (double) o.n * 7.0 + (double) ss[0].a + ss[1].d + (double) (ss[0].n * 10 + ss[1].n); }\n",
+      {},
+      { "f1()", "get()", "f2()", "get()", "f3()", "get()", "f4(-7)", "get()", "f4(3)", "get()", "f5(11)", "get()", "f6(0)", "get()", "f7(1)", "get()", "f7(3)", "get()", "f8(3)", "get()", "f8(0)", "get()" } },
+};
+
+TEST (JitCppReference, CalledMethodsMatchTheirCppTranslation)
+{
+    const std::vector<test::ReferenceProgram> programs (std::begin (calledMethodCases), std::end (calledMethodCases));
+    std::vector<juce::StringArray> expected;
+    ASSERT_EQ (test::runCppReference (programs, expected), "");
+    ASSERT_EQ (expected.size(), programs.size());
+
+    for (size_t i = 0; i < programs.size(); ++i)
+        EXPECT_EQ (test::runJitIsolated (programs[i], test::referenceModes().front()).joinIntoString (" "), expected[i].joinIntoString (" "))
+            << programs[i].name;
 }
 
 struct ErrorCase
