@@ -123,12 +123,18 @@ VariableReference* Assignment::getTargetVariable() const
 
 void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     const auto pass = compiler != nullptr ? compiler->getCurrentPass() : BaseCompiler::ParsingClassStatements;
 
     if (pass == BaseCompiler::AllocatingData || pass == BaseCompiler::GeneratingAssemblyCode)
         Statement::process (compiler, scope);
     else
         Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -578,12 +584,18 @@ juce::Identifier DotOperator::getStatementId() const
 
 void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     const bool codeGen = isPass (compiler, BaseCompiler::AllocatingRegisters) || isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
 
     if (codeGen)
         Statement::process (compiler, scope);
     else
         Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;

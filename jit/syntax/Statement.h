@@ -49,8 +49,10 @@ public:
     virtual TypeDesc getTypeInfo() const = 0;
 
     /** Records compiler, scope and pass; in an optimisation stage offers the node to the
-        compiler's current optimisation, which throws OptimisationSucess when it changed the
-        tree. A node without parent, or one its parent no longer lists, records nothing. */
+        compiler's current optimisation. When that changed the tree, the compiler is marked as
+        restarting its sweep (isRestartingSweep): from then on every process returns at once,
+        doing nothing more, up to the driver. A node without parent, or one its parent no
+        longer lists, records nothing. */
     virtual void process (BaseCompiler* compiler, BaseScope* scope);
 
     /** The bytes of class data the node needs. */
