@@ -106,10 +106,12 @@ public:
     void logWarning (const juce::String& text) const;
     void logOptimisationMessage (const juce::String& text) const;
 
+    // First, so that it takes the padding after the reference count: every node is 8 bytes
+    // smaller, and a compile makes hundreds of thousands of them.
+    int currentPass = -1;
     Location location;
     BaseCompiler* currentCompiler = nullptr;
     BaseScope* currentScope = nullptr;
-    int currentPass = -1;
 
 protected:
     /** Not a weak reference (which costs an allocation per parent and two atomic operations
