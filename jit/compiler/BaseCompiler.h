@@ -95,6 +95,13 @@ public:
         write nothing; without a logger nothing happens. */
     void logMessage (MessageType level, const juce::String& text);
 
+    /** Whether logMessage would write a message of that level: the text of one is not worth
+        making otherwise. */
+    bool isLogging (MessageType level) const noexcept
+    {
+        return level != PassMessage && level != ProcessMessage && static_cast<int> (level) <= verbosity && logger.get() != nullptr;
+    }
+
     /** One pass over a tree. An optimisation stage without optimisations does nothing (the
         pass number stays); otherwise each top-level statement gets its own optimisation run. */
     void executePass (Pass p, BaseScope* scope, Operations::Statement* tree);

@@ -155,7 +155,8 @@ void Statement::throwError (const juce::String& message) const
 
 void Statement::logMessage (BaseCompiler* compiler, int level, const juce::String& text) const
 {
-    if (compiler == nullptr)
+    // The line number and the text are made only for a log that takes them.
+    if (compiler == nullptr || ! compiler->isLogging (static_cast<BaseCompiler::MessageType> (level)))
         return;
 
     compiler->logMessage (static_cast<BaseCompiler::MessageType> (level),
