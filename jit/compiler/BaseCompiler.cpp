@@ -152,30 +152,44 @@ bool optimisationCanChangeTree (BaseCompiler::OptimizationPassBase* o) noexcept
 void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseScope* scope,
                                      juce::OwnedArray<OptimizationPassBase>& list, bool logRepeats)
 {
+    // An error thrown out of a sweep leaves no restart behind for the next walk.
+    struct ClearedRestart
+    {
+        ~ClearedRestart() { flag = false; }
+        bool& flag;
+    } clearedRestart { restartingSweep };
+
+    restartingSweep = false;
+
     for (;;)
     {
-        try
-        {
-            bool swept = false;
+        bool swept = false;
+        bool changed = false;
 
-            for (auto* o : list)
+        for (auto* o : list)
+        {
+            currentOptimization = o;
+
+            if (swept && ! optimisationCanChangeTree (o))
+                continue;
+
+            statement->process (this, scope);
+            swept = true;
+
+            if (restartingSweep)
             {
-                currentOptimization = o;
-
-                if (swept && ! optimisationCanChangeTree (o))
-                    continue;
-
-                statement->process (this, scope);
-                swept = true;
+                changed = true;
+                break;
             }
+        }
 
+        if (! changed)
             return;
-        }
-        catch (OptimisationSucess&)
-        {
-            if (logRepeats)
-                logMessage (VerboseProcessMessage, "Repeat optimizations");
-        }
+
+        restartingSweep = false;
+
+        if (logRepeats)
+            logMessage (VerboseProcessMessage, "Repeat optimizations");
     }
 }
 

@@ -52,11 +52,6 @@ public:
         AsmJitMessage
     };
 
-    /** Thrown by a node when an optimisation changed the tree; the driver restarts the sweep. */
-    struct OptimisationSucess
-    {
-    };
-
     struct OptimizationPassBase
     {
         virtual ~OptimizationPassBase() = default;
@@ -100,6 +95,13 @@ public:
         write nothing; without a logger nothing happens. */
     void logMessage (MessageType level, const juce::String& text);
 
+    /** Whether logMessage would write a message of that level: the text of one is not worth
+        making otherwise. */
+    bool isLogging (MessageType level) const noexcept
+    {
+        return level != PassMessage && level != ProcessMessage && static_cast<int> (level) <= verbosity && logger.get() != nullptr;
+    }
+
     /** One pass over a tree. An optimisation stage without optimisations does nothing (the
         pass number stays); otherwise each top-level statement gets its own optimisation run. */
     void executePass (Pass p, BaseScope* scope, Operations::Statement* tree);
@@ -141,6 +143,11 @@ public:
 
     NamespaceHandler& namespaceHandler;
     OptimizationPassBase* currentOptimization = nullptr;
+
+    /** Set by the node whose optimisation changed the tree: the walk of the sweep returns from
+        every node without doing more, and the driver starts the sweep again and clears it. */
+    bool restartingSweep = false;
+
     juce::OwnedArray<OptimizationPassBase> passes;
     int verbosity = 6;
     Pass currentPass = ParsingClassStatements;
@@ -152,6 +159,13 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseCompiler)
     JUCE_DECLARE_NON_COPYABLE (BaseCompiler)
 };
+
+/** Whether the walk of an optimisation sweep is returning to its driver after a change: a
+    node's process does nothing more once it is. */
+inline bool isRestartingSweep (const BaseCompiler* compiler) noexcept
+{
+    return compiler != nullptr && compiler->restartingSweep;
+}
 
 /** An optimisation: answers true when it changed the tree (and then has made the change). */
 struct OptimizationPass : public BaseCompiler::OptimizationPassBase

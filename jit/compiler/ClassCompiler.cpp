@@ -100,6 +100,9 @@ JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocatio
     assembly = {};
     assemblyNumBytes = 0;
 
+    // The text stays as it is until the compile ends.
+    ParserHelpers::ScopedLineCounting lineCounting;
+
     try
     {
         // The parser reads its first token on construction, so it is made in here: an error in

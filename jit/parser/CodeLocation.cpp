@@ -11,6 +11,27 @@ namespace
 {
 // Newlines are single bytes in UTF-8 and never part of another character, so counting bytes is
 // exact whatever multi-byte characters lie between.
+int countNewlines (const char* from, const char* to) noexcept
+{
+    int n = 0;
+
+    for (auto* c = from; c < to; ++c)
+        n += *c == '\n' ? 1 : 0;
+
+    return n;
+}
+
+/** The last line counted on this thread while a ScopedLineCounting lives (depth > 0). */
+struct LastLine
+{
+    int depth = 0;
+    const char* program = nullptr;
+    const char* position = nullptr;
+    int line = 1;
+};
+
+thread_local LastLine lastLine;
+
 int lineNumberOfPosition (CodeLocation::CharPtr program, CodeLocation::CharPtr position) noexcept
 {
     auto* start = program.getAddress();
@@ -19,15 +40,40 @@ int lineNumberOfPosition (CodeLocation::CharPtr program, CodeLocation::CharPtr p
     if (start == nullptr || end == nullptr || end < start)
         return 1;
 
-    int line = 1;
+    auto& last = lastLine;
 
-    for (auto* c = start; c < end; ++c)
-        if (*c == '\n')
-            ++line;
+    if (last.depth == 0)
+        return 1 + countNewlines (start, end);
 
+    int line;
+
+    if (last.program != start)
+        line = 1 + countNewlines (start, end);
+    else if (end >= last.position)
+        line = last.line + countNewlines (last.position, end);
+    else if (last.position - end < end - start)
+        line = last.line - countNewlines (end, last.position);
+    else
+        line = 1 + countNewlines (start, end);
+
+    last.program = start;
+    last.position = end;
+    last.line = line;
     return line;
 }
 } // namespace
+
+ScopedLineCounting::ScopedLineCounting() noexcept
+{
+    if (lastLine.depth++ == 0)
+        lastLine.program = lastLine.position = nullptr;
+}
+
+ScopedLineCounting::~ScopedLineCounting()
+{
+    if (--lastLine.depth == 0)
+        lastLine.program = lastLine.position = nullptr;
+}
 
 int CodeLocation::Error::getLine() const noexcept
 {

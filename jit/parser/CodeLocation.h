@@ -49,6 +49,20 @@ struct CodeLocation
     CharPtr location;
 };
 
+/** While one lives on a thread, the line of a location in a program text is counted from the
+    line last asked for in the same text, forward or back, instead of from the start of the text:
+    a compile asks for the line of thousands of locations (block scopes, messages), which each
+    walked the text before them. The texts asked about must stay unchanged while it lives, as a
+    compile keeps its text. Nested ones share the thread's memory of the last answer. */
+class ScopedLineCounting
+{
+public:
+    ScopedLineCounting() noexcept;
+    ~ScopedLineCounting();
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedLineCounting)
+};
+
 } // namespace ParserHelpers
 } // namespace jit
 } // namespace tumo

@@ -123,12 +123,18 @@ VariableReference* Assignment::getTargetVariable() const
 
 void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     const auto pass = compiler != nullptr ? compiler->getCurrentPass() : BaseCompiler::ParsingClassStatements;
 
     if (pass == BaseCompiler::AllocatingData || pass == BaseCompiler::GeneratingAssemblyCode)
         Statement::process (compiler, scope);
     else
         Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -310,10 +316,15 @@ void Assignment::checkTypes()
 
         if (auto fc = targetType.complexType->createFunctionClass())
         {
-            complexAssignFunction = fc->getSpecialFunction (FunctionClass::AssignOverload, targetType, { targetType, value->getTypeInfo() });
+            auto assign = fc->getSpecialFunction (FunctionClass::AssignOverload, targetType, { targetType, value->getTypeInfo() });
 
-            if (complexAssignFunction.inliner != nullptr || complexAssignFunction.functionPointer != nullptr)
+            if (assign.inliner != nullptr || assign.functionPointer != nullptr)
+            {
+                complexAssignFunction = std::make_unique<FunctionSpec> (std::move (assign));
                 return;
+            }
+
+            complexAssignFunction.reset();
         }
     }
 
@@ -322,8 +333,7 @@ void Assignment::checkTypes()
 
 BinaryOp* Assignment::getOperationOnTarget() const
 {
-    if (assignmentType != JitTokens::assign || isFirstAssignment || complexAssignFunction.inliner != nullptr
-        || complexAssignFunction.functionPointer != nullptr)
+    if (assignmentType != JitTokens::assign || isFirstAssignment || complexAssignFunction != nullptr)
         return nullptr;
 
     auto* target = getTargetVariable();
@@ -397,7 +407,7 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
     if (v == nullptr || t == nullptr)
         throwError ("Can't generate the assignment");
 
-    if (complexAssignFunction.inliner != nullptr || complexAssignFunction.functionPointer != nullptr)
+    if (complexAssignFunction != nullptr)
     {
         // A compound operator works on the object's value: read it as the int it converts
         // to, apply the operator with int rules, and assign the result through the overload
@@ -426,7 +436,7 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
         AsmCodeGenerator::RegList args;
         args.add (t);
         args.add (v);
-        const auto r = gen.emitFunctionCall (t, complexAssignFunction, t, args);
+        const auto r = gen.emitFunctionCall (t, *complexAssignFunction, t, args);
 
         if (r.failed())
             throwError (r.getErrorMessage());
@@ -578,12 +588,18 @@ juce::Identifier DotOperator::getStatementId() const
 
 void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     const bool codeGen = isPass (compiler, BaseCompiler::AllocatingRegisters) || isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
 
     if (codeGen)
         Statement::process (compiler, scope);
     else
         Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;

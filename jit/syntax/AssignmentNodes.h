@@ -51,7 +51,11 @@ public:
 
     TokenType assignmentType;
     bool isFirstAssignment = false;
-    FunctionSpec complexAssignFunction;
+
+    /** The assignment operator of the target's complex type, when it has one that can be
+        called or inlined (checked in pass 7); null for every other assignment, which is most
+        of them: held inline, it made each assignment node a hundred bytes larger. */
+    std::unique_ptr<FunctionSpec> complexAssignFunction;
 
 private:
     /** The operation of "x = x op y" on a local number whose right side makes no call or

@@ -241,6 +241,9 @@ InlinedArgument* StatementBlock::findInlinedParameter (const QualifiedId& id) co
 
 void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     auto* s = createOrGetBlockScope (scope);
     const bool emitsInlinedBody = isInlinedFunction && isPass (compiler, BaseCompiler::GeneratingAssemblyCode) && getParent() != nullptr;
 
@@ -291,6 +294,9 @@ void StatementBlock::process (BaseCompiler* compiler, BaseScope* scope)
     else
     {
         Expression::process (compiler, s);
+
+        if (isRestartingSweep (compiler))
+            return;
     }
 
     if (isPass (compiler, BaseCompiler::AllocatingRegisters))
@@ -369,7 +375,13 @@ juce::Identifier IfStatement::getStatementId() const
 
 void IfStatement::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Statement::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -512,7 +524,13 @@ TypedValue ReturnStatement::getConstExprValue() const
 
 void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;

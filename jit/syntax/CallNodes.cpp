@@ -134,7 +134,13 @@ bool FunctionCall::isBreakpointCall() const
 
 void FunctionCall::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -790,7 +796,13 @@ bool InlinedArgument::laterArgumentMayWrite() const
 
 void InlinedArgument::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode) || getParent() == nullptr)
         return;
@@ -986,7 +998,13 @@ bool InlinedParameter::isWritten() const
 
 void InlinedParameter::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;

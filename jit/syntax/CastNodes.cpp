@@ -46,7 +46,13 @@ juce::ValueTree Cast::toValueTree() const
 
 void Cast::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     Expression::Ptr operand = getSubExpr (0);
 
@@ -175,7 +181,13 @@ juce::Identifier CastedSimd::getStatementId() const
 
 void CastedSimd::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     auto* operand = getSubExpr (0);
 

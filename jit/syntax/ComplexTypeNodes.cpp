@@ -93,12 +93,18 @@ juce::ValueTree Subscript::toValueTree() const
 
 void Subscript::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     const bool codeGen = isPass (compiler, BaseCompiler::AllocatingRegisters) || isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
 
     if (codeGen)
         Statement::process (compiler, scope);
     else
         Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -297,7 +303,13 @@ FunctionSpec ComplexTypeDefinition::findAssignOperator() const
 
 void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr || type.complexType == nullptr)
         return;
@@ -496,6 +508,9 @@ juce::ValueTree ClassStatement::toValueTree() const
 
 void ClassStatement::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     if (subClass == nullptr && scope != nullptr)
     {
         auto* st = dynamic_cast<StructType*> (classType.get());
@@ -503,6 +518,9 @@ void ClassStatement::process (BaseCompiler* compiler, BaseScope* scope)
     }
 
     Statement::process (compiler, subClass.get());
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;

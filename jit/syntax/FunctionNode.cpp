@@ -59,7 +59,13 @@ void Function::handleError (asmjit::Error, const char* message, asmjit::BaseEmit
 
 void Function::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Statement::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || scope == nullptr)
         return;

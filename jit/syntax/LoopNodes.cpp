@@ -527,7 +527,13 @@ StatementBlock* Loop::getLoopBlock() const
 
 void Loop::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Statement::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -698,7 +704,13 @@ juce::Identifier ControlFlowStatement::getStatementId() const
 
 void ControlFlowStatement::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;

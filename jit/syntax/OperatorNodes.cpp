@@ -76,12 +76,18 @@ juce::ValueTree BinaryOp::toValueTree() const
 
 void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     const bool generating = isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
 
     if (isLogicOp() && generating)
         Statement::process (compiler, scope);
     else
         Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -170,7 +176,13 @@ juce::ValueTree Compare::toValueTree() const
 
 void Compare::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     auto* left = getSubExpr (0);
     auto* right = getSubExpr (1);
@@ -232,7 +244,13 @@ juce::Identifier LogicalNot::getStatementId() const
 
 void LogicalNot::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     auto* operand = getSubExpr (0);
 
@@ -291,7 +309,13 @@ juce::Identifier Negation::getStatementId() const
 
 void Negation::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode) || getParent() == nullptr)
         return;
@@ -329,12 +353,18 @@ juce::Identifier TernaryOp::getStatementId() const
 
 void TernaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     const bool generating = isPass (compiler, BaseCompiler::GeneratingAssemblyCode);
 
     if (generating)
         Statement::process (compiler, scope);
     else
         Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -390,7 +420,13 @@ juce::ValueTree Increment::toValueTree() const
 
 void Increment::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;

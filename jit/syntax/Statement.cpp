@@ -38,7 +38,7 @@ bool Statement::isAttached() const
 
 void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 {
-    if (parent == nullptr)
+    if (parent == nullptr || isRestartingSweep (compiler))
         return;
 
     currentCompiler = compiler;
@@ -54,8 +54,10 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
     if (optimization == nullptr || ! optimization->mayOptimise (*this) || ! isAttached())
         return;
 
+    // The walk returns from every node up to the driver, which starts the sweep again: a
+    // thrown restart cost more than the sweep it ended, at every change of a compile.
     if (optimization->optimise (compiler, scope, this))
-        throw BaseCompiler::OptimisationSucess();
+        compiler->restartingSweep = true;
 }
 
 int Statement::getRequiredByteSize (BaseCompiler*, BaseScope*) const
@@ -128,7 +130,7 @@ void Statement::cloneChildren (Ptr newClone) const
 
 void Statement::processAllChildren (BaseCompiler* compiler, BaseScope* scope)
 {
-    for (int i = 0; i < children.size(); ++i)
+    for (int i = 0; i < children.size() && ! isRestartingSweep (compiler); ++i)
         if (auto c = children[i])
             c->process (compiler, scope);
 }
@@ -153,7 +155,8 @@ void Statement::throwError (const juce::String& message) const
 
 void Statement::logMessage (BaseCompiler* compiler, int level, const juce::String& text) const
 {
-    if (compiler == nullptr)
+    // The line number and the text are made only for a log that takes them.
+    if (compiler == nullptr || ! compiler->isLogging (static_cast<BaseCompiler::MessageType> (level)))
         return;
 
     compiler->logMessage (static_cast<BaseCompiler::MessageType> (level),
@@ -174,8 +177,11 @@ void Expression::process (BaseCompiler* compiler, BaseScope* scope)
 {
     Statement::process (compiler, scope);
 
+    if (isRestartingSweep (compiler))
+        return;
+
     // Read the count again each time: processing may add children.
-    for (int i = 0; i < getNumChildStatements(); ++i)
+    for (int i = 0; i < getNumChildStatements() && ! isRestartingSweep (compiler); ++i)
         if (auto c = getChildStatement (i))
             c->process (compiler, scope);
 }
@@ -286,15 +292,21 @@ void SyntaxTree::process (BaseCompiler* compiler, BaseScope* scope)
 {
     Statement::process (compiler, scope);
 
+    if (isRestartingSweep (compiler))
+        return;
+
     if (compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::GeneratingAssemblyCode)
     {
         Operations::emitStatementsReleasingLocals (*this, compiler, scope);
     }
     else
     {
-        for (int i = 0; i < getNumChildStatements(); ++i)
+        for (int i = 0; i < getNumChildStatements() && ! isRestartingSweep (compiler); ++i)
             if (auto c = getChildStatement (i))
                 c->process (compiler, scope);
+
+        if (isRestartingSweep (compiler))
+            return;
     }
 
     if (compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::AllocatingRegisters && hasReturnType())

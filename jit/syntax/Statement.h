@@ -49,8 +49,10 @@ public:
     virtual TypeDesc getTypeInfo() const = 0;
 
     /** Records compiler, scope and pass; in an optimisation stage offers the node to the
-        compiler's current optimisation, which throws OptimisationSucess when it changed the
-        tree. A node without parent, or one its parent no longer lists, records nothing. */
+        compiler's current optimisation. When that changed the tree, the compiler is marked as
+        restarting its sweep (isRestartingSweep): from then on every process returns at once,
+        doing nothing more, up to the driver. A node without parent, or one its parent no
+        longer lists, records nothing. */
     virtual void process (BaseCompiler* compiler, BaseScope* scope);
 
     /** The bytes of class data the node needs. */
@@ -104,10 +106,12 @@ public:
     void logWarning (const juce::String& text) const;
     void logOptimisationMessage (const juce::String& text) const;
 
+    // First, so that it takes the padding after the reference count: every node is 8 bytes
+    // smaller, and a compile makes hundreds of thousands of them.
+    int currentPass = -1;
     Location location;
     BaseCompiler* currentCompiler = nullptr;
     BaseScope* currentScope = nullptr;
-    int currentPass = -1;
 
 protected:
     /** Not a weak reference (which costs an allocation per parent and two atomic operations

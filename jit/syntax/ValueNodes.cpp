@@ -40,7 +40,13 @@ juce::ValueTree Immediate::toValueTree() const
 
 void Immediate::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
         return;
@@ -263,7 +269,13 @@ bool VariableReference::isOnConditionalPath() const
 
 void VariableReference::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (compiler == nullptr || getParent() == nullptr)
         return;
@@ -659,7 +671,13 @@ juce::ValueTree MemoryReference::toValueTree() const
 
 void MemoryReference::process (BaseCompiler* compiler, BaseScope* scope)
 {
+    if (isRestartingSweep (compiler))
+        return;
+
     Expression::process (compiler, scope);
+
+    if (isRestartingSweep (compiler))
+        return;
 
     if (! isPass (compiler, BaseCompiler::GeneratingAssemblyCode))
         return;

@@ -64,11 +64,12 @@ public:
     /** The references to the same id in the tree that write it. */
     int getNumWriteAccesses() const;
 
+    // The flags beside the index fill its padding (a reference is the most frequent node).
     int parameterIndex = -1;
-    TypedSymbol symbol;
-    juce::WeakReference<BaseScope> variableScope;
     bool isFirstReference = false;
     bool isDefinition = false;
+    TypedSymbol symbol;
+    juce::WeakReference<BaseScope> variableScope;
 
     /** An int member offset inside its object, or a Pointer to class data with the size of the
         object's type; Void when unused. */

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace tokenIteratorTest
 {
@@ -242,6 +245,53 @@ TEST (TokenIterator, CodeLocationsNameAnonymousScopesByLine)
     EXPECT_EQ (onThirdLine.getLine(), 3);
     EXPECT_EQ (onThirdLine.createAnonymousScopeId (tumo::jit::QualifiedId::fromString ("A")).toString(), "A::AnonymousScopeLine3");
     EXPECT_EQ (CodeLocation (program, program).createAnonymousScopeId ({}).toString(), "AnonymousScopeLine1");
+}
+
+// Inside a counting scope the line of each location is counted from the last one asked for:
+// asked forward, backward, jumping and between two texts, in and out of nested scopes, every
+// answer must be the count of newlines before the position (made here from the bytes), over
+// multi-byte characters, an empty last line and the very ends of the text.
+TEST (TokenIterator, LineNumbersCountedFromTheLastOneAskedForAreExact)
+{
+    const juce::String first (juce::CharPointer_UTF8 ("x\n\xc3\xa4\xe2\x82\xac\n\nline four \xf0\x9f\x8e\xb5\n\n\nseven\n"));
+    const juce::String second ("one\ntwo\nthree");
+
+    const auto expectedLine = [] (const juce::String& text, int offset) {
+        const auto* bytes = text.toRawUTF8();
+        return 1 + static_cast<int> (std::count (bytes, bytes + offset, '\n'));
+    };
+
+    const auto numBytes = [] (const juce::String& text) { return static_cast<int> (text.getNumBytesAsUTF8()); };
+
+    std::vector<std::pair<const juce::String*, int>> asks;
+
+    for (int i = 0; i <= numBytes (first); ++i)
+        asks.push_back ({ &first, i });
+    for (int i = numBytes (first); i >= 0; --i)
+        asks.push_back ({ &first, i });
+    for (int i = 0; i <= numBytes (first); ++i)
+        asks.push_back ({ &first, (i * 7) % (numBytes (first) + 1) });
+    for (int i = 0; i <= numBytes (second); ++i)
+    {
+        asks.push_back ({ &second, i });
+        asks.push_back ({ &first, numBytes (first) - i });
+    }
+
+    const auto lineOf = [] (const juce::String& text, int offset) {
+        const auto program = text.getCharPointer();
+        return CodeLocation (program, CodeLocation::CharPtr (program.getAddress() + offset)).getLine();
+    };
+
+    for (int nesting = 0; nesting < 3; ++nesting)
+    {
+        std::vector<std::unique_ptr<tumo::jit::ParserHelpers::ScopedLineCounting>> scopes;
+
+        for (int i = 0; i < nesting; ++i)
+            scopes.push_back (std::make_unique<tumo::jit::ParserHelpers::ScopedLineCounting>());
+
+        for (const auto& [text, offset] : asks)
+            ASSERT_EQ (lineOf (*text, offset), expectedLine (*text, offset)) << "offset " << offset << " of \"" << *text << "\", nesting " << nesting;
+    }
 }
 
 } // namespace tokenIteratorTest

@@ -1,5 +1,6 @@
 // The remembered type tests answer as dynamic_cast does, for objects of many dynamic types with
-// several bases (more types than the tests remember), const or not.
+// several bases (more types than the tests remember), const or not, met in changing orders (so
+// that answers are found in every way of a set, moved to its front and dropped from it).
 #include "jit/types/CachedCast.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,11 @@ TEST (CachedCast, AnswersAsDynamicCast)
     objects.push_back (std::make_unique<Base>());
     addObjects (objects, std::make_integer_sequence<int, 12>());
 
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 4; ++round)
     {
-        for (const auto& o : objects)
+        for (size_t i = 0; i < objects.size(); ++i)
         {
-            Base* p = o.get();
+            Base* p = objects[round % 2 == 0 ? i : objects.size() - 1 - i].get();
             const Base* cp = p;
             EXPECT_EQ (cachedCast<MixA> (p), dynamic_cast<MixA*> (p));
             EXPECT_EQ (cachedCast<MixB> (p), dynamic_cast<MixB*> (p));
