@@ -15,19 +15,65 @@ const juce::Identifier numSourceChannelsId ("NumSourceChannels");
 
 /** Samples per piece of a block: the copy of the inputs lives on the stack (16 x 64 floats). */
 constexpr int pieceLength = 64;
+constexpr int maxRoutingChannels = Matrix::maxChannels;
 
-/** out = 0 + a: the sum an output starts from (a -0 comes out as +0, as the frame form's does). */
-void sumFromZero (float* __restrict out, const float* __restrict a, int n) noexcept
+/** The outputs of one piece of a block, each written once from the sources that reach it, in
+    the order the frame form adds them (0 + the first, then the others). Full pieces are
+    instantiated with their length fixed, so the loops compile to straight vector code with no
+    count test per vector; the last, shorter piece passes its length at run time. */
+template <int fixedLength>
+void renderPiece (float* const* data, int start, int runLength, int n, const std::int8_t (*sources)[2 * maxRoutingChannels],
+                  const int* numSources, float (*in)[pieceLength]) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        out[i] = 0.0f + a[i];
-}
+    const int len = fixedLength > 0 ? fixedLength : runLength;
 
-/** out = (0 + a) + b in one pass. */
-void sumFromZero (float* __restrict out, const float* __restrict a, const float* __restrict b, int n) noexcept
-{
     for (int i = 0; i < n; ++i)
-        out[i] = (0.0f + a[i]) + b[i];
+    {
+        const float* __restrict src = data[i] + start;
+        float* __restrict dst = in[i];
+
+        for (int k = 0; k < len; ++k)
+            dst[k] = src[k];
+    }
+
+    for (int o = 0; o < n; ++o)
+    {
+        const auto* from = sources[o];
+        const int count = numSources[o];
+        float* __restrict out = data[o] + start;
+
+        if (count == 0)
+        {
+            for (int k = 0; k < len; ++k)
+                out[k] = 0.0f;
+
+            continue;
+        }
+
+        const float* __restrict a = in[from[0]];
+
+        if (count == 1)
+        {
+            // 0 + a, not a copy: a -0 comes out as +0, as the frame form's does.
+            for (int k = 0; k < len; ++k)
+                out[k] = 0.0f + a[k];
+
+            continue;
+        }
+
+        const float* __restrict b = in[from[1]];
+
+        for (int k = 0; k < len; ++k)
+            out[k] = (0.0f + a[k]) + b[k];
+
+        for (int j = 2; j < count; ++j)
+        {
+            const float* __restrict c = in[from[j]];
+
+            for (int k = 0; k < len; ++k)
+                out[k] += c[k];
+        }
+    }
 }
 
 /** Whether v is a number, whole and within [lowest, highest]; then it is in result. */
@@ -292,7 +338,7 @@ void Matrix::process (ProcessBlockData& d) noexcept
     // Read once per block: a change while it renders reaches the next block whole. Each output
     // gets the list of sources that reach it, in the frame form's order (by source, connection
     // before send), so that its sum is the same floats: 0 + the first, then the others.
-    std::array<std::array<std::int8_t, 2 * maxChannels>, maxChannels> sources;
+    std::int8_t sources[maxChannels][2 * maxChannels];
     std::array<int, maxChannels> numSources {};
 
     for (int i = 0; i < n; ++i)
@@ -301,7 +347,7 @@ void Matrix::process (ProcessBlockData& d) noexcept
                              (int) sendRouting[(size_t) i].load (std::memory_order_relaxed) })
         {
             if (juce::isPositiveAndBelow (o, n))
-                sources[(size_t) o][(size_t) numSources[(size_t) o]++] = (std::int8_t) i;
+                sources[o][numSources[(size_t) o]++] = (std::int8_t) i;
         }
     }
 
@@ -313,25 +359,10 @@ void Matrix::process (ProcessBlockData& d) noexcept
     {
         const int len = juce::jmin (pieceLength, d.numSamples - start);
 
-        for (int i = 0; i < n; ++i)
-            juce::FloatVectorOperations::copy (in[i], d.data[i] + start, len);
-
-        for (int o = 0; o < n; ++o)
-        {
-            const auto& from = sources[(size_t) o];
-            const int count = numSources[(size_t) o];
-            float* out = d.data[o] + start;
-
-            if (count == 0)
-                juce::FloatVectorOperations::clear (out, len);
-            else if (count == 1)
-                sumFromZero (out, in[from[0]], len);
-            else
-                sumFromZero (out, in[from[0]], in[from[1]], len);
-
-            for (int k = 2; k < count; ++k)
-                juce::FloatVectorOperations::add (out, in[from[(size_t) k]], len);
-        }
+        if (len == pieceLength)
+            renderPiece<pieceLength> (d.data, start, len, n, sources, numSources.data(), in);
+        else
+            renderPiece<0> (d.data, start, len, n, sources, numSources.data(), in);
 
         if (start == 0)
         {

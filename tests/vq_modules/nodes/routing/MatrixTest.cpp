@@ -51,6 +51,8 @@ TEST (MatrixNode, RoutingsRenderAsTheModelInBlocksAndFrames)
         { "a source with connection and send -1 vanishes", 2, Routing { { 0, -1 }, { 1, -1 } } },
         { "two sources into one output sum, the other output goes silent", 2, Routing { { 0, 0 }, {} } },
         { "connection and send to one output double it", 2, Routing { { 0, 1 }, { 0, -1 } } },
+        { "four paths into one output sum in order, one output copies, two go silent", 4,
+          Routing { { 0, 0, 0, 1 }, { 0, -1, -1, -1 } } },
         { "outputs no source reaches become 0 though they had a signal", 4, Routing { { 1, 0, -1, -1 }, {} } },
         { "with 16 channels every source reaches any output", 16, any16 },
         { "a bypassed matrix passes its block", 2, swapLR, true },
