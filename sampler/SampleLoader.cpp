@@ -100,14 +100,25 @@ void SampleLoader::setBufferSize()
     const juce::ScopedLock sl (lock);
     const int size = juce::jmax (minimumBufferSize, blockBufferSize);
 
-    if (bufferA.getNumSamples() >= size)
+    // The overlap covers a block played up to an octave above the sample's pitch (a quarter of
+    // the eight blocks of blockBufferSize) with both interpolation neighbours; a block that needs
+    // more than that across the swap point is joined in the voice's temporary buffer.
+    const int wantedOverlap = blockBufferSize / 4 + 8;
+
+    const int newSize = juce::jmax (bufferSize, size);
+    const int newOverlap = juce::jmax (overlap, wantedOverlap);
+
+    if (newSize == bufferSize && newOverlap == overlap && bufferA.getNumSamples() >= bufferSize + overlap)
         return;
+
+    bufferSize = newSize;
+    overlap = newOverlap;
 
     for (auto* b : { &bufferA, &bufferB })
     {
-        if (b->getNumSamples() < size)
+        if (b->getNumSamples() < bufferSize + overlap)
         {
-            b->setSize (2, size);
+            b->setSize (2, bufferSize + overlap);
             b->clear();
         }
     }
@@ -283,7 +294,8 @@ SampleThreadPool::Job::JobStatus SampleLoader::runJob()
 
 void SampleLoader::fillWriteBuffer (StreamingSamplerSound& s, zorv::CodecSampleBuffer& dest, int index)
 {
-    const int size = bufferA.getNumSamples();
+    // The buffer and its overlap: the overlap's samples are the first ones the next buffer gets.
+    const int size = dest.getNumSamples();
     const int length = s.getSampleLength();
 
     // The decoder marks the buffer as one shared channel when it reads a mono sample.
@@ -306,10 +318,15 @@ void SampleLoader::fillWriteBuffer (StreamingSamplerSound& s, zorv::CodecSampleB
 }
 
 //==============================================================================
+int SampleLoader::swapPointOf (const zorv::CodecSampleBuffer& b) const noexcept
+{
+    return &b == &bufferA || &b == &bufferB ? bufferSize : b.getNumSamples();
+}
+
 bool SampleLoader::advance (double voicePosition) noexcept
 {
     const auto* current = readBuffer.load();
-    const int length = current->getNumSamples();
+    const int length = swapPointOf (*current);
     positionInBuffer = voicePosition - lastSwapPosition;
 
     if (positionInBuffer < (double) length)
@@ -345,7 +362,7 @@ bool SampleLoader::advance (double voicePosition) noexcept
     auto* next = current == &bufferA ? &bufferB : &bufferA;
     readBuffer.store (next);
     writeBuffer.store (next == &bufferA ? &bufferB : &bufferA);
-    readIndex.store (index + bufferA.getNumSamples());
+    readIndex.store (index + bufferSize);
 
     return requestNewData();
 }
@@ -353,10 +370,16 @@ bool SampleLoader::advance (double voicePosition) noexcept
 SampleLoader::Block SampleLoader::getNextAudioBlock (zorv::CodecSampleBuffer& temp, double samplesNeeded) noexcept
 {
     const auto* current = readBuffer.load();
-    const int length = current->getNumSamples();
+    const int length = swapPointOf (*current);
     const int needed = (int) (positionInBuffer + samplesNeeded) + 1;
 
     if (needed < length)
+        return { current, (int) positionInBuffer };
+
+    // A streaming buffer holds the next one's first samples too, read where they lie once that
+    // buffer's request has been served (until then the part beyond the swap point plays silent,
+    // as it does when joined).
+    if (needed < current->getNumSamples() && ! isRequestPending())
         return { current, (int) positionInBuffer };
 
     // The block crosses the end of the buffer: join its samples in temp.
@@ -410,7 +433,7 @@ SampleLoader::Block SampleLoader::getNextAudioBlock (zorv::CodecSampleBuffer& te
     else
     {
         const auto* next = writeBuffer.load();
-        const int count = next->getNumSamples() - rest;
+        const int count = bufferSize - rest;
 
         if (count <= 0)
         {

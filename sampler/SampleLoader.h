@@ -121,7 +121,14 @@ public:
     const zorv::CodecSampleBuffer& getBufferB() const noexcept { return bufferB; }
     const zorv::CodecSampleBuffer* getReadBuffer() const noexcept { return readBuffer.load(); }
     const zorv::CodecSampleBuffer* getWriteBuffer() const noexcept { return writeBuffer.load(); }
-    int getBufferSize() const noexcept { return bufferA.getNumSamples(); }
+    /** Samples each streaming buffer advances the stream by: the voice swaps buffers there. */
+    int getBufferSize() const noexcept { return bufferSize; }
+    /** Samples each streaming buffer holds beyond its size: the first ones of the buffer after
+        it, so a block that crosses the swap point reads on in place instead of being joined. */
+    int getOverlap() const noexcept { return overlap; }
+    /** Audio thread: where the voice leaves the read buffer for the next one (the end of a
+        preload buffer, getBufferSize() into a streaming buffer). */
+    int getReadSwapPoint() const noexcept { return swapPointOf (*readBuffer.load()); }
     /** Audio thread: where in the read buffer the next block starts. */
     double getPositionInBuffer() const noexcept { return positionInBuffer; }
     bool isRequestPending() const noexcept { return (requestToken.load() & 1u) != 0; }
@@ -145,6 +152,9 @@ private:
     static StreamingSamplerSound* soundOf (uintptr_t word) noexcept { return reinterpret_cast<StreamingSamplerSound*> (word & ~stateMask); }
 
     void setBufferSize();
+    /** Where the voice leaves the buffer: the end of a preload buffer, bufferSize into a
+        streaming one. */
+    int swapPointOf (const zorv::CodecSampleBuffer& b) const noexcept;
     bool isLooping (const StreamingSamplerSound& s) const noexcept;
     void fillWriteBuffer (StreamingSamplerSound& s, zorv::CodecSampleBuffer& dest, int index);
     void runInline();
@@ -165,6 +175,7 @@ private:
 
     int minimumBufferSize = defaultMinimumBufferSize;
     int blockBufferSize = 0;
+    int bufferSize = 0, overlap = 0; // the buffers hold bufferSize + overlap samples
 
     std::atomic<int> readIndex { 0 };
     std::atomic<const zorv::CodecSampleBuffer*> readBuffer { nullptr };
