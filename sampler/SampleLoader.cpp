@@ -108,7 +108,10 @@ void SampleLoader::setBufferSize()
     const int newSize = juce::jmax (bufferSize, size);
     const int newOverlap = juce::jmax (overlap, wantedOverlap);
 
-    if (newSize == bufferSize && newOverlap == overlap && bufferA.getNumSamples() >= bufferSize + overlap)
+    // Buffer A, which a note's first request fills, starts up to one overlap before the end of
+    // the preload (see startNote), so it holds one overlap more.
+    if (newSize == bufferSize && newOverlap == overlap && bufferA.getNumSamples() >= newSize + 2 * newOverlap
+        && bufferB.getNumSamples() >= newSize + newOverlap)
         return;
 
     bufferSize = newSize;
@@ -116,9 +119,11 @@ void SampleLoader::setBufferSize()
 
     for (auto* b : { &bufferA, &bufferB })
     {
-        if (b->getNumSamples() < bufferSize + overlap)
+        const int wanted = bufferSize + overlap * (b == &bufferA ? 2 : 1);
+
+        if (b->getNumSamples() < wanted)
         {
-            b->setSize (2, bufferSize + overlap);
+            b->setSize (2, wanted);
             b->clear();
         }
     }
@@ -189,7 +194,13 @@ bool SampleLoader::startNote (StreamingSamplerSound* s, int startOffset) noexcep
     writeBuffer.store (&bufferA);
     lastSwapPosition = 0.0;
     positionInBuffer = (double) startOffset;
-    readIndex.store (s->getPreloadBuffer().getNumSamples());
+    // Buffer A starts before the preload's end by up to an overlap (those samples are copied from
+    // the preload), so a block that crosses the end of the preload reads on in buffer A once it
+    // is filled, instead of being joined; the swap away from the preload stays at its end.
+    const int preloadLength = s->getPreloadBuffer().getNumSamples();
+    originA = juce::jmin (overlap, preloadLength);
+    originB = 0;
+    readIndex.store (preloadLength - originA);
     entireSampleLoaded = s->isEntireSampleLoaded();
     soundWord.store (reinterpret_cast<uintptr_t> (s) | notRaised);
 
@@ -320,7 +331,10 @@ void SampleLoader::fillWriteBuffer (StreamingSamplerSound& s, zorv::CodecSampleB
 //==============================================================================
 int SampleLoader::swapPointOf (const zorv::CodecSampleBuffer& b) const noexcept
 {
-    return &b == &bufferA || &b == &bufferB ? bufferSize : b.getNumSamples();
+    if (&b == &bufferA)
+        return originA + bufferSize;
+
+    return &b == &bufferB ? originB + bufferSize : b.getNumSamples();
 }
 
 bool SampleLoader::advance (double voicePosition) noexcept
@@ -360,9 +374,14 @@ bool SampleLoader::advance (double voicePosition) noexcept
     positionInBuffer = voicePosition - lastSwapPosition;
 
     auto* next = current == &bufferA ? &bufferB : &bufferA;
+    auto* freed = next == &bufferA ? &bufferB : &bufferA;
+
+    // The buffer after next starts at next's swap point; only a note's first buffer starts early.
+    const int nextSwapPoint = swapPointOf (*next);
+    (freed == &bufferA ? originA : originB) = 0;
     readBuffer.store (next);
-    writeBuffer.store (next == &bufferA ? &bufferB : &bufferA);
-    readIndex.store (index + bufferSize);
+    writeBuffer.store (freed);
+    readIndex.store (index + nextSwapPoint);
 
     return requestNewData();
 }
@@ -381,6 +400,16 @@ SampleLoader::Block SampleLoader::getNextAudioBlock (zorv::CodecSampleBuffer& te
     // as it does when joined).
     if (needed < current->getNumSamples() && ! isRequestPending())
         return { current, (int) positionInBuffer };
+
+    // A block that crosses the end of the preload reads in buffer A, which starts before it.
+    if (current != &bufferA && current != &bufferB && ! entireSampleLoaded && ! isRequestPending())
+    {
+        const auto* next = writeBuffer.load();
+        const double start = lastSwapPosition + positionInBuffer - (double) readIndex.load();
+
+        if (start >= 0.0 && (int) (start + samplesNeeded) + 1 < next->getNumSamples())
+            return { next, (int) start };
+    }
 
     // The block crosses the end of the buffer: join its samples in temp.
     const int tempLength = temp.getNumSamples();
@@ -451,7 +480,8 @@ SampleLoader::Block SampleLoader::getNextAudioBlock (zorv::CodecSampleBuffer& te
             }
             else
             {
-                temp.copyFrom (*next, rest, 0, n);
+                // The next buffer's samples from the read buffer's swap point on.
+                temp.copyFrom (*next, rest, next == &bufferA ? originA : originB, n);
             }
         }
     }
@@ -511,6 +541,7 @@ void SampleLoader::reset() noexcept
     positionInBuffer = 0.0;
     lastSwapPosition = 0.0;
     entireSampleLoaded = false;
+    originA = originB = 0;
     readBuffer.store (&bufferA);
     writeBuffer.store (&bufferB);
     resetJobState();

@@ -188,7 +188,10 @@ private:
     double positionInBuffer = 0.0;
     double lastSwapPosition = 0.0;
     std::atomic<const zorv::CodecSampleBuffer*> readBuffer { nullptr };
-    int bufferSize = 0, overlap = 0; // the buffers hold bufferSize + overlap samples
+    int bufferSize = 0, overlap = 0; // the buffers hold bufferSize + overlap samples (A one overlap more)
+    // Samples at the start of each buffer that lie before the previous buffer's swap point: a
+    // note's first buffer (A) starts inside the preload, every later one at that swap point.
+    int originA = 0, originB = 0;
     std::atomic<int> lateRequests { 0 };
     std::atomic<int> silencedBlockParts { 0 };
 

@@ -240,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P (Sources, VoiceExactness,
                           });
 
 // A streamed note is the note of the same sample held in memory, to the bit: at ratios whose
-// blocks cross each swap point inside the buffer they read, at one that needs the join beyond it,
-// looped or not, read inline or by the loading thread, from float, 16-bit and normalised 16-bit
-// buffers.
+// blocks cross each swap point (the preload's end too) inside the buffer they read, at one that
+// needs the join beyond it, looped or not, from the sample's start or from a modulated start,
+// read inline or by the loading thread, from float, 16-bit and normalised 16-bit buffers.
 TEST (StreamingSamplerVoice, StreamedNotesRenderAsTheSampleHeldInMemoryBitForBit)
 {
     SampleThreadPool pool;
@@ -252,22 +252,33 @@ TEST (StreamingSamplerVoice, StreamedNotesRenderAsTheSampleHeldInMemoryBitForBit
         Source src (kind, 2);
         ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
 
-        for (bool looped : { false, true })
+        struct Play
+        {
+            bool looped;
+            int startOffset;
+        };
+
+        for (const auto play : { Play { false, 0 }, Play { true, 0 }, Play { false, 4321 } })
             for (double ratio : { 0.61, 1.37, 2.0, 2.9 })
                 for (bool threaded : { false, true })
                 {
+                    const bool looped = play.looped;
+                    const int startOffset = play.startOffset;
+
                     // A looped sample held in memory keeps its crossfaded cycles as plain 16-bit
                     // values, so a normalised one is rounded there and only there.
                     if (looped && kind == Kind::quietMonolith)
                         continue;
 
                     const auto name = juce::String ((int) kind) + (looped ? " looped" : "") + " at " + juce::String (ratio)
-                                      + (threaded ? ", loading thread" : ", inline");
+                                      + " from " + juce::String (startOffset) + (threaded ? ", loading thread" : ", inline");
                     auto streamed = src.makeSound();
                     auto held = src.makeSound();
 
                     for (auto* s : { streamed.get(), held.get() })
                     {
+                        s->setSampleStartModulation (startOffset);
+
                         if (looped)
                         {
                             s->setLoopStart (6000);
@@ -283,6 +294,8 @@ TEST (StreamingSamplerVoice, StreamedNotesRenderAsTheSampleHeldInMemoryBitForBit
 
                     Player fromDisk (&pool, src.floatBuffers(), streamed->getSampleRate());
                     Player fromMemory (nullptr, src.floatBuffers(), held->getSampleRate());
+                    fromDisk.voice.setSampleStartModValue (startOffset);
+                    fromMemory.voice.setSampleStartModValue (startOffset);
                     fromDisk.start (streamed.get(), ratio, ! threaded);
                     fromMemory.start (held.get(), ratio);
 
