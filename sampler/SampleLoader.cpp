@@ -100,14 +100,30 @@ void SampleLoader::setBufferSize()
     const juce::ScopedLock sl (lock);
     const int size = juce::jmax (minimumBufferSize, blockBufferSize);
 
-    if (bufferA.getNumSamples() >= size)
+    // The overlap covers a block played up to an octave above the sample's pitch (a quarter of
+    // the eight blocks of blockBufferSize) with both interpolation neighbours; a block that needs
+    // more than that across the swap point is joined in the voice's temporary buffer.
+    const int wantedOverlap = blockBufferSize / 4 + 8;
+
+    const int newSize = juce::jmax (bufferSize, size);
+    const int newOverlap = juce::jmax (overlap, wantedOverlap);
+
+    // Buffer A, which a note's first request fills, starts up to one overlap before the end of
+    // the preload (see startNote), so it holds one overlap more.
+    if (newSize == bufferSize && newOverlap == overlap && bufferA.getNumSamples() >= newSize + 2 * newOverlap
+        && bufferB.getNumSamples() >= newSize + newOverlap)
         return;
+
+    bufferSize = newSize;
+    overlap = newOverlap;
 
     for (auto* b : { &bufferA, &bufferB })
     {
-        if (b->getNumSamples() < size)
+        const int wanted = bufferSize + overlap * (b == &bufferA ? 2 : 1);
+
+        if (b->getNumSamples() < wanted)
         {
-            b->setSize (2, size);
+            b->setSize (2, wanted);
             b->clear();
         }
     }
@@ -178,7 +194,13 @@ bool SampleLoader::startNote (StreamingSamplerSound* s, int startOffset) noexcep
     writeBuffer.store (&bufferA);
     lastSwapPosition = 0.0;
     positionInBuffer = (double) startOffset;
-    readIndex.store (s->getPreloadBuffer().getNumSamples());
+    // Buffer A starts before the preload's end by up to an overlap (those samples are copied from
+    // the preload), so a block that crosses the end of the preload reads on in buffer A once it
+    // is filled, instead of being joined; the swap away from the preload stays at its end.
+    const int preloadLength = s->getPreloadBuffer().getNumSamples();
+    originA = juce::jmin (overlap, preloadLength);
+    originB = 0;
+    readIndex.store (preloadLength - originA);
     entireSampleLoaded = s->isEntireSampleLoaded();
     soundWord.store (reinterpret_cast<uintptr_t> (s) | notRaised);
 
@@ -283,7 +305,8 @@ SampleThreadPool::Job::JobStatus SampleLoader::runJob()
 
 void SampleLoader::fillWriteBuffer (StreamingSamplerSound& s, zorv::CodecSampleBuffer& dest, int index)
 {
-    const int size = bufferA.getNumSamples();
+    // The buffer and its overlap: the overlap's samples are the first ones the next buffer gets.
+    const int size = dest.getNumSamples();
     const int length = s.getSampleLength();
 
     // The decoder marks the buffer as one shared channel when it reads a mono sample.
@@ -306,10 +329,18 @@ void SampleLoader::fillWriteBuffer (StreamingSamplerSound& s, zorv::CodecSampleB
 }
 
 //==============================================================================
+int SampleLoader::swapPointOf (const zorv::CodecSampleBuffer& b) const noexcept
+{
+    if (&b == &bufferA)
+        return originA + bufferSize;
+
+    return &b == &bufferB ? originB + bufferSize : b.getNumSamples();
+}
+
 bool SampleLoader::advance (double voicePosition) noexcept
 {
     const auto* current = readBuffer.load();
-    const int length = current->getNumSamples();
+    const int length = swapPointOf (*current);
     positionInBuffer = voicePosition - lastSwapPosition;
 
     if (positionInBuffer < (double) length)
@@ -343,9 +374,14 @@ bool SampleLoader::advance (double voicePosition) noexcept
     positionInBuffer = voicePosition - lastSwapPosition;
 
     auto* next = current == &bufferA ? &bufferB : &bufferA;
+    auto* freed = next == &bufferA ? &bufferB : &bufferA;
+
+    // The buffer after next starts at next's swap point; only a note's first buffer starts early.
+    const int nextSwapPoint = swapPointOf (*next);
+    (freed == &bufferA ? originA : originB) = 0;
     readBuffer.store (next);
-    writeBuffer.store (next == &bufferA ? &bufferB : &bufferA);
-    readIndex.store (index + bufferA.getNumSamples());
+    writeBuffer.store (freed);
+    readIndex.store (index + nextSwapPoint);
 
     return requestNewData();
 }
@@ -353,11 +389,27 @@ bool SampleLoader::advance (double voicePosition) noexcept
 SampleLoader::Block SampleLoader::getNextAudioBlock (zorv::CodecSampleBuffer& temp, double samplesNeeded) noexcept
 {
     const auto* current = readBuffer.load();
-    const int length = current->getNumSamples();
+    const int length = swapPointOf (*current);
     const int needed = (int) (positionInBuffer + samplesNeeded) + 1;
 
     if (needed < length)
         return { current, (int) positionInBuffer };
+
+    // A streaming buffer holds the next one's first samples too, read where they lie once that
+    // buffer's request has been served (until then the part beyond the swap point plays silent,
+    // as it does when joined).
+    if (needed < current->getNumSamples() && ! isRequestPending())
+        return { current, (int) positionInBuffer };
+
+    // A block that crosses the end of the preload reads in buffer A, which starts before it.
+    if (current != &bufferA && current != &bufferB && ! entireSampleLoaded && ! isRequestPending())
+    {
+        const auto* next = writeBuffer.load();
+        const double start = lastSwapPosition + positionInBuffer - (double) readIndex.load();
+
+        if (start >= 0.0 && (int) (start + samplesNeeded) + 1 < next->getNumSamples())
+            return { next, (int) start };
+    }
 
     // The block crosses the end of the buffer: join its samples in temp.
     const int tempLength = temp.getNumSamples();
@@ -410,7 +462,7 @@ SampleLoader::Block SampleLoader::getNextAudioBlock (zorv::CodecSampleBuffer& te
     else
     {
         const auto* next = writeBuffer.load();
-        const int count = next->getNumSamples() - rest;
+        const int count = bufferSize - rest;
 
         if (count <= 0)
         {
@@ -428,7 +480,8 @@ SampleLoader::Block SampleLoader::getNextAudioBlock (zorv::CodecSampleBuffer& te
             }
             else
             {
-                temp.copyFrom (*next, rest, 0, n);
+                // The next buffer's samples from the read buffer's swap point on.
+                temp.copyFrom (*next, rest, next == &bufferA ? originA : originB, n);
             }
         }
     }
@@ -488,6 +541,7 @@ void SampleLoader::reset() noexcept
     positionInBuffer = 0.0;
     lastSwapPosition = 0.0;
     entireSampleLoaded = false;
+    originA = originB = 0;
     readBuffer.store (&bufferA);
     writeBuffer.store (&bufferB);
     resetJobState();

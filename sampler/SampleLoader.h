@@ -121,7 +121,14 @@ public:
     const zorv::CodecSampleBuffer& getBufferB() const noexcept { return bufferB; }
     const zorv::CodecSampleBuffer* getReadBuffer() const noexcept { return readBuffer.load(); }
     const zorv::CodecSampleBuffer* getWriteBuffer() const noexcept { return writeBuffer.load(); }
-    int getBufferSize() const noexcept { return bufferA.getNumSamples(); }
+    /** Samples each streaming buffer advances the stream by: the voice swaps buffers there. */
+    int getBufferSize() const noexcept { return bufferSize; }
+    /** Samples each streaming buffer holds beyond its size: the first ones of the buffer after
+        it, so a block that crosses the swap point reads on in place instead of being joined. */
+    int getOverlap() const noexcept { return overlap; }
+    /** Audio thread: where the voice leaves the read buffer for the next one (the end of a
+        preload buffer, getBufferSize() into a streaming buffer). */
+    int getReadSwapPoint() const noexcept { return swapPointOf (*readBuffer.load()); }
     /** Audio thread: where in the read buffer the next block starts. */
     double getPositionInBuffer() const noexcept { return positionInBuffer; }
     bool isRequestPending() const noexcept { return (requestToken.load() & 1u) != 0; }
@@ -145,39 +152,54 @@ private:
     static StreamingSamplerSound* soundOf (uintptr_t word) noexcept { return reinterpret_cast<StreamingSamplerSound*> (word & ~stateMask); }
 
     void setBufferSize();
+    /** Where the voice leaves the buffer: the end of a preload buffer, bufferSize into a
+        streaming one. */
+    int swapPointOf (const zorv::CodecSampleBuffer& b) const noexcept;
     bool isLooping (const StreamingSamplerSound& s) const noexcept;
     void fillWriteBuffer (StreamingSamplerSound& s, zorv::CodecSampleBuffer& dest, int index);
     void runInline();
     void handBack (StreamingSamplerSound* sound, bool lowerVoiceCount) noexcept;
 
-    SampleThreadPool* pool;
-    std::atomic<bool> nonRealtime { false };
-    juce::CriticalSection lock;
-
-    std::atomic<bool> isReading { false };
-    std::atomic<uint32_t> requestToken { 0 };
-    std::atomic<uintptr_t> soundWord { 0 };
-
-    // Audio-thread state.
-    double positionInBuffer = 0.0;
-    double lastSwapPosition = 0.0;
-    bool entireSampleLoaded = false;
+    // The members are grouped by the thread that writes them, each group on cache lines of its
+    // own: a line the loading thread writes while it reads a buffer (or only reads) is one the
+    // voice then has to fetch back from that thread's core, on a block with a deadline.
+    static constexpr size_t lineSize = 64;
 
     int minimumBufferSize = defaultMinimumBufferSize;
     int blockBufferSize = 0;
 
-    std::atomic<int> readIndex { 0 };
-    std::atomic<const zorv::CodecSampleBuffer*> readBuffer { nullptr };
-    std::atomic<zorv::CodecSampleBuffer*> writeBuffer { nullptr };
-
+    // Written by the loading thread on every read.
+    alignas (lineSize) juce::CriticalSection lock;
+    std::atomic<bool> isReading { false };
     std::atomic<float> diskUsage { 0.0f };
     double lastStartTime = 0.0; // loading thread (or the inline reader)
 
+    // The hand-shake: written by the voice when it asks for a buffer, read (and the token and
+    // sound word written) by the loading thread.
+    alignas (lineSize) std::atomic<uint32_t> requestToken { 0 };
+    std::atomic<uintptr_t> soundWord { 0 };
+    std::atomic<int> readIndex { 0 };
+    std::atomic<zorv::CodecSampleBuffer*> writeBuffer { nullptr };
+
+    // Audio-thread state, used on every block or request; the loading thread never touches it.
+    alignas (lineSize) SampleThreadPool* pool;
+    std::atomic<bool> nonRealtime { false };
+    bool entireSampleLoaded = false;
+    double positionInBuffer = 0.0;
+    double lastSwapPosition = 0.0;
+    std::atomic<const zorv::CodecSampleBuffer*> readBuffer { nullptr };
+    int bufferSize = 0, overlap = 0; // the buffers hold bufferSize + overlap samples (A one overlap more)
+    // Samples at the start of each buffer that lie before the previous buffer's swap point: a
+    // note's first buffer (A) starts inside the preload, every later one at that swap point.
+    int originA = 0, originB = 0;
     std::atomic<int> lateRequests { 0 };
     std::atomic<int> silencedBlockParts { 0 };
 
-    zorv::CodecSampleBuffer bufferA, bufferB;
-    Unmapper unmapper;
+    // The loading thread writes the header of the buffer it fills (its map, its mono flag) while
+    // the voice reads the other one's.
+    alignas (lineSize) zorv::CodecSampleBuffer bufferA;
+    alignas (lineSize) zorv::CodecSampleBuffer bufferB;
+    alignas (lineSize) Unmapper unmapper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleLoader)
 };

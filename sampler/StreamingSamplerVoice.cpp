@@ -485,7 +485,9 @@ void StreamingSamplerVoice::prefetchNextBlock() const noexcept
     const int length = b->getNumSamples();
     fetch (*b, first, juce::jmin (wanted, length - first));
 
-    const int beyond = first + wanted - length;
+    // The voice reads the next buffer from the read buffer's swap point on (a streaming buffer
+    // holds the next one's first samples beyond it, which blocks that cross it read in place).
+    const int beyond = first + wanted - loader.getReadSwapPoint();
     const auto* next = loader.getWriteBuffer();
 
     const auto* sound = loader.getLoadedSound();

@@ -239,6 +239,97 @@ INSTANTIATE_TEST_SUITE_P (Sources, VoiceExactness,
                                      + (info.param.threaded ? "Threaded" : "Inline");
                           });
 
+// A streamed note is the note of the same sample held in memory, to the bit: at ratios whose
+// blocks cross each swap point (the preload's end too) inside the buffer they read, at one that
+// needs the join beyond it, looped or not, from the sample's start or from a modulated start,
+// read inline or by the loading thread, from float, 16-bit and normalised 16-bit buffers.
+TEST (StreamingSamplerVoice, StreamedNotesRenderAsTheSampleHeldInMemoryBitForBit)
+{
+    SampleThreadPool pool;
+
+    for (auto kind : { Kind::monolith, Kind::wav, Kind::quietMonolith })
+    {
+        Source src (kind, 2);
+        ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+
+        struct Play
+        {
+            bool looped;
+            int startOffset;
+        };
+
+        for (const auto play : { Play { false, 0 }, Play { true, 0 }, Play { false, 4321 } })
+            for (double ratio : { 0.61, 1.37, 2.0, 2.9 })
+                for (bool threaded : { false, true })
+                {
+                    const bool looped = play.looped;
+                    const int startOffset = play.startOffset;
+
+                    // A looped sample held in memory keeps its crossfaded cycles as plain 16-bit
+                    // values, so a normalised one is rounded there and only there.
+                    if (looped && kind == Kind::quietMonolith)
+                        continue;
+
+                    const auto name = juce::String ((int) kind) + (looped ? " looped" : "") + " at " + juce::String (ratio)
+                                      + " from " + juce::String (startOffset) + (threaded ? ", loading thread" : ", inline");
+                    auto streamed = src.makeSound();
+                    auto held = src.makeSound();
+
+                    for (auto* s : { streamed.get(), held.get() })
+                    {
+                        s->setSampleStartModulation (startOffset);
+
+                        if (looped)
+                        {
+                            s->setLoopStart (6000);
+                            s->setLoopEnd (15000); // longer than a loop kept whole in memory
+                            s->setLoopCrossfade (500);
+                            s->setLoopEnabled (true);
+                        }
+                    }
+
+                    streamed->setPreloadSize (5000);
+                    held->loadEntireSample();
+                    ASSERT_FALSE (streamed->isEntireSampleLoaded());
+
+                    Player fromDisk (&pool, src.floatBuffers(), streamed->getSampleRate());
+                    Player fromMemory (nullptr, src.floatBuffers(), held->getSampleRate());
+                    fromDisk.voice.setSampleStartModValue (startOffset);
+                    fromMemory.voice.setSampleStartModValue (startOffset);
+                    fromDisk.start (streamed.get(), ratio, ! threaded);
+                    fromMemory.start (held.get(), ratio);
+
+                    int blocks = 0, wrong = 0, firstWrong = -1;
+                    bool bothActive = true;
+
+                    for (; bothActive && blocks < 80; ++blocks)
+                    {
+                        if (threaded)
+                            letLoaderCatchUp (fromDisk);
+
+                        const bool a = fromDisk.render();
+                        const bool b = fromMemory.render();
+                        ASSERT_EQ (a, b) << name << ": one voice stopped alone at block " << blocks;
+                        bothActive = a;
+
+                        for (int c = 0; c < 2; ++c)
+                            for (int i = 0; i < fromDisk.block.getNumSamples(); ++i)
+                                if (fromDisk.block.getSample (c, i) != fromMemory.block.getSample (c, i))
+                                {
+                                    if (firstWrong < 0)
+                                        firstWrong = blocks;
+                                    ++wrong;
+                                }
+                    }
+
+                    EXPECT_EQ (wrong, 0) << name << ": first at block " << firstWrong;
+                    EXPECT_GT (blocks, 8) << name;
+                    EXPECT_EQ (fromDisk.voice.getLoader().getNumLateRequests(), 0) << name;
+                    EXPECT_EQ (fromDisk.voice.getLoader().getNumSilencedBlockParts(), 0) << name;
+                }
+    }
+}
+
 // A fractional ratio interpolates between neighbours across the joins: every output sample is the
 // linear interpolation of the two source samples around its position.
 TEST (StreamingSamplerVoice, FractionalRatioInterpolatesAcrossBufferJoins)
@@ -689,7 +780,11 @@ TEST (SampleLoader, BufferSizesFollowTheBlockSize)
         voice.setLoaderBufferSize (c.minimum);
         voice.prepareToPlay (44100.0, c.blockSize);
         EXPECT_EQ (voice.getLoader().getBufferSize(), c.expected) << c.blockSize;
-        EXPECT_EQ (voice.getLoader().getBufferB().getNumSamples(), c.expected);
+
+        // Beyond its size each buffer holds the next one's first samples, as many as a block an
+        // octave up reads past the swap point with both interpolation neighbours.
+        EXPECT_GE (voice.getLoader().getOverlap(), 2 * c.blockSize + 2) << c.blockSize;
+        EXPECT_EQ (voice.getLoader().getBufferB().getNumSamples(), c.expected + voice.getLoader().getOverlap());
     }
 }
 
@@ -800,49 +895,67 @@ TEST (StreamingSamplerVoice, RatioAboveEightIsCappedOnlyWhileStreaming)
 
 //==============================================================================
 // With the loading thread held inside another job, the voice that reaches the end of its preload
+// (or, held later, of its first streaming buffer, which holds the next one's first samples too)
 // renders silence for the block that needs the missing buffer and ends; no render call waits.
 TEST (SampleLoader, HeldLoadingThreadSilencesTheBlockAndEndsTheVoice)
 {
     Source src (Kind::monolith, 2);
     ASSERT_TRUE (src.ok);
 
-    SampleThreadPool pool;
-    auto sound = src.makeSound();
-    sound->setPreloadSize (5000);
-
-    GateJob gate;
-    pool.addJob (&gate);
-    ASSERT_TRUE (waitFor ([&] { return gate.entered.load(); }));
-
-    Player player (&pool, false, sound->getSampleRate());
-    player.start (sound.get());
-    const int n = player.block.getNumSamples();
-    int b = 0;
-    bool active = true;
-
-    for (; active && b < 40; ++b)
+    for (bool heldInStreamingBuffer : { false, true })
     {
-        const auto before = juce::Time::getMillisecondCounterHiRes();
-        active = player.render();
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0) << "render never waits for the loading thread";
+        SCOPED_TRACE (heldInStreamingBuffer ? "held after the first buffer was served" : "held from the start");
+        SampleThreadPool pool;
+        auto sound = src.makeSound();
+        sound->setPreloadSize (5000);
 
-        if (active)
+        GateJob gate;
+        Player player (&pool, false, sound->getSampleRate());
+
+        if (! heldInStreamingBuffer)
         {
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (player.block.getSample (1, i), src.value (1, b * n + i));
+            pool.addJob (&gate);
+            ASSERT_TRUE (waitFor ([&] { return gate.entered.load(); }));
         }
+
+        player.start (sound.get());
+
+        if (heldInStreamingBuffer)
+        {
+            letLoaderCatchUp (player);
+            pool.addJob (&gate);
+            ASSERT_TRUE (waitFor ([&] { return gate.entered.load(); }));
+        }
+
+        const int n = player.block.getNumSamples();
+        const int missingFrom = 5000 + (heldInStreamingBuffer ? player.voice.getLoader().getBufferSize() : 0);
+        int b = 0;
+        bool active = true;
+
+        for (; active && b < 40; ++b)
+        {
+            const auto before = juce::Time::getMillisecondCounterHiRes();
+            active = player.render();
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0) << "render never waits for the loading thread";
+
+            if (active)
+            {
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (player.block.getSample (1, i), src.value (1, b * n + i));
+            }
+        }
+
+        EXPECT_FALSE (active);
+        EXPECT_EQ (b, missingFrom / n + 1) << "the voice ends on the block that crosses into the missing buffer";
+        EXPECT_EQ (player.block.getMagnitude (0, n), 0.0f);
+        EXPECT_EQ (player.voice.getLoader().getNumLateRequests(), 1);
+        EXPECT_EQ (player.voice.getLoader().getNumSilencedBlockParts(), 1);
+        EXPECT_EQ (player.voice.getLoadedSound(), nullptr);
+
+        gate.released = true;
+        ASSERT_TRUE (waitFor ([&] { return loaderIsIdle (player.voice.getLoader()); }));
+        EXPECT_EQ (sound->getFileReader().getVoiceCount(), 0);
     }
-
-    EXPECT_FALSE (active);
-    EXPECT_EQ (b, 5000 / n + 1) << "the voice ends on the block that crosses the preload end";
-    EXPECT_EQ (player.block.getMagnitude (0, n), 0.0f);
-    EXPECT_EQ (player.voice.getLoader().getNumLateRequests(), 1);
-    EXPECT_EQ (player.voice.getLoader().getNumSilencedBlockParts(), 1);
-    EXPECT_EQ (player.voice.getLoadedSound(), nullptr);
-
-    gate.released = true;
-    ASSERT_TRUE (waitFor ([&] { return loaderIsIdle (player.voice.getLoader()); }));
-    EXPECT_EQ (sound->getFileReader().getVoiceCount(), 0);
 }
 
 // The file of a WAV sound closes once its last voice is done, and only then; a voice stopped
