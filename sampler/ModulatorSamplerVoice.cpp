@@ -52,6 +52,20 @@ void ModulatorSamplerVoice::setupStreamingVoice (StreamingSamplerVoice& v)
     v.setTempVoiceBuffer (&sampler->getTemporaryVoiceBuffer());
 }
 
+void ModulatorSamplerVoice::shareVoiceBuffer()
+{
+    if (sampler != nullptr && voiceBuffer.getNumSamples() > 0)
+        sampler->shareVoiceBuffer (*this, voiceBuffer.getNumChannels(), voiceBuffer.getNumSamples());
+}
+
+void ModulatorSamplerVoice::clearVoiceBuffer (int startSample, int numSamples) noexcept
+{
+    // Through the channel pointers: the memory is shared, so this buffer's own record of being
+    // clear says nothing about what another voice left in it.
+    for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (voiceBuffer.getWritePointer (c, startSample), numSamples);
+}
+
 int ModulatorSamplerVoice::calculateStartOffset (const StreamingSamplerSound& s, float startValue) noexcept
 {
     const int range = s.getSampleStartModulation();
@@ -181,7 +195,7 @@ void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int st
 
 void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
-    voiceBuffer.clear (startSample, numSamples);
+    clearVoiceBuffer (startSample, numSamples);
 
     if (currentlyPlayingSamplerSound == nullptr || wrappedVoice.getLoadedSound() == nullptr)
     {
@@ -232,6 +246,7 @@ void ModulatorSamplerVoice::publishPlaybackPosition() noexcept
 void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     ModulatorSynthVoice::prepareToPlay (sampleRate, samplesPerBlock);
+    shareVoiceBuffer();
 
     if (sampleRate != -1.0)
         wrappedVoice.prepareToPlay (sampleRate, samplesPerBlock);
@@ -314,7 +329,7 @@ void MultiMicModulatorSamplerVoice::startNote (int midiNoteNumber, float velocit
 
 void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
-    voiceBuffer.clear (startSample, numSamples);
+    clearVoiceBuffer (startSample, numSamples);
 
     if (currentlyPlayingSamplerSound == nullptr)
     {
@@ -379,6 +394,8 @@ void MultiMicModulatorSamplerVoice::prepareToPlay (double sampleRate, int sample
         voiceBuffer.setSize (2 * wrappedVoices.size(), juce::jmax (samplesPerBlock, voiceBuffer.getNumSamples()));
         voiceBuffer.clear();
     }
+
+    shareVoiceBuffer();
 
     if (sampleRate != -1.0)
         for (auto* v : wrappedVoices)
