@@ -18,6 +18,16 @@ SampleThreadPool* threadPoolOf (ModulatorSynth* owner)
     return mc != nullptr ? &mc->getSampleManager().getSampleThreadPool() : nullptr;
 }
 
+/** Above this many streaming voices of one sampler, the lines a voice fetches ahead for its next
+    blocks (about ten at 64 samples) are pushed out of the first-level cache by the other voices
+    before it comes round again: fetching them only costs. */
+constexpr int maxPrefetchingVoices = 16;
+
+bool shouldPrefetch (ModulatorSampler& s, int positionsPerVoice) noexcept
+{
+    return s.ModulatorSynth::getNumActiveVoices() * positionsPerVoice <= maxPrefetchingVoices;
+}
+
 void multiplyIfNotOne (float* data, float gain, int numSamples) noexcept
 {
     if (gain != 1.0f)
@@ -207,6 +217,7 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     wrappedVoice.setPitchData (preparePitch (startSample, numSamples, ratio, advance));
     wrappedVoice.setBlockAdvance (advance);
     wrappedVoice.setUptimeDelta (ratio);
+    wrappedVoice.setPrefetchNextBlock (shouldPrefetch (*sampler, 1));
     wrappedVoice.renderNextBlock (voiceBuffer, startSample, numSamples);
 
     voiceUptime = wrappedVoice.getVoiceUptime();
@@ -341,6 +352,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
     const float* pitchData = preparePitch (startSample, numSamples, ratio, advance);
     bool finished = false, anyPlaying = false;
     bool rendered[ModulatorSampler::maxMicPositions] {};
+    const bool prefetch = shouldPrefetch (*sampler, wrappedVoices.size());
 
     for (int i = 0; i < wrappedVoices.size(); ++i)
     {
@@ -356,6 +368,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
         v->setPitchData (pitchData);
         v->setBlockAdvance (advance);
         v->setUptimeDelta (ratio);
+        v->setPrefetchNextBlock (prefetch);
         v->renderNextBlock (view, startSample, numSamples);
 
         voiceUptime = v->getVoiceUptime();

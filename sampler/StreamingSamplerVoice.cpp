@@ -446,7 +446,8 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         return;
     }
 
-    prefetchNextBlock();
+    if (prefetchAhead)
+        prefetchNextBlock();
 }
 
 void StreamingSamplerVoice::prefetchNextBlock() const noexcept

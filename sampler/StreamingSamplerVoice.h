@@ -59,6 +59,10 @@ public:
     void setBlockAdvance (double advance) noexcept { blockAdvance = advance; }
     void setPitchData (const float* data) noexcept { pitchData = data; }
     void setUptimeDelta (double delta) noexcept { uptimeDelta = delta; }
+    /** Per block: whether the lines of the next blocks are fetched ahead after this one (on by
+        default). The owner turns it off while so many voices play that the lines fetched for all
+        of them would push each other out of the cache before they are read. */
+    void setPrefetchNextBlock (bool shouldPrefetch) noexcept { prefetchAhead = shouldPrefetch; }
 
     double getVoiceUptime() const noexcept { return voiceUptime; }
     double getUptimeDelta() const noexcept { return uptimeDelta; }
@@ -88,6 +92,7 @@ private:
     double blockAdvance = 0.0;
     int sampleStartModValue = 0;
     bool isActive = false;
+    bool prefetchAhead = true;
 
     // Floats of normalised 16-bit blocks, converted one window at a time.
     juce::AudioBuffer<float> scratch;
