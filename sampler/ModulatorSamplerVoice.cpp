@@ -68,6 +68,13 @@ void ModulatorSamplerVoice::shareVoiceBuffer()
         sampler->shareVoiceBuffer (*this, voiceBuffer.getNumChannels(), voiceBuffer.getNumSamples());
 }
 
+void ModulatorSamplerVoice::renderVoiceEffects (int startSample, int numSamples) noexcept
+{
+    // Without voice effects there is nothing to run or to time.
+    if (auto* fx = sampler->getEffectChain(); fx != nullptr && ! fx->voiceEffects.isEmpty() && ! sampler->isEffectChainDisabled())
+        fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+}
+
 void ModulatorSamplerVoice::clearVoiceBuffer (int startSample, int numSamples) noexcept
 {
     // Through the channel pointers: the memory is shared, so this buffer's own record of being
@@ -205,10 +212,9 @@ void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int st
 
 void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
-    clearVoiceBuffer (startSample, numSamples);
-
     if (currentlyPlayingSamplerSound == nullptr || wrappedVoice.getLoadedSound() == nullptr)
     {
+        clearVoiceBuffer (startSample, numSamples);
         resetVoice();
         return;
     }
@@ -220,11 +226,14 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     wrappedVoice.setPrefetchNextBlock (shouldPrefetch (*sampler, 1));
     wrappedVoice.renderNextBlock (voiceBuffer, startSample, numSamples);
 
+    // Only what the voice did not write is cleared: a playing voice writes the whole block.
+    if (const int rendered = juce::jlimit (0, numSamples, wrappedVoice.getNumSamplesRendered()); rendered < numSamples)
+        clearVoiceBuffer (startSample + rendered, numSamples - rendered);
+
     voiceUptime = wrappedVoice.getVoiceUptime();
     const bool finished = ! wrappedVoice.isVoiceActive();
 
-    if (! sampler->isEffectChainDisabled())
-        sampler->getEffectChain()->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+    renderVoiceEffects (startSample, numSamples);
 
     applySamplerGains (voiceBuffer.getWritePointer (0, startSample), voiceBuffer.getWritePointer (1, startSample), startSample, numSamples,
                        calculateCrossfadeGains (startSample, numSamples));
@@ -381,8 +390,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
         return;
     }
 
-    if (! sampler->isEffectChainDisabled())
-        sampler->getEffectChain()->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+    renderVoiceEffects (startSample, numSamples);
 
     // The group-fade gains rewrite the chain's values in place: computed once for all positions.
     const float* crossfadeGains = calculateCrossfadeGains (startSample, numSamples);

@@ -71,6 +71,7 @@ protected:
     void shareVoiceBuffer();
     /** Clears every channel of the voice buffer over the range. */
     void clearVoiceBuffer (int startSample, int numSamples) noexcept;
+    void renderVoiceEffects (int startSample, int numSamples) noexcept;
     /** While this is the sampler's last started voice: its position in its sound, 0 .. 1, becomes
         the sampler's display value. Audio thread. */
     void publishPlaybackPosition() noexcept;

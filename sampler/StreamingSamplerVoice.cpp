@@ -384,6 +384,7 @@ int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, in
 void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     auto* s = loader.getLoadedSound();
+    numRendered = 0;
 
     if (s == nullptr || tempVoiceBuffer == nullptr || output.getNumChannels() == 0)
     {
@@ -412,17 +413,17 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
             const auto* l = static_cast<const float*> (b.getReadPointer (0, block.offset));
             const auto* r = static_cast<const float*> (b.getReadPointer (b.getNumChannels() > 1 ? 1 : 0, block.offset));
             if (pitch == nullptr && canInterpolateConstant (delta, p, 0, available))
-                interpolateConstant<float> (l, r, 0, available, p, 0, numSamples, delta, left, right);
+                numRendered = interpolateConstant<float> (l, r, 0, available, p, 0, numSamples, delta, left, right);
             else
-                interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
+                numRendered = interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
         }
         else if (b.getNormalisationMap().getNumEntries() > 0)
         {
-            renderNormalised (b, block.offset, available, frac, startSample, numSamples, left, right);
+            numRendered = renderNormalised (b, block.offset, available, frac, startSample, numSamples, left, right);
         }
         else
         {
-            renderInt16 (b, block.offset, available, frac, startSample, numSamples, left, right);
+            numRendered = renderInt16 (b, block.offset, available, frac, startSample, numSamples, left, right);
         }
     }
 
@@ -433,6 +434,8 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         // Late data: this block is silent and the voice ends.
         for (int c = 0; c < juce::jmin (2, output.getNumChannels()); ++c)
             output.clear (c, startSample, numSamples);
+
+        numRendered = numSamples;
 
         resetVoice();
         return;

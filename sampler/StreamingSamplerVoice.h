@@ -64,6 +64,10 @@ public:
         of them would push each other out of the cache before they are read. */
     void setPrefetchNextBlock (bool shouldPrefetch) noexcept { prefetchAhead = shouldPrefetch; }
 
+    /** The samples from its start sample that the last renderNextBlock wrote (or cleared) in
+        output channels 0 and 1; the rest of the range kept its contents. */
+    int getNumSamplesRendered() const noexcept { return numRendered; }
+
     double getVoiceUptime() const noexcept { return voiceUptime; }
     double getUptimeDelta() const noexcept { return uptimeDelta; }
 
@@ -91,6 +95,7 @@ private:
     double uptimeDelta = 0.0;
     double blockAdvance = 0.0;
     int sampleStartModValue = 0;
+    int numRendered = 0;
     bool isActive = false;
     bool prefetchAhead = true;
 
