@@ -121,11 +121,17 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
 
     int j = 0;
 
-    for (; j + 4 <= n; j += 4)
+    // The lanes' output indexes as doubles, counted up by 4 (exact: they are small integers), so
+    // that no integer is converted per lane.
+    const __m128d four = _mm_set1_pd (4.0);
+    __m128d j01 = _mm_setr_pd (0.0, 1.0);
+    __m128d j23 = _mm_setr_pd (2.0, 3.0);
+
+    for (; j + 4 <= n; j += 4, j01 = _mm_add_pd (j01, four), j23 = _mm_add_pd (j23, four))
     {
         // Exact lane positions: start + j * delta for each lane, as the bound was computed.
-        const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (_mm_setr_pd ((double) j, (double) (j + 1)), step));
-        const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (_mm_setr_pd ((double) (j + 2), (double) (j + 3)), step));
+        const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (j01, step));
+        const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (j23, step));
 
         const __m128i i01 = _mm_cvttpd_epi32 (p01);
         const __m128i i23 = _mm_cvttpd_epi32 (p23);
