@@ -744,6 +744,26 @@ bool ModulatorSampler::scanSoundsWith (const std::function<void (ModulatorSample
     return scanSounds (f);
 }
 
+void ModulatorSampler::shareVoiceBuffer (ModulatorSamplerVoice& voice, int numChannels, int numSamples)
+{
+    numChannels = juce::jlimit (1, sharedVoiceBuffer.getNumChannels(), numChannels);
+
+    if (sharedVoiceBuffer.getNumSamples() < numSamples)
+    {
+        sharedVoiceBuffer.setSize (sharedVoiceBuffer.getNumChannels(), numSamples);
+        sharedVoiceBuffer.clear();
+
+        // The voices still point at the old memory. No lock: the voices are being prepared, by
+        // whoever holds the audio lock, and do not change meanwhile.
+        for (int i = 0; i < getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)); v != nullptr && v != &voice)
+                v->voiceBuffer.setDataToReferTo (sharedVoiceBuffer.getArrayOfWritePointers(), v->voiceBuffer.getNumChannels(),
+                                                 sharedVoiceBuffer.getNumSamples());
+    }
+
+    voice.voiceBuffer.setDataToReferTo (sharedVoiceBuffer.getArrayOfWritePointers(), numChannels, sharedVoiceBuffer.getNumSamples());
+}
+
 template <class F>
 void ModulatorSampler::forEachSamplerVoice (F&& f)
 {

@@ -19,6 +19,7 @@
 namespace ovra
 {
 class ModulatorSamplerSound;
+class ModulatorSamplerVoice;
 class ModulatorSamplerSoundPool;
 class PoolReference;
 class SampleMap;
@@ -317,6 +318,13 @@ public:
         thread). */
     zorv::CodecSampleBuffer& getTemporaryVoiceBuffer() noexcept { return temporaryVoiceBuffer; }
 
+    /** Points the voice's buffer at the block memory every voice of this sampler renders into.
+        The voices render and sum one after the other, so one block that stays in the cache serves
+        them all instead of a block per voice that the other voices push out between two blocks.
+        Grows the memory to numSamples (pointing every voice at it again). Called while the voices
+        are prepared, under the audio lock. */
+    void shareVoiceBuffer (ModulatorSamplerVoice& voice, int numChannels, int numSamples);
+
     // ------------------------------------------------------------------------- microphones
 
     int getNumMicPositions() const noexcept { return numMicPositions.load(); }
@@ -443,6 +451,7 @@ private:
 
     juce::OwnedArray<SampleLookupTable> crossfadeTables;
     zorv::CodecSampleBuffer temporaryVoiceBuffer { true, 2, 0 };
+    juce::AudioSampleBuffer sharedVoiceBuffer { 2 * maxMicPositions, 0 };
 
     mutable juce::CriticalSection micLock;
     ChannelData channelData[maxMicPositions];

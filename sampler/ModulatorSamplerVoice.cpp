@@ -18,6 +18,16 @@ SampleThreadPool* threadPoolOf (ModulatorSynth* owner)
     return mc != nullptr ? &mc->getSampleManager().getSampleThreadPool() : nullptr;
 }
 
+/** Above this many streaming voices of one sampler, the lines a voice fetches ahead for its next
+    blocks (about ten at 64 samples) are pushed out of the first-level cache by the other voices
+    before it comes round again: fetching them only costs. */
+constexpr int maxPrefetchingVoices = 16;
+
+bool shouldPrefetch (ModulatorSampler& s, int positionsPerVoice) noexcept
+{
+    return s.ModulatorSynth::getNumActiveVoices() * positionsPerVoice <= maxPrefetchingVoices;
+}
+
 void multiplyIfNotOne (float* data, float gain, int numSamples) noexcept
 {
     if (gain != 1.0f)
@@ -50,6 +60,27 @@ void ModulatorSamplerVoice::setupStreamingVoice (StreamingSamplerVoice& v)
     // the raw buffer size times 256 new voices asked for gigabytes, and a loader never shrinks.
     v.setLoaderBufferSize (sampler->getStreamingBufferSizePerVoice());
     v.setTempVoiceBuffer (&sampler->getTemporaryVoiceBuffer());
+}
+
+void ModulatorSamplerVoice::shareVoiceBuffer()
+{
+    if (sampler != nullptr && voiceBuffer.getNumSamples() > 0)
+        sampler->shareVoiceBuffer (*this, voiceBuffer.getNumChannels(), voiceBuffer.getNumSamples());
+}
+
+void ModulatorSamplerVoice::renderVoiceEffects (int startSample, int numSamples) noexcept
+{
+    // Without voice effects there is nothing to run or to time.
+    if (auto* fx = sampler->getEffectChain(); fx != nullptr && ! fx->voiceEffects.isEmpty() && ! sampler->isEffectChainDisabled())
+        fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+}
+
+void ModulatorSamplerVoice::clearVoiceBuffer (int startSample, int numSamples) noexcept
+{
+    // Through the channel pointers: the memory is shared, so this buffer's own record of being
+    // clear says nothing about what another voice left in it.
+    for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+        juce::FloatVectorOperations::clear (voiceBuffer.getWritePointer (c, startSample), numSamples);
 }
 
 int ModulatorSamplerVoice::calculateStartOffset (const StreamingSamplerSound& s, float startValue) noexcept
@@ -181,10 +212,9 @@ void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int st
 
 void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
-    voiceBuffer.clear (startSample, numSamples);
-
     if (currentlyPlayingSamplerSound == nullptr || wrappedVoice.getLoadedSound() == nullptr)
     {
+        clearVoiceBuffer (startSample, numSamples);
         resetVoice();
         return;
     }
@@ -193,13 +223,17 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     wrappedVoice.setPitchData (preparePitch (startSample, numSamples, ratio, advance));
     wrappedVoice.setBlockAdvance (advance);
     wrappedVoice.setUptimeDelta (ratio);
+    wrappedVoice.setPrefetchNextBlock (shouldPrefetch (*sampler, 1));
     wrappedVoice.renderNextBlock (voiceBuffer, startSample, numSamples);
+
+    // Only what the voice did not write is cleared: a playing voice writes the whole block.
+    if (const int rendered = juce::jlimit (0, numSamples, wrappedVoice.getNumSamplesRendered()); rendered < numSamples)
+        clearVoiceBuffer (startSample + rendered, numSamples - rendered);
 
     voiceUptime = wrappedVoice.getVoiceUptime();
     const bool finished = ! wrappedVoice.isVoiceActive();
 
-    if (! sampler->isEffectChainDisabled())
-        sampler->getEffectChain()->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+    renderVoiceEffects (startSample, numSamples);
 
     applySamplerGains (voiceBuffer.getWritePointer (0, startSample), voiceBuffer.getWritePointer (1, startSample), startSample, numSamples,
                        calculateCrossfadeGains (startSample, numSamples));
@@ -232,6 +266,7 @@ void ModulatorSamplerVoice::publishPlaybackPosition() noexcept
 void ModulatorSamplerVoice::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     ModulatorSynthVoice::prepareToPlay (sampleRate, samplesPerBlock);
+    shareVoiceBuffer();
 
     if (sampleRate != -1.0)
         wrappedVoice.prepareToPlay (sampleRate, samplesPerBlock);
@@ -314,7 +349,7 @@ void MultiMicModulatorSamplerVoice::startNote (int midiNoteNumber, float velocit
 
 void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 {
-    voiceBuffer.clear (startSample, numSamples);
+    clearVoiceBuffer (startSample, numSamples);
 
     if (currentlyPlayingSamplerSound == nullptr)
     {
@@ -326,6 +361,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
     const float* pitchData = preparePitch (startSample, numSamples, ratio, advance);
     bool finished = false, anyPlaying = false;
     bool rendered[ModulatorSampler::maxMicPositions] {};
+    const bool prefetch = shouldPrefetch (*sampler, wrappedVoices.size());
 
     for (int i = 0; i < wrappedVoices.size(); ++i)
     {
@@ -341,6 +377,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
         v->setPitchData (pitchData);
         v->setBlockAdvance (advance);
         v->setUptimeDelta (ratio);
+        v->setPrefetchNextBlock (prefetch);
         v->renderNextBlock (view, startSample, numSamples);
 
         voiceUptime = v->getVoiceUptime();
@@ -353,8 +390,7 @@ void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamp
         return;
     }
 
-    if (! sampler->isEffectChainDisabled())
-        sampler->getEffectChain()->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+    renderVoiceEffects (startSample, numSamples);
 
     // The group-fade gains rewrite the chain's values in place: computed once for all positions.
     const float* crossfadeGains = calculateCrossfadeGains (startSample, numSamples);
@@ -379,6 +415,8 @@ void MultiMicModulatorSamplerVoice::prepareToPlay (double sampleRate, int sample
         voiceBuffer.setSize (2 * wrappedVoices.size(), juce::jmax (samplesPerBlock, voiceBuffer.getNumSamples()));
         voiceBuffer.clear();
     }
+
+    shareVoiceBuffer();
 
     if (sampleRate != -1.0)
         for (auto* v : wrappedVoices)

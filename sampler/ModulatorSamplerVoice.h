@@ -67,6 +67,11 @@ protected:
     const float* calculateCrossfadeGains (int startSample, int numSamples) noexcept;
     void applySamplerGains (float* left, float* right, int startSample, int numSamples, const float* crossfadeGains) noexcept;
     void setupStreamingVoice (StreamingSamplerVoice& v);
+    /** After the buffer is sized: renders into the sampler's shared block memory. */
+    void shareVoiceBuffer();
+    /** Clears every channel of the voice buffer over the range. */
+    void clearVoiceBuffer (int startSample, int numSamples) noexcept;
+    void renderVoiceEffects (int startSample, int numSamples) noexcept;
     /** While this is the sampler's last started voice: its position in its sound, 0 .. 1, becomes
         the sampler's display value. Audio thread. */
     void publishPlaybackPosition() noexcept;

@@ -121,11 +121,17 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
 
     int j = 0;
 
-    for (; j + 4 <= n; j += 4)
+    // The lanes' output indexes as doubles, counted up by 4 (exact: they are small integers), so
+    // that no integer is converted per lane.
+    const __m128d four = _mm_set1_pd (4.0);
+    __m128d j01 = _mm_setr_pd (0.0, 1.0);
+    __m128d j23 = _mm_setr_pd (2.0, 3.0);
+
+    for (; j + 4 <= n; j += 4, j01 = _mm_add_pd (j01, four), j23 = _mm_add_pd (j23, four))
     {
         // Exact lane positions: start + j * delta for each lane, as the bound was computed.
-        const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (_mm_setr_pd ((double) j, (double) (j + 1)), step));
-        const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (_mm_setr_pd ((double) (j + 2), (double) (j + 3)), step));
+        const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (j01, step));
+        const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (j23, step));
 
         const __m128i i01 = _mm_cvttpd_epi32 (p01);
         const __m128i i23 = _mm_cvttpd_epi32 (p23);
@@ -384,6 +390,7 @@ int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, in
 void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     auto* s = loader.getLoadedSound();
+    numRendered = 0;
 
     if (s == nullptr || tempVoiceBuffer == nullptr || output.getNumChannels() == 0)
     {
@@ -412,17 +419,17 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
             const auto* l = static_cast<const float*> (b.getReadPointer (0, block.offset));
             const auto* r = static_cast<const float*> (b.getReadPointer (b.getNumChannels() > 1 ? 1 : 0, block.offset));
             if (pitch == nullptr && canInterpolateConstant (delta, p, 0, available))
-                interpolateConstant<float> (l, r, 0, available, p, 0, numSamples, delta, left, right);
+                numRendered = interpolateConstant<float> (l, r, 0, available, p, 0, numSamples, delta, left, right);
             else
-                interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
+                numRendered = interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
         }
         else if (b.getNormalisationMap().getNumEntries() > 0)
         {
-            renderNormalised (b, block.offset, available, frac, startSample, numSamples, left, right);
+            numRendered = renderNormalised (b, block.offset, available, frac, startSample, numSamples, left, right);
         }
         else
         {
-            renderInt16 (b, block.offset, available, frac, startSample, numSamples, left, right);
+            numRendered = renderInt16 (b, block.offset, available, frac, startSample, numSamples, left, right);
         }
     }
 
@@ -433,6 +440,8 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         // Late data: this block is silent and the voice ends.
         for (int c = 0; c < juce::jmin (2, output.getNumChannels()); ++c)
             output.clear (c, startSample, numSamples);
+
+        numRendered = numSamples;
 
         resetVoice();
         return;
@@ -446,7 +455,8 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         return;
     }
 
-    prefetchNextBlock();
+    if (prefetchAhead)
+        prefetchNextBlock();
 }
 
 void StreamingSamplerVoice::prefetchNextBlock() const noexcept

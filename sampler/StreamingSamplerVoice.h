@@ -59,6 +59,14 @@ public:
     void setBlockAdvance (double advance) noexcept { blockAdvance = advance; }
     void setPitchData (const float* data) noexcept { pitchData = data; }
     void setUptimeDelta (double delta) noexcept { uptimeDelta = delta; }
+    /** Per block: whether the lines of the next blocks are fetched ahead after this one (on by
+        default). The owner turns it off while so many voices play that the lines fetched for all
+        of them would push each other out of the cache before they are read. */
+    void setPrefetchNextBlock (bool shouldPrefetch) noexcept { prefetchAhead = shouldPrefetch; }
+
+    /** The samples from its start sample that the last renderNextBlock wrote (or cleared) in
+        output channels 0 and 1; the rest of the range kept its contents. */
+    int getNumSamplesRendered() const noexcept { return numRendered; }
 
     double getVoiceUptime() const noexcept { return voiceUptime; }
     double getUptimeDelta() const noexcept { return uptimeDelta; }
@@ -87,7 +95,9 @@ private:
     double uptimeDelta = 0.0;
     double blockAdvance = 0.0;
     int sampleStartModValue = 0;
+    int numRendered = 0;
     bool isActive = false;
+    bool prefetchAhead = true;
 
     // Floats of normalised 16-bit blocks, converted one window at a time.
     juce::AudioBuffer<float> scratch;

@@ -516,6 +516,9 @@ TEST (StreamingSamplerVoice, ConstantRatioStopsAtTheLastSampleWithBothNeighbours
             while (produced < 512 && (int) (produced * ratio) + 1 < tempLength)
                 ++produced;
 
+            // The owner clears only what the voice reports it did not write.
+            EXPECT_EQ (player.voice.getNumSamplesRendered(), produced);
+
             double worst = 0.0;
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 512; ++i)
