@@ -16,6 +16,7 @@
 //
 // A missing SoundFont or `flac`, or a failing extraction, is an error: the program exits with 1.
 #include "codec/zorv/ZorvArchiver.h"
+#include "bench/support/CommandPeer.h"
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 #include "tools/samplefixtures/ArchiveFixture.h"
@@ -222,6 +223,7 @@ double flacDecodeOnce (const Corpus& c, int output)
 
 void ArchiveExtraction (benchmark::State& state)
 {
+    ovra::bench::requireCommand ("ZorvArchiveBench", "flac", "flac");
     const auto& c = corpus();
 
     std::vector<ovra::bench::PeerCandidate> candidates;

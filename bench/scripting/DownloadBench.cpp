@@ -3,6 +3,7 @@
 // both sides are timed in wall-clock seconds, alternating round after round; the ratio is ours /
 // curl (below 1: ours is faster). The benchmark fails when curl is missing or either side does
 // not deliver the whole file.
+#include "bench/support/CommandPeer.h"
 #include "bench/support/PeerConfiguration.h"
 #include "bench/support/PeerComparison.h"
 #include "scripting/api/ScriptDownloadObject.h"
@@ -112,6 +113,7 @@ double curl (const Setup& s)
 
 void LoopbackDownload (benchmark::State& state)
 {
+    ovra::bench::requireCommand ("scripting_bench", "curl", "curl");
     Setup s;
     s.folder.createDirectory();
 

@@ -13,7 +13,9 @@ namespace ScriptingObjects
 namespace
 {
 constexpr int connectionTimeoutMs = 10000;
-constexpr int transferBlockSize = 1 << 20;
+// libcurl hands the body over in pieces of up to its receive buffer: each goes to the file as it
+// comes, with no second buffer to copy it through.
+constexpr int transferBlockSize = 0;
 constexpr int appendBlockSize = 16384;
 constexpr juce::uint32 callbackIntervalMs = 100;
 constexpr juce::uint32 speedWindowMs = 1000;
@@ -194,9 +196,11 @@ public:
     {
         const bool complete = get.perform (*this);
 
+        // Nothing is buffered, so closing loses no error. No flush: on POSIX it syncs the whole
+        // file to the disk, which took longer than the transfer on a busy machine, and a file cut
+        // short by a crash is a partial file that a range request resumes.
         if (out != nullptr)
         {
-            out->flush();
             writeFailed = writeFailed || out->getStatus().failed();
             out.reset();
         }
@@ -257,8 +261,20 @@ private:
             return refuse();
         }
 
-        out->setPosition (0);
-        out->truncate();
+        // The stream opens at the file's end. Truncating flushes, and so syncs, the file: only
+        // one that holds bytes needs it.
+        if (out->getPosition() > 0)
+        {
+            out->setPosition (0);
+
+            if (out->truncate().failed())
+            {
+                out.reset();
+                resumeResult.store (ResumeResult::Discard);
+                return refuse();
+            }
+        }
+
         return true;
     }
 

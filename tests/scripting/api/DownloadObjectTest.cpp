@@ -372,4 +372,28 @@ TEST (DownloadObject, AnAbortedTransferLeavesNoFileAndCannotResume)
     EXPECT_EQ (f.t.eval ("d.data.finished"), juce::var (true));
     EXPECT_EQ (f.t.eval ("d.data.success"), juce::var (false));
 }
+
+TEST (DownloadObject, AFullDiskEndsTheDownloadAsFailed)
+{
+    // Every write to /dev/full fails as on a full disk: the transfer must not report success for
+    // bytes that never reached the file, whichever write of the body fails.
+    const juce::File full ("/dev/full");
+
+    if (! full.exists())
+        GTEST_SKIP() << "no /dev/full";
+
+    for (const char* path : { "/file", "/slow" })
+    {
+        SCOPED_TRACE (path);
+        LoopbackHttpServer http { answerFor };
+        ScriptingObjects::ScriptDownloadObject::Ptr d (
+            new ScriptingObjects::ScriptDownloadObject (nullptr, juce::URL (http.getBaseURL() + path), full, {}));
+
+        d->start();
+        ASSERT_TRUE (pumpUntil ([&] { return d->isFinished(); }, 15000));
+
+        EXPECT_LT (d->getProgress(), 1.0); // 1 once a download has succeeded
+        EXPECT_EQ (http.getNumRequests(), 2); // the status, then the transfer
+    }
+}
 } // namespace DownloadObjectTest
