@@ -3,6 +3,7 @@
 #include <fftw3.h>
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,6 +54,27 @@ struct StoredPlans
 
     char* foreign = nullptr;
 };
+/** The alignment in bytes that FFTW's new-array execute calls compare (a build constant of the
+    library, 16 with SSE and AVX), found once: asking FFTW on every transform costs a call into the
+    library, which is a few percent of the smallest transforms. FFTW only does arithmetic on the
+    address it is given. */
+std::uintptr_t fftwAlignment() noexcept
+{
+    static const std::uintptr_t bytes = [] {
+        for (std::uintptr_t m = sizeof (float); m < 4096; m *= 2)
+            if (fftwf_alignment_of (reinterpret_cast<float*> (m)) == 0)
+                return m;
+
+        return std::uintptr_t { 4096 };
+    }();
+
+    return bytes;
+}
+
+std::uintptr_t alignmentOf (const float* p, std::uintptr_t alignment) noexcept
+{
+    return reinterpret_cast<std::uintptr_t> (p) & (alignment - 1);
+}
 } // namespace
 
 /** The plans of one size and the aligned scratch they run on (fftwf_malloc, zero-filled). */
@@ -68,7 +90,8 @@ struct IppFourierTransform::Order
 
         std::memset (real, 0, sizeof (float) * (size_t) size);
         std::memset (complex, 0, sizeof (fftwf_complex) * (size_t) (size / 2 + 1));
-        realAlignment = fftwf_alignment_of (real);
+        alignment = fftwAlignment();
+        realAlignment = alignmentOf (real, alignment);
     }
 
     /** Planner lock held. Takes the stored plan of each direction when FFTW has one for it, else
@@ -120,7 +143,7 @@ struct IppFourierTransform::Order
         // other alignments are copied first. The transform never writes its input.
         const float* input = source;
 
-        if (fftwf_alignment_of (const_cast<float*> (source)) != realAlignment)
+        if (alignmentOf (source, alignment) != realAlignment)
         {
             std::memcpy (real, source, sizeof (float) * (size_t) size);
             input = real;
@@ -155,7 +178,7 @@ struct IppFourierTransform::Order
 
         // The complex-to-real execution overwrites its input; complex is scratch anyway. It
         // writes the caller's array directly when that is aligned as its own.
-        if (fftwf_alignment_of (destination) == realAlignment)
+        if (alignmentOf (destination, alignment) == realAlignment)
         {
             fftwf_execute_dft_c2r (inversePlan, complex, destination);
             return;
@@ -166,7 +189,7 @@ struct IppFourierTransform::Order
     }
 
     const int size;
-    int realAlignment = 0;
+    std::uintptr_t alignment = 16, realAlignment = 0;
     float* real = nullptr;
     fftwf_complex* complex = nullptr;
     fftwf_plan forwardPlan = nullptr;
