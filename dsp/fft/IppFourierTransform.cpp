@@ -3,10 +3,17 @@
 #include <fftw3.h>
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define OVRA_FFT_SSE2 1
+#endif
 
 namespace ovra
 {
@@ -53,40 +60,146 @@ struct StoredPlans
 
     char* foreign = nullptr;
 };
+/** The alignment in bytes that FFTW's new-array execute calls compare (a build constant of the
+    library, 16 with SSE and AVX), found once: asking FFTW on every transform costs a call into the
+    library, which is a few percent of the smallest transforms. FFTW only does arithmetic on the
+    address it is given. */
+std::uintptr_t fftwAlignment() noexcept
+{
+    static const std::uintptr_t bytes = [] {
+        for (std::uintptr_t m = sizeof (float); m < 4096; m *= 2)
+            if (fftwf_alignment_of (reinterpret_cast<float*> (m)) == 0)
+                return m;
+
+        return std::uintptr_t { 4096 };
+    }();
+
+    return bytes;
+}
+
+std::uintptr_t alignmentOf (const float* p, std::uintptr_t alignment) noexcept
+{
+    return reinterpret_cast<std::uintptr_t> (p) & (alignment - 1);
+}
+/** Turns the complex transform z (m values) of the samples taken in pairs as complex values into
+    the real transform of the 2m samples, in place, in the packed layout: DC and Nyquist in the
+    first pair, bins 1 to m - 1 after. twiddles holds -i e^(-i pi k / m) / 2 for k below m / 2.
+
+    With A = z[k], B = conj (z[m - k]), S = (A + B) / 2 and D = A - B, bin k is S + t D and bin
+    m - k is conj (S - t D). FFTW's own real transforms end with the same step, written for
+    complex output of m + 1 values; done here it lands in the caller's m values directly, so the
+    copy out of a longer scratch array goes away. */
+void packRealSpectrum (float* z, const float* twiddles, int m) noexcept
+{
+    const float re0 = z[0], im0 = z[1];
+    z[0] = re0 + im0;
+    z[1] = re0 - im0;
+
+    if (m < 2)
+        return;
+
+    const int quarter = m / 2;
+    int k = 1;
+
+#if OVRA_FFT_SSE2
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 conjugate = _mm_castsi128_ps (_mm_set_epi32 ((int) 0x80000000, 0, (int) 0x80000000, 0));
+    const __m128 negateReal = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+
+    // Bins k and k + 1 with their mirrors m - k - 1 and m - k, one pair of complex values each.
+    for (; k + 1 < quarter; k += 2)
+    {
+        float* low = z + 2 * k;
+        float* high = z + 2 * (m - k - 1);
+        const __m128 a = _mm_loadu_ps (low);
+        const __m128 mirrored = _mm_loadu_ps (high);
+        const __m128 b = _mm_xor_ps (_mm_shuffle_ps (mirrored, mirrored, _MM_SHUFFLE (1, 0, 3, 2)), conjugate);
+        const __m128 sum = _mm_mul_ps (_mm_add_ps (a, b), half);
+        const __m128 d = _mm_sub_ps (a, b);
+        const __m128 t = _mm_loadu_ps (twiddles + 2 * k);
+        const __m128 tRe = _mm_shuffle_ps (t, t, _MM_SHUFFLE (2, 2, 0, 0));
+        const __m128 tIm = _mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 3, 1, 1));
+        const __m128 dSwapped = _mm_shuffle_ps (d, d, _MM_SHUFFLE (2, 3, 0, 1));
+        const __m128 td = _mm_add_ps (_mm_mul_ps (tRe, d), _mm_xor_ps (_mm_mul_ps (tIm, dSwapped), negateReal));
+        const __m128 upper = _mm_xor_ps (_mm_sub_ps (sum, td), conjugate);
+        _mm_storeu_ps (low, _mm_add_ps (sum, td));
+        _mm_storeu_ps (high, _mm_shuffle_ps (upper, upper, _MM_SHUFFLE (1, 0, 3, 2)));
+    }
+#endif
+
+    for (; k < quarter; ++k)
+    {
+        float* low = z + 2 * k;
+        float* high = z + 2 * (m - k);
+        const float aRe = low[0], aIm = low[1], bRe = high[0], bIm = -high[1];
+        const float sRe = (aRe + bRe) * 0.5f, sIm = (aIm + bIm) * 0.5f;
+        const float dRe = aRe - bRe, dIm = aIm - bIm;
+        const float tRe = twiddles[2 * k], tIm = twiddles[2 * k + 1];
+        const float pRe = tRe * dRe - tIm * dIm, pIm = tRe * dIm + tIm * dRe;
+        low[0] = sRe + pRe;
+        low[1] = sIm + pIm;
+        high[0] = sRe - pRe;
+        high[1] = -(sIm - pIm);
+    }
+
+    // Bin m / 2 is its own mirror: the conjugate of z there.
+    z[2 * quarter + 1] = -z[2 * quarter + 1];
+}
 } // namespace
 
-/** The plans of one size and the aligned scratch they run on (fftwf_malloc, zero-filled). */
+/** The plans of one size and the aligned scratch they run on (fftwf_malloc, zero-filled). The
+    forward is FFTW's complex transform of the samples taken in pairs, finished by
+    packRealSpectrum; the inverse is FFTW's complex-to-real transform. */
 struct IppFourierTransform::Order
 {
     explicit Order (int sizeToUse) : size (sizeToUse)
     {
         real = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) size));
+        packed = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) size));
         complex = static_cast<fftwf_complex*> (fftwf_malloc (sizeof (fftwf_complex) * (size_t) (size / 2 + 1)));
+        twiddles = static_cast<float*> (fftwf_malloc (sizeof (float) * (size_t) (size / 2 + 2)));
 
-        if (real == nullptr || complex == nullptr)
+        if (real == nullptr || packed == nullptr || complex == nullptr || twiddles == nullptr)
             return;
 
         std::memset (real, 0, sizeof (float) * (size_t) size);
+        std::memset (packed, 0, sizeof (float) * (size_t) size);
         std::memset (complex, 0, sizeof (fftwf_complex) * (size_t) (size / 2 + 1));
-        realAlignment = fftwf_alignment_of (real);
+        std::memset (twiddles, 0, sizeof (float) * (size_t) (size / 2 + 2));
+
+        // Computed in double precision and rounded once, so every run and build has the same table.
+        const int m = size / 2;
+
+        for (int k = 0; k < m / 2; ++k)
+        {
+            const double angle = 3.14159265358979323846 * (double) k / (double) m;
+            twiddles[2 * k] = (float) (-0.5 * std::sin (angle));
+            twiddles[2 * k + 1] = (float) (-0.5 * std::cos (angle));
+        }
+
+        alignment = fftwAlignment();
+        realAlignment = alignmentOf (real, alignment);
+        packedAlignment = alignmentOf (packed, alignment);
     }
 
     /** Planner lock held. Takes the stored plan of each direction when FFTW has one for it, else
         FFTW's estimate; true when both are stored ones. */
     bool plan() noexcept
     {
-        if (real == nullptr || complex == nullptr)
+        if (real == nullptr || packed == nullptr || complex == nullptr || twiddles == nullptr)
             return false;
 
         // The estimate flag never lets the planner touch the arrays; with the wisdom-only flag it
         // answers only from the stored plans and gives nothing for a size they do not hold.
         constexpr unsigned int storedOnly = FFTW_ESTIMATE | FFTW_WISDOM_ONLY;
-        forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, storedOnly);
+        auto* pairs = reinterpret_cast<fftwf_complex*> (real);
+        auto* spectrum = reinterpret_cast<fftwf_complex*> (packed);
+        forwardPlan = fftwf_plan_dft_1d (size / 2, pairs, spectrum, FFTW_FORWARD, storedOnly);
         inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, storedOnly);
         const bool stored = forwardPlan != nullptr && inversePlan != nullptr;
 
         if (forwardPlan == nullptr)
-            forwardPlan = fftwf_plan_dft_r2c_1d (size, real, complex, FFTW_ESTIMATE);
+            forwardPlan = fftwf_plan_dft_1d (size / 2, pairs, spectrum, FFTW_FORWARD, FFTW_ESTIMATE);
 
         if (inversePlan == nullptr)
             inversePlan = fftwf_plan_dft_c2r_1d (size, complex, real, FFTW_ESTIMATE);
@@ -107,7 +220,9 @@ struct IppFourierTransform::Order
         }
 
         fftwf_free (real);
+        fftwf_free (packed);
         fftwf_free (complex);
+        fftwf_free (twiddles);
     }
 
     bool isUsable() const noexcept { return forwardPlan != nullptr && inversePlan != nullptr; }
@@ -115,27 +230,28 @@ struct IppFourierTransform::Order
     /** source (size reals) -> destination (size packed values); source may equal destination. */
     void runForward (const float* source, float* destination) noexcept
     {
-        // The plan reads the caller's samples where they lie when they are aligned as its own
-        // array is (the same codelets then run, so the spectrum is the same to the bit); only
-        // other alignments are copied first. The transform never writes its input.
+        // The plan reads the caller's samples where they lie and writes the caller's array when
+        // they are aligned as its own arrays are (the same codelets then run, so the spectrum is the
+        // same to the bit); other alignments go through the scratch arrays. The plan is out of place,
+        // so arrays that overlap are copied first. The transform never writes its input.
+        const size_t bytes = sizeof (float) * (size_t) size;
         const float* input = source;
+        const bool overlapping = source < destination + size && destination < source + size;
 
-        if (fftwf_alignment_of (const_cast<float*> (source)) != realAlignment)
+        if (overlapping || alignmentOf (source, alignment) != realAlignment)
         {
-            std::memcpy (real, source, sizeof (float) * (size_t) size);
+            std::memcpy (real, source, bytes);
             input = real;
         }
 
-        fftwf_execute_dft_r2c (forwardPlan, const_cast<float*> (input), complex);
+        const bool direct = alignmentOf (destination, alignment) == packedAlignment;
+        float* output = direct ? destination : packed;
+        fftwf_execute_dft (forwardPlan, reinterpret_cast<fftwf_complex*> (const_cast<float*> (input)),
+                           reinterpret_cast<fftwf_complex*> (output));
+        packRealSpectrum (output, twiddles, size / 2);
 
-        // Bins 0 to half - 1 already lie in the packed order (real, imaginary); the DC bin's
-        // imaginary part, always 0, gives its place to the Nyquist value. The copy starts where
-        // the transform's own stores start, so its loads line up with them (from the second bin
-        // on, every load would straddle two of the transform's stores, which costs more than the
-        // two floats it saves at small sizes).
-        const float nyquist = complex[size / 2][0];
-        std::memcpy (destination, &complex[0][0], sizeof (float) * (size_t) size);
-        destination[1] = nyquist;
+        if (! direct)
+            std::memcpy (destination, packed, bytes);
     }
 
     void runInverse (const float* source, float* destination) noexcept
@@ -155,7 +271,7 @@ struct IppFourierTransform::Order
 
         // The complex-to-real execution overwrites its input; complex is scratch anyway. It
         // writes the caller's array directly when that is aligned as its own.
-        if (fftwf_alignment_of (destination) == realAlignment)
+        if (alignmentOf (destination, alignment) == realAlignment)
         {
             fftwf_execute_dft_c2r (inversePlan, complex, destination);
             return;
@@ -166,8 +282,10 @@ struct IppFourierTransform::Order
     }
 
     const int size;
-    int realAlignment = 0;
+    std::uintptr_t alignment = 16, realAlignment = 0, packedAlignment = 0;
     float* real = nullptr;
+    float* packed = nullptr;
+    float* twiddles = nullptr;
     fftwf_complex* complex = nullptr;
     fftwf_plan forwardPlan = nullptr;
     fftwf_plan inversePlan = nullptr;

@@ -26,7 +26,7 @@ std::mutex& fftwPlannerLock();
     a stored plan for (another FFTW build, a processor without the instructions the plan uses) is
     planned by FFTW's estimate instead.
 
-    Construction allocates (a few hundred kilobytes) and plans under the process-wide FFTW planner
+    Construction allocates (about a megabyte) and plans under the process-wide FFTW planner
     lock; build it outside the audio callback. Prepared state is read-only afterwards: transforms of
     different orders may run concurrently, two transforms of the same order share one scratch
     buffer and must not overlap. */

@@ -236,6 +236,66 @@ TEST (IppFourierTransform, SpectrumDoesNotDependOnWhereTheSamplesLie)
     }
 }
 
+TEST (IppFourierTransform, ForwardAgreesWithADoublePrecisionDftAtEverySize)
+{
+    // Every bin against a direct sum in double precision (a spread of bins, the first and last
+    // few always among them, at the sizes where a full sum would take long), from a source and
+    // into a destination at offsets that take the direct and the copying paths, and in place.
+    IppFourierTransform fft;
+
+    for (int order = 1; order < IppFourierTransform::maximumOrder; ++order)
+    {
+        const int size = 1 << order, half = size / 2;
+        const auto samples = noise ((size_t) size, (unsigned int) order + 100u);
+        const int step = size <= 2048 ? 1 : size / 1024;
+        double worst = 0.0, power = 0.0;
+        int checked = 0;
+        std::vector<std::vector<float>> spectra;
+
+        // (source, destination) offsets in floats from 16-byte aligned storage.
+        for (auto [from, to] : { std::pair<int, int> { 0, 0 }, { 0, 2 }, { 1, 1 }, { 2, 0 } })
+        {
+            std::vector<float> source ((size_t) size + 4), destination ((size_t) size + 4, -9.0f);
+            std::copy (samples.begin(), samples.end(), source.begin() + from);
+            fft.forward (source.data() + from, destination.data() + to, size);
+            spectra.emplace_back (destination.begin() + to, destination.begin() + to + size);
+            EXPECT_TRUE (std::equal (samples.begin(), samples.end(), source.begin() + from)) << size;
+        }
+
+        auto inPlace = samples;
+        fft.realForwardInPlace (inPlace.data(), size);
+        spectra.push_back (inPlace);
+
+        for (size_t i = 1; i < spectra.size(); ++i)
+            EXPECT_EQ (spectra[i], spectra[0]) << "size " << size << ", case " << i;
+
+        const auto& spectrum = spectra[0];
+
+        for (int k = 0; k <= half; k += (k < 4 || k > half - 4) ? 1 : step)
+        {
+            double re = 0.0, im = 0.0;
+
+            for (int i = 0; i < size; ++i)
+            {
+                const double phase = -2.0 * juce::MathConstants<double>::pi * (double) (((long long) k * i) % size) / size;
+                re += samples[(size_t) i] * std::cos (phase);
+                im += samples[(size_t) i] * std::sin (phase);
+            }
+
+            const double gotRe = k == 0 ? spectrum[0] : k == half ? spectrum[1] : spectrum[(size_t) (2 * k)];
+            const double gotIm = k == 0 || k == half ? 0.0 : spectrum[(size_t) (2 * k + 1)];
+            worst = std::max ({ worst, std::abs (gotRe - re), std::abs (gotIm - im) });
+            power += re * re + im * im;
+            ++checked;
+        }
+
+        // Single-precision rounding grows with log2 (size); a wrong twiddle or a bin in the wrong
+        // slot is of the order of the spectrum itself.
+        const double rms = std::sqrt (power / (double) checked);
+        EXPECT_LT (worst, 2.0e-6 * rms) << "size " << size;
+    }
+}
+
 TEST (AudioFFT, ImplementationTypeSelectsTheBackEnd)
 {
     using B = audiofft::AudioFFT::Backend;
