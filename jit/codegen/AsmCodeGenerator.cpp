@@ -69,6 +69,26 @@ bool isNativeClassVariable (const AssemblyRegister& r)
     return (t == Types::Float || t == Types::Double || t == Types::Integer) && r.isGlobalMemory();
 }
 
+/** A float4 whose memory was written another way: its register's lanes are stale, so its
+    next use loads it again. */
+void forgetFloat4Register (AssemblyRegister& r)
+{
+    if (r.hasRegister() && r.isActiveOrDirtyGlobalRegister())
+    {
+        r.reg.reset();
+        r.state = AssemblyRegister::InMemory;
+    }
+
+    r.dirty = false;
+}
+
+/** A float4 value with memory of its own (a variable, an element, a member), not only a
+    register (the result of an operation). */
+bool hasFloat4Memory (const AssemblyRegister& r)
+{
+    return r.isSimd4Float() && (r.hasCustomMemoryLocation || r.isGlobalMemory() || r.memory.hasBase());
+}
+
 bool givesValue (const TypeDesc& t) noexcept
 {
     return t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic);
@@ -148,6 +168,16 @@ void AsmCodeGenerator::writeAccess (AssemblyRegister& r)
 
 void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
 {
+    // A float4 with memory takes a written value at once, class data included, and is read
+    // from its memory at its next use: its register, made on one path of a branch, would not
+    // hold it on the other, and a write to one of its lanes goes to the memory.
+    if (hasFloat4Memory (r) && r.hasRegister() && r.isActiveOrDirtyGlobalRegister())
+    {
+        cc.movups (ComplexTypeInliners::memoryOf (cc, r, 16), r.reg.as<asmjit::x86::Xmm>());
+        forgetFloat4Register (r);
+        return;
+    }
+
     // Memory of its own that nothing stores back later (a stack element or a member of a local
     // object) takes a written value at once; class data and references are dirty and are stored
     // back with the other dirty registers.
@@ -286,7 +316,15 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         writeAccess (*target);
         load (*source);
 
-        if (float4Target)
+        if (float4Target && ! source->isSimd4Float())
+        {
+            // A float goes into every lane.
+            auto lanes = cc.newXmmPs();
+            cc.movaps (lanes, source->reg.as<asmjit::x86::Xmm>());
+            cc.shufps (lanes, lanes, 0);
+            cc.movups (target->memory, lanes);
+        }
+        else if (float4Target)
             cc.movups (target->memory, source->reg.as<asmjit::x86::Xmm>());
         else if (type == Types::Integer || type == Types::Void || type == Types::Float || type == Types::Double)
             moveNative (type == Types::Void ? Types::Integer : type, target->memory, source->reg);
@@ -364,6 +402,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
             cc.shufps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>(), 0);
         }
 
+        writeThrough (*target);
         return;
     }
 
@@ -1240,6 +1279,16 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     const bool isConstant = index->isUnloadedImmediate();
     const int k = isConstant ? index->immediateIntValue : 0;
 
+    // A lane of a float4 that has memory is that memory, which a write must reach: a register
+    // holding its value is stored if it is newer, and loaded again at the next use of the whole.
+    if (parent->isSimd4Float() && ! parent->isMemoryLocation() && hasFloat4Memory (*parent))
+    {
+        if (parent->hasRegister() && (parent->dirty || parent->state == AssemblyRegister::DirtyGlobalRegister))
+            cc.movups (ComplexTypeInliners::memoryOf (cc, *parent, 16), parent->reg.as<asmjit::x86::Xmm>());
+
+        forgetFloat4Register (*parent);
+    }
+
     // A lane of a float4 value in a register.
     if (parent->isSimd4Float() && ! parent->isMemoryLocation() && isConstant)
     {
@@ -1583,6 +1632,28 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
         return;
 
     emitComment ("Copy complex type argument");
+
+    if (target->isSimd4Float())
+    {
+        // Four floats in one move. The source's register may hold a value newer than its
+        // memory; the target's register would hold the old one, so the target is read from its
+        // memory from now on.
+        asmjit::x86::Xmm value;
+
+        if (source->isSimd4Float() && source->hasRegister() && source->isActiveOrDirtyGlobalRegister())
+        {
+            value = source->reg.as<asmjit::x86::Xmm>();
+        }
+        else
+        {
+            value = cc.newXmmPs();
+            cc.movups (value, ComplexTypeInliners::memoryOf (cc, *source, 16));
+        }
+
+        cc.movups (ComplexTypeInliners::memoryOf (cc, *target, 16), value);
+        forgetFloat4Register (*target);
+        return;
+    }
 
     const auto z = static_cast<uint32_t> (complexType->getByteSize());
     const uint32_t chunk = z % 16 == 0 ? 16 : (z % 8 == 0 ? 8 : (z % 4 == 0 ? 4 : 1));

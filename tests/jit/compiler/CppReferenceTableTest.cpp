@@ -757,6 +757,38 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) cf + cd * 3.0 + (double) ci * 7.0 + (double) sf[0] + (double) (si[0] + si[1] * 10 + si[2] * 100); }\n",
       {},
       { "once(0.0)", "get()", "once(100.0)", "get()", "inLoop(0.0)", "get()", "inLoop(100.0)", "get()" } },
+    // A span of four floats is one vector register wide; its whole value and its lanes are
+    // the same memory.
+    { "a span of four floats assigned whole, then written lane by lane",
+      "span<float, 4> s1 = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> s2 = { 5.0f, 6.0f, 7.0f, 8.0f };\n"
+      "struct T { float a = 0.5f; span<float, 4> v = { 1.0f, 2.0f, 3.0f, 4.0f }; };\nT o;\nspan<T, 2> ts;\n"
+      "span<span<float, 4>, 2> q;\n"
+      "float classes() { s2[0] = 9.0f; s1 = s2; s2[0] = 1.0f; s1[3] += 0.5f; return s1[0] * 10.0f + s2[0] + s1[3]; }\n"
+      "float local(float x) { span<float, 4> a = { 1.0f, 2.0f, 3.0f, 4.0f }; span<float, 4> b = { 5.0f, 6.0f, 7.0f, 8.0f }; a = b; b[1] = x; a[2] = b[1]; return a[1] + b[1] * 10.0f + a[2] * 100.0f; }\n"
+      "float branch(float x) { if (x > 1.0f) s2 = s1; else s1 = s2; s1[1] += 1.0f; return s1[1] + s2[1] * 10.0f; }\n"
+      "float members() { ts[1].v[3] = 11.0f; ts[0] = ts[1]; o.v = ts[0].v; ts[1].v[3] = 2.0f; return o.v[3] + ts[0].v[3] * 10.0f + ts[1].v[3] * 100.0f; }\n"
+      "float elements() { q[1][0] = 3.0f; q[0] = q[1]; q[1][0] = 0.5f; q[0][2] = q[1][0]; return q[0][0] + q[1][0] * 10.0f + q[0][2] * 100.0f; }\n"
+      "float get() { return s1[0] + s1[1] * 10.0f + s1[2] * 100.0f + s1[3] * 1000.0f + s2[0] * 0.5f + s2[1] * 0.25f; }\n",
+      {},
+      { "classes()", "get()", "local(-2.5f)", "branch(2.0f)", "get()", "branch(0.0f)", "get()", "members()", "elements()" } },
+    { "a span of four floats scaled and filled whole",
+      "span<float, 4> s1 = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> s2 = { 5.0f, 6.0f, 7.0f, 8.0f };\n"
+      "void scale() { s1 *= 2.0f; }\n"
+      "void scaleIf(float x) { if (x > 0.0f) { s1 *= x; } s2 = s1; }\n"
+      "void fill(float x) { s1 = x; }\n"
+      "float local(float x) { span<float, 4> b = { 5.0f, 6.0f, 7.0f, 8.0f }; b *= x; b[1] = 0.0f; b *= 3.0f; return b[1] + b[0] * 10.0f + b[3] * 100.0f; }\n"
+      "float filled(float x) { span<float, 4> q = { 5.0f, 6.0f, 7.0f, 8.0f }; q = x; return q[2] + q[0] + q[3] * 10.0f; }\n"
+      "float get() { return s1[0] + s1[1] * 10.0f + s1[2] * 100.0f + s1[3] * 1000.0f + s2[0] * 0.5f + s2[1] * 0.25f; }\n",
+      "template <typename T> void mul4_ (T& s, float v) { for (auto& x : s) x *= v; }\n"
+      "template <typename T> void set4_ (T& s, float v) { for (auto& x : s) x = v; }\n"
+      "span<float, 4> s1 = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> s2 = { 5.0f, 6.0f, 7.0f, 8.0f };\n"
+      "void scale() { mul4_ (s1, 2.0f); }\n"
+      "void scaleIf(float x) { if (x > 0.0f) { mul4_ (s1, x); } s2 = s1; }\n"
+      "void fill(float x) { set4_ (s1, x); }\n"
+      "float local(float x) { span<float, 4> b = { 5.0f, 6.0f, 7.0f, 8.0f }; mul4_ (b, x); b[1] = 0.0f; mul4_ (b, 3.0f); return b[1] + b[0] * 10.0f + b[3] * 100.0f; }\n"
+      "float filled(float x) { span<float, 4> q = { 5.0f, 6.0f, 7.0f, 8.0f }; set4_ (q, x); return q[2] + q[0] + q[3] * 10.0f; }\n"
+      "float get() { return s1[0] + s1[1] * 10.0f + s1[2] * 100.0f + s1[3] * 1000.0f + s2[0] * 0.5f + s2[1] * 0.25f; }\n",
+      { "scale()", "get()", "scaleIf(0.5f)", "get()", "scaleIf(-1.0f)", "get()", "fill(3.0f)", "get()", "local(2.0f)", "filled(2.5f)" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
