@@ -127,6 +127,19 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
                 Statement::Ptr keep (v);
                 v->replaceInParent (new DotOperator (v->location, cloneExpression (data->object, l), cloneExpression (v, v->location)));
             }
+
+            // A sibling method called by its bare name is called on the same object.
+            juce::Array<FunctionCall*> siblingCalls;
+
+            block->forEachRecursive ([&] (Statement::Ptr s) {
+                if (auto* c = dynamic_cast<FunctionCall*> (s.get()); c != nullptr && c->objectExpression == nullptr && st->id == c->function.id.getParent())
+                    siblingCalls.add (c);
+
+                return false;
+            });
+
+            for (auto* c : siblingCalls)
+                c->setObjectExpression (cloneExpression (data->object, l));
         }
     }
 

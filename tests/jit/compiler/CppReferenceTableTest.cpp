@@ -789,6 +789,24 @@ const test::ReferenceProgram valueCases[] = {
       "float filled(float x) { span<float, 4> q = { 5.0f, 6.0f, 7.0f, 8.0f }; set4_ (q, x); return q[2] + q[0] + q[3] * 10.0f; }\n"
       "float get() { return s1[0] + s1[1] * 10.0f + s1[2] * 100.0f + s1[3] * 1000.0f + s2[0] * 0.5f + s2[1] * 0.25f; }\n",
       { "scale()", "get()", "scaleIf(0.5f)", "get()", "scaleIf(-1.0f)", "get()", "fill(3.0f)", "get()", "local(2.0f)", "filled(2.5f)" } },
+    { "a method calls the methods before it by their bare names, on its own object",
+      "span<float, 3> tb = { 0.5f, -1.0f, 2.0f };\nfloat f() { return 100.0f; }\n"
+      "struct S {\n  float a = 0.5f;\n  int b = 2;\n"
+      "  float f() { return a * 2.0f; }\n"
+      "  float g() { return f() + 1.0f; }\n"
+      "  int bump(int x) { b += x; return b; }\n"
+      "  int twice(int x) { int r = bump(x); r += bump(x + 1); return r * 10 + b; }\n"
+      "  void step() { a += 1.0f; }\n"
+      "  float chain() { step(); step(); return g(); }\n"
+      "  float looped() { float t = 0.0f; for (auto& x : tb) { t += f() * x; a += x; if (bump(1) > 6) break; } return t + f(); }\n"
+      "};\nS o;\nspan<S, 2> ss;\n"
+      "float h() { return o.g() + f(); }\n"
+      "int k() { return o.twice(3) + ss[1].twice(-1); }\n"
+      "float m() { float t = 0.0f; for (auto& x : ss) { t += x.chain(); } return t + o.chain(); }\n"
+      "float n() { return ss[0].looped() + o.looped(); }\n"
+      "double get() { return (double) o.a + (double) o.b * 7.0 + (double) ss[0].a * 3.0 + (double) ss[0].b + (double) ss[1].a + (double) ss[1].b * 5.0; }\n",
+      {},
+      { "h()", "k()", "get()", "m()", "get()", "n()", "get()", "n()", "get()", "k()", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
