@@ -344,7 +344,7 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
             {
                 const auto f = findAssignOperator();
 
-                if (f.inliner == nullptr && f.functionPointer == nullptr)
+                if (f.inliner == nullptr && f.functionPointer == nullptr && ! (inFunction && isCopyOfSameType()))
                     throwError ("Can't assign" + value->getTypeInfo().toString() + " to " + type.toString());
             }
             break;
@@ -431,6 +431,18 @@ void ComplexTypeDefinition::initialiseAtClassLevel (BaseScope* scope)
             st->setDefaultValues (s.id.getIdentifier(), initValues);
 }
 
+bool ComplexTypeDefinition::isCopyOfSameType() const
+{
+    // A struct or span made from another of its type in a function is a copy of its bytes, as
+    // an assignment between them is.
+    auto* value = getSubExpr (0);
+    const auto valueType = value != nullptr ? value->getTypeInfo() : TypeDesc();
+
+    return valueType.isComplexType() && type.complexType != nullptr
+           && (type.getTypedIfComplexType<StructType>() != nullptr || type.getTypedIfComplexType<SpanType>() != nullptr)
+           && ComplexType::isSameType (*valueType.complexType, *type.complexType);
+}
+
 void ComplexTypeDefinition::generateCode (BaseCompiler* compiler, BaseScope* scope)
 {
     auto gen = makeGenerator (*this, compiler, Types::Pointer);
@@ -442,6 +454,15 @@ void ComplexTypeDefinition::generateCode (BaseCompiler* compiler, BaseScope* sco
         if (initValues != nullptr)
         {
             gen.emitStackInitialisation (r, type.complexType, nullptr, initValues);
+            continue;
+        }
+
+        if (value != nullptr && value->reg != nullptr && assign.inliner == nullptr && assign.functionPointer == nullptr && isCopyOfSameType())
+        {
+            if (value->reg->state == AssemblyRegister::PointerSet)
+                value->reg->createMemoryLocation (gen.cc);
+
+            gen.emitComplexTypeCopy (r, value->reg, type.complexType);
             continue;
         }
 

@@ -807,6 +807,15 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) o.a + (double) o.b * 7.0 + (double) ss[0].a * 3.0 + (double) ss[0].b + (double) ss[1].a + (double) ss[1].b * 5.0; }\n",
       {},
       { "h()", "k()", "get()", "m()", "get()", "n()", "get()", "n()", "get()", "k()", "get()" } },
+    { "a local struct or span defined from another of its type is a copy",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\n"
+      "span<int, 5> si = { 1, 2, 3, 4, 5 };\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "float byRef(S& p) { S l = p; p.a = 7.0f; l.a += 1.0f; return l.a + p.a * 10.0f; }\n"
+      "int spans(int x) { span<int, 5> l = si; si[0] = x; l[4] += x; span<float, 4> f = sf; sf[1] = 0.0f; return l[0] + l[4] * 10 + si[0] * 100 + (int) f[1]; }\n"
+      "double objects() { o.c = 4.0; S l = o; o.c = 1.0; S m = ss[1]; m.b += 3; ss[1] = m; for (auto& x : ss) { S k = x; k.c += l.c; x = k; } return l.c + o.c * 10.0 + ss[0].c + ss[1].c * 100.0 + (double) ss[1].b; }\n"
+      "float call() { return byRef(o) + o.a; }\n",
+      {},
+      { "call()", "spans(9)", "objects()", "spans(-3)" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
