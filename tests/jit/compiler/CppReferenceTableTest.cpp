@@ -816,6 +816,13 @@ const test::ReferenceProgram valueCases[] = {
       "float call() { return byRef(o) + o.a; }\n",
       {},
       { "call()", "spans(9)", "objects()", "spans(-3)" } },
+    { "a span copied whole inside an inlined method, in a loop over the span it copies",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nspan<int, 4> sj = { 1, 2, -3, 4 };\nwrap<4> w;\n"
+      "struct S { int b = 2;\n  int bumpB(int x) { span<int, 4> l0 = sj; l0[1] += sj[w]; si = l0; return b * x; } };\nspan<S, 2> ss;\n"
+      "int f(int p1) { for (auto& x0 : sj) { if ((ss[0].bumpB(3) >= p1) > (ss[1].bumpB(p1) == 0)) { p1 += si[2]; } } return p1; }\n"
+      "int get() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }\n",
+      {},
+      { "f(3)", "get()", "f(-2)", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
