@@ -125,7 +125,14 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
             for (auto* v : members)
             {
                 Statement::Ptr keep (v);
-                v->replaceInParent (new DotOperator (v->location, cloneExpression (data->object, l), cloneExpression (v, v->location)));
+                auto* call = dynamic_cast<FunctionCall*> (v->getParent());
+                Expression::Ptr access (new DotOperator (v->location, cloneExpression (data->object, l), cloneExpression (v, v->location)));
+                v->replaceInParent (access);
+
+                // A member object whose method is called: the call keeps its object apart from
+                // its children.
+                if (call != nullptr && call->objectExpression.get() == v)
+                    call->objectExpression = access;
             }
 
             // A sibling method called by its bare name is called on the same object.

@@ -823,6 +823,19 @@ const test::ReferenceProgram valueCases[] = {
       "int get() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }\n",
       {},
       { "f(3)", "get()", "f(-2)", "get()" } },
+    // The member object's method is too long to copy, so the copy of the holder's method keeps
+    // the call, now made on a member of the object the copy was made for.
+    { "a member object's method called from an inlined method of its holder",
+      "struct S {\n  double c = -1.5;\n"
+      "  double big(double x) { c = c * 0.5 + x * 1.0; c = c * 0.5 + x * 2.0; c = c * 0.5 + x * 3.0; c = c * 0.5 + x * 4.0; c = c * 0.5 + x * 5.0;"
+      " c = c * 0.5 + x * 6.0; c = c * 0.5 + x * 7.0; c = c * 0.5 + x * 8.0; c = c * 0.5 + x * 9.0; c = c * 0.5 + x * 10.0;"
+      " c = c * 0.5 + x * 11.0; c = c * 0.5 + x * 12.0; c = c * 0.5 + x * 13.0; c = c * 0.5 + x * 14.0; c = c * 0.5 + x * 15.0;"
+      " c = c * 0.5 + x * 16.0; c = c * 0.5 + x * 17.0; c = c * 0.5 + x * 18.0; c = c * 0.5 + x * 19.0; c = c * 0.5 + x * 20.0; return c; }\n};\n"
+      "struct P { S s; float k = 2.0f; float scaleK(float x) { k += (float) s.big(1.25); return k * x; } };\nP pp;\n"
+      "float f(float p0) { return pp.scaleK(p0); }\n"
+      "double get() { return (double) pp.k + pp.s.c; }\n",
+      {},
+      { "f(0.5f)", "get()", "f(3.0f)", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
