@@ -357,11 +357,19 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
 
                 for (const auto& s : getSymbols())
                 {
-                    const auto size = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getByteSize()));
-                    const auto alignment = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getAlignment()));
-                    auto slot = cc.newStack (size, alignment, "funky");
                     auto r = findRegisterForSymbol (compiler->registerPool, scope, s);
-                    r->setCustomMemoryLocation (slot, false);
+
+                    // Inlined copies of one function share the register of each local: they
+                    // share its stack slot too, or the accesses made for one copy would name the
+                    // slot of another. The copies run one after the other.
+                    if (! (r->hasCustomMemoryLocation && ! r->customMemoryIsGlobal && r->memory.hasBase()))
+                    {
+                        const auto size = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getByteSize()));
+                        const auto alignment = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getAlignment()));
+                        auto slot = cc.newStack (size, alignment, "funky");
+                        r->setCustomMemoryLocation (slot, false);
+                    }
+
                     r->dirty = false;
                     stackLocations.add (r);
                 }

@@ -836,6 +836,13 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) pp.k + pp.s.c; }\n",
       {},
       { "f(0.5f)", "get()", "f(3.0f)", "get()" } },
+    { "a local object of a function inlined three times, its copies in one expression",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\nS p;\n"
+      "int f1(float p1) { S l1 = p; l1.c -= 1.0; ss[1] = l1; l1.b += 3; o.b = l1.b; return o.a > p1; }\n"
+      "float f3(float p0) { if (f1(1.0f) != f1(p0)) { int q = f1(1.0f); } return o.a; }\n"
+      "double get() { return ss[1].c + (double) o.b * 10.0; }\n",
+      {},
+      { "f3(0.25f)", "get()", "f3(3.0f)", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
