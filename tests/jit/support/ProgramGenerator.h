@@ -109,10 +109,6 @@ private:
 
     std::mt19937 rng;
 
-    /** A local object defined from one of the class data, changed and assigned whole to another:
-        off, since with "Inlining" such programs still give other values than g++. */
-    static constexpr bool localObjectCopies = false;
-
     juce::String jit, cpp;
     juce::StringArray calls;
     std::vector<FunctionInfo> functions;
@@ -549,7 +545,7 @@ private:
             return;
         }
 
-        if (kind == 3 && localObjectCopies)
+        if (kind == 3)
         {
             // A local object made from one of the class data, changed, and assigned to another.
             const auto name = "l" + std::to_string (c.numLocals++);
