@@ -69,6 +69,26 @@ bool isNativeClassVariable (const AssemblyRegister& r)
     return (t == Types::Float || t == Types::Double || t == Types::Integer) && r.isGlobalMemory();
 }
 
+/** A float4 whose memory was written another way: its register's lanes are stale, so its
+    next use loads it again. */
+void forgetFloat4Register (AssemblyRegister& r)
+{
+    if (r.hasRegister() && r.isActiveOrDirtyGlobalRegister())
+    {
+        r.reg.reset();
+        r.state = AssemblyRegister::InMemory;
+    }
+
+    r.dirty = false;
+}
+
+/** A float4 value with memory of its own (a variable, an element, a member), not only a
+    register (the result of an operation). */
+bool hasFloat4Memory (const AssemblyRegister& r)
+{
+    return r.isSimd4Float() && (r.hasCustomMemoryLocation || r.isGlobalMemory() || r.memory.hasBase());
+}
+
 bool givesValue (const TypeDesc& t) noexcept
 {
     return t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic);
@@ -148,6 +168,16 @@ void AsmCodeGenerator::writeAccess (AssemblyRegister& r)
 
 void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
 {
+    // A float4 with memory takes a written value at once, class data included, and is read
+    // from its memory at its next use: its register, made on one path of a branch, would not
+    // hold it on the other, and a write to one of its lanes goes to the memory.
+    if (hasFloat4Memory (r) && r.hasRegister() && r.isActiveOrDirtyGlobalRegister())
+    {
+        cc.movups (ComplexTypeInliners::memoryOf (cc, r, 16), r.reg.as<asmjit::x86::Xmm>());
+        forgetFloat4Register (r);
+        return;
+    }
+
     // Memory of its own that nothing stores back later (a stack element or a member of a local
     // object) takes a written value at once; class data and references are dirty and are stored
     // back with the other dirty registers.
@@ -286,7 +316,15 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         writeAccess (*target);
         load (*source);
 
-        if (float4Target)
+        if (float4Target && ! source->isSimd4Float())
+        {
+            // A float goes into every lane.
+            auto lanes = cc.newXmmPs();
+            cc.movaps (lanes, source->reg.as<asmjit::x86::Xmm>());
+            cc.shufps (lanes, lanes, 0);
+            cc.movups (target->memory, lanes);
+        }
+        else if (float4Target)
             cc.movups (target->memory, source->reg.as<asmjit::x86::Xmm>());
         else if (type == Types::Integer || type == Types::Void || type == Types::Float || type == Types::Double)
             moveNative (type == Types::Void ? Types::Integer : type, target->memory, source->reg);
@@ -364,6 +402,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
             cc.shufps (target->reg.as<asmjit::x86::Xmm>(), target->reg.as<asmjit::x86::Xmm>(), 0);
         }
 
+        writeThrough (*target);
         return;
     }
 
@@ -1240,6 +1279,16 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
     const bool isConstant = index->isUnloadedImmediate();
     const int k = isConstant ? index->immediateIntValue : 0;
 
+    // A lane of a float4 that has memory is that memory, which a write must reach: a register
+    // holding its value is stored if it is newer, and loaded again at the next use of the whole.
+    if (parent->isSimd4Float() && ! parent->isMemoryLocation() && hasFloat4Memory (*parent))
+    {
+        if (parent->hasRegister() && (parent->dirty || parent->state == AssemblyRegister::DirtyGlobalRegister))
+            cc.movups (ComplexTypeInliners::memoryOf (cc, *parent, 16), parent->reg.as<asmjit::x86::Xmm>());
+
+        forgetFloat4Register (*parent);
+    }
+
     // A lane of a float4 value in a register.
     if (parent->isSimd4Float() && ! parent->isMemoryLocation() && isConstant)
     {
@@ -1584,59 +1633,145 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
 
     emitComment ("Copy complex type argument");
 
-    const auto z = static_cast<uint32_t> (complexType->getByteSize());
-    const uint32_t chunk = z % 16 == 0 ? 16 : (z % 8 == 0 ? 8 : (z % 4 == 0 ? 4 : 1));
-    const uint32_t n = chunk > 0 ? z / chunk : 0;
-
-    if (n == 0)
-        return;
-
-    asmjit::x86::Reg temp;
-
-    switch (chunk)
+    // The copy works on memory: the class data, elements and members written in registers go
+    // there first, as before a call (a class variable stays to be stored back, since a path
+    // that skips the copy has not stored it).
+    if (registerPool != nullptr)
     {
-        case 16: temp = cc.newXmmPs(); break;
-        case 8:  temp = cc.newGpq(); break;
-        case 4:  temp = cc.newGpd(); break;
-        default: temp = cc.newGpb(); break;
+        for (auto* r : registerPool->getListOfDirtyGlobals())
+        {
+            const auto state = r->state;
+            emitMemoryWrite (r);
+
+            if (isNativeClassVariable (*r))
+            {
+                r->dirty = true;
+                r->state = state;
+            }
+        }
     }
 
-    const auto moveId = chunk == 16 ? asmjit::x86::Inst::kIdMovups : asmjit::x86::Inst::kIdMov;
-
-    const auto dstMemory = memoryOf (*target);
-    const auto srcMemory = source->isMemoryLocation() ? source->memory : memoryOf (*source);
-
-    if (n <= 8)
-    {
-        for (uint32_t i = 0; i < n; ++i)
+    [&] {
+        if (target->isSimd4Float())
         {
-            auto s = srcMemory;
-            s.addOffset (static_cast<int64_t> (i * chunk));
-            s.setSize (chunk);
-            auto d = dstMemory;
-            d.addOffset (static_cast<int64_t> (i * chunk));
-            d.setSize (chunk);
-            cc.emit (moveId, temp, s);
-            cc.emit (moveId, d, temp);
+            // Four floats in one move. The source's register may hold a value newer than its
+            // memory; the target's register would hold the old one, so the target is read from its
+            // memory from now on.
+            asmjit::x86::Xmm value;
+
+            if (source->isSimd4Float() && source->hasRegister() && source->isActiveOrDirtyGlobalRegister())
+            {
+                value = source->reg.as<asmjit::x86::Xmm>();
+            }
+            else
+            {
+                value = cc.newXmmPs();
+                cc.movups (value, ComplexTypeInliners::memoryOf (cc, *source, 16));
+            }
+
+            cc.movups (ComplexTypeInliners::memoryOf (cc, *target, 16), value);
+            forgetFloat4Register (*target);
+            return;
         }
 
-        return;
-    }
+        const auto z = static_cast<uint32_t> (complexType->getByteSize());
+        const uint32_t chunk = z % 16 == 0 ? 16 : (z % 8 == 0 ? 8 : (z % 4 == 0 ? 4 : 1));
+        const uint32_t n = chunk > 0 ? z / chunk : 0;
 
-    auto src = cc.newGpq();
-    auto dst = cc.newGpq();
-    auto end = cc.newGpq();
-    cc.lea (dst, dstMemory);
-    cc.lea (src, srcMemory);
-    cc.lea (end, asmjit::x86::ptr (src, static_cast<int32_t> (z)));
-    auto loop = cc.newLabel();
-    cc.bind (loop);
-    cc.emit (moveId, temp, asmjit::x86::ptr (src, 0, chunk));
-    cc.emit (moveId, asmjit::x86::ptr (dst, 0, chunk), temp);
-    cc.add (src, chunk);
-    cc.add (dst, chunk);
-    cc.cmp (src, end);
-    cc.jne (loop);
+        if (n == 0)
+            return;
+
+        asmjit::x86::Reg temp;
+
+        switch (chunk)
+        {
+            case 16: temp = cc.newXmmPs(); break;
+            case 8:  temp = cc.newGpq(); break;
+            case 4:  temp = cc.newGpd(); break;
+            default: temp = cc.newGpb(); break;
+        }
+
+        const auto moveId = chunk == 16 ? asmjit::x86::Inst::kIdMovups : asmjit::x86::Inst::kIdMov;
+
+        const auto dstMemory = memoryOf (*target);
+        const auto srcMemory = source->isMemoryLocation() ? source->memory : memoryOf (*source);
+
+        if (n <= 8)
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                auto s = srcMemory;
+                s.addOffset (static_cast<int64_t> (i * chunk));
+                s.setSize (chunk);
+                auto d = dstMemory;
+                d.addOffset (static_cast<int64_t> (i * chunk));
+                d.setSize (chunk);
+                cc.emit (moveId, temp, s);
+                cc.emit (moveId, d, temp);
+            }
+
+            return;
+        }
+
+        auto src = cc.newGpq();
+        auto dst = cc.newGpq();
+        auto end = cc.newGpq();
+        cc.lea (dst, dstMemory);
+        cc.lea (src, srcMemory);
+        cc.lea (end, asmjit::x86::ptr (src, static_cast<int32_t> (z)));
+        auto loop = cc.newLabel();
+        cc.bind (loop);
+        cc.emit (moveId, temp, asmjit::x86::ptr (src, 0, chunk));
+        cc.emit (moveId, asmjit::x86::ptr (dst, 0, chunk), temp);
+        cc.add (src, chunk);
+        cc.add (dst, chunk);
+        cc.cmp (src, end);
+        cc.jne (loop);
+    }();
+
+    // Values of memory the copy may have written are read again, as after a call: a class
+    // variable into its own register (keeping its state), an element or member from its memory
+    // at its next use.
+    if (registerPool == nullptr)
+        return;
+
+    const bool writesClassData = target->isGlobalMemory() || ! target->hasCustomMemoryLocation || target->customMemoryIsGlobal;
+
+    // An element or member of the target itself (a local object's, a stack slot's).
+    const auto targetMemory = target->memory;
+    const auto inTarget = [&targetMemory] (const AssemblyRegister& r) {
+        return targetMemory.hasBase() && r.memory.hasBase() && r.memory.baseId() == targetMemory.baseId()
+               && r.memory.baseType() == targetMemory.baseType();
+    };
+
+    for (int i = 0; i < registerPool->size(); ++i)
+    {
+        auto* held = registerPool->getRegister (i);
+
+        if (held == nullptr || held == target.get() || ! held->hasRegister() || held->isIter)
+            continue;
+
+        const auto t = held->getType();
+        const bool isNative = t == Types::Float || t == Types::Double || t == Types::Integer;
+
+        if (! isNative)
+            continue;
+
+        if (writesClassData && isNativeClassVariable (*held) && ! held->hasCustomMemoryLocation && held->isActiveOrDirtyGlobalRegister()
+            && held->getGlobalDataPointer() != nullptr)
+        {
+            auto address = cc.newGpq();
+            cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
+            cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
+                     held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));
+        }
+        else if (held->hasCustomMemoryLocation && held->state == AssemblyRegister::InRegister && ! held->dirty
+                 && (held->customMemoryIsGlobal || inTarget (*held)))
+        {
+            held->reg.reset();
+            held->state = AssemblyRegister::InMemory;
+        }
+    }
 }
 
 juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSpec& f, RegPtr object, const RegList& args)

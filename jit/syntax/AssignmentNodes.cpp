@@ -487,7 +487,8 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
     const bool valueOfTargetType = valueType.isComplexType() && targetType.isComplexType()
                                    && ComplexType::isSameType (*valueType.complexType, *targetType.complexType);
 
-    if (assignmentType == JitTokens::assign && targetType.isComplexType() && ! targetType.isRef && ! targetType.isSimdType()
+    // A float4 target also takes a float, in every lane (the store below).
+    if (assignmentType == JitTokens::assign && targetType.isComplexType() && ! targetType.isRef && (! targetType.isSimdType() || valueOfTargetType)
         && (targetType.getTypedIfComplexType<StructType>() != nullptr || targetType.getTypedIfComplexType<SpanType>() != nullptr))
     {
         if (! valueOfTargetType)

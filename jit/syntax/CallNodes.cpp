@@ -12,6 +12,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
 
 namespace tumo
@@ -42,6 +43,18 @@ void catchUp (Statement* s, BaseCompiler* compiler, BaseScope* scope)
         BaseCompiler::ScopedPassSwitcher sps (compiler, p);
         s->process (compiler, scope);
     }
+}
+
+/** The struct whose method holds the scope, when the function's id names one of its methods:
+    a method calls its siblings by their bare names, as in C++. */
+StructType* findStructOfSiblingMethod (BaseScope* scope, const QualifiedId& id)
+{
+    for (auto* s = scope; s != nullptr; s = s->getParent())
+        if (auto* cs = dynamic_cast<ClassScope*> (s))
+            if (auto* st = dynamic_cast<StructType*> (cs->getType()))
+                return st->id == id.getParent() ? st : nullptr;
+
+    return nullptr;
 }
 
 ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
@@ -247,6 +260,22 @@ void FunctionCall::resolveFunction (BaseCompiler*, BaseScope* scope)
         c->addMatchingFunctions (possibleMatches, c->getClassId().getChildId (function.id.getIdentifier()));
         callType = symbolNode->isApiClass (scope) ? ApiFunction : ExternalObjectFunction;
         return;
+    }
+
+    // A sibling method is called on the object the calling method runs on: its object pointer.
+    if (auto* st = CallNodeHelpers::findStructOfSiblingMethod (scope, function.id))
+    {
+        ownedFunctionClass = st->createFunctionClass();
+        functionClass = ownedFunctionClass.get();
+
+        if (ownedFunctionClass != nullptr)
+            ownedFunctionClass->addMatchingFunctions (possibleMatches, function.id);
+
+        if (! possibleMatches.isEmpty())
+        {
+            callType = MemberFunction;
+            return;
+        }
     }
 
     if (root != nullptr)
@@ -485,11 +514,18 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
             // Member functions get their entry points after the call took its class: a new one
             // from the object's type knows them.
             if (objectExpression != nullptr)
+            {
                 if (auto ct = objectExpression->getTypeInfo().complexType)
                 {
                     ownedFunctionClass = ct->createFunctionClass();
                     functionClass = ownedFunctionClass.get();
                 }
+            }
+            else if (auto* st = CallNodeHelpers::findStructOfSiblingMethod (scope, function.id))
+            {
+                ownedFunctionClass = st->createFunctionClass();
+                functionClass = ownedFunctionClass.get();
+            }
         }
     }
 
@@ -591,6 +627,17 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
         function.codeToInsert = function.getSignature ({});
 
     auto objectRegister = objectExpression != nullptr ? objectExpression->reg : nullptr;
+
+    if (objectRegister == nullptr && callType == MemberFunction)
+    {
+        auto* f = NodeHelpers::findCompilingFunctionScope (scope);
+
+        if (f == nullptr || f->objectPointer == nullptr)
+            throwError ("Can't resolve object pointer");
+
+        objectRegister = f->objectPointer;
+    }
+
     const auto r = gen.emitFunctionCall (reg, function, objectRegister, parameterRegs);
 
     if (r.failed())

@@ -356,7 +356,7 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
             {
                 const auto f = findAssignOperator();
 
-                if (f.inliner == nullptr && f.functionPointer == nullptr)
+                if (f.inliner == nullptr && f.functionPointer == nullptr && ! (inFunction && isCopyOfSameType()))
                     throwError ("Can't assign" + value->getTypeInfo().toString() + " to " + type.toString());
             }
             break;
@@ -369,11 +369,19 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
 
                 for (const auto& s : getSymbols())
                 {
-                    const auto size = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getByteSize()));
-                    const auto alignment = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getAlignment()));
-                    auto slot = cc.newStack (size, alignment, "funky");
                     auto r = findRegisterForSymbol (compiler->registerPool, scope, s);
-                    r->setCustomMemoryLocation (slot, false);
+
+                    // Inlined copies of one function share the register of each local: they
+                    // share its stack slot too, or the accesses made for one copy would name the
+                    // slot of another. The copies run one after the other.
+                    if (! (r->hasCustomMemoryLocation && ! r->customMemoryIsGlobal && r->memory.hasBase()))
+                    {
+                        const auto size = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getByteSize()));
+                        const auto alignment = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getAlignment()));
+                        auto slot = cc.newStack (size, alignment, "funky");
+                        r->setCustomMemoryLocation (slot, false);
+                    }
+
                     r->dirty = false;
                     stackLocations.add (r);
                 }
@@ -443,6 +451,18 @@ void ComplexTypeDefinition::initialiseAtClassLevel (BaseScope* scope)
             st->setDefaultValues (s.id.getIdentifier(), initValues);
 }
 
+bool ComplexTypeDefinition::isCopyOfSameType() const
+{
+    // A struct or span made from another of its type in a function is a copy of its bytes, as
+    // an assignment between them is.
+    auto* value = getSubExpr (0);
+    const auto valueType = value != nullptr ? value->getTypeInfo() : TypeDesc();
+
+    return valueType.isComplexType() && type.complexType != nullptr
+           && (type.getTypedIfComplexType<StructType>() != nullptr || type.getTypedIfComplexType<SpanType>() != nullptr)
+           && ComplexType::isSameType (*valueType.complexType, *type.complexType);
+}
+
 void ComplexTypeDefinition::generateCode (BaseCompiler* compiler, BaseScope* scope)
 {
     auto gen = makeGenerator (*this, compiler, Types::Pointer);
@@ -454,6 +474,15 @@ void ComplexTypeDefinition::generateCode (BaseCompiler* compiler, BaseScope* sco
         if (initValues != nullptr)
         {
             gen.emitStackInitialisation (r, type.complexType, nullptr, initValues);
+            continue;
+        }
+
+        if (value != nullptr && value->reg != nullptr && assign.inliner == nullptr && assign.functionPointer == nullptr && isCopyOfSameType())
+        {
+            if (value->reg->state == AssemblyRegister::PointerSet)
+                value->reg->createMemoryLocation (gen.cc);
+
+            gen.emitComplexTypeCopy (r, value->reg, type.complexType);
             continue;
         }
 

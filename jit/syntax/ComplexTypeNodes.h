@@ -80,6 +80,10 @@ public:
 
 private:
     FunctionSpec findAssignOperator() const;
+
+    /** A struct or span defined from a value of its own type. */
+    bool isCopyOfSameType() const;
+
     void initialiseAtClassLevel (BaseScope* scope);
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
 };

@@ -132,8 +132,28 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
             for (auto* v : members)
             {
                 Statement::Ptr keep (v);
-                v->replaceInParent (new DotOperator (v->location, cloneExpression (data->object, l), cloneExpression (v, v->location)));
+                auto* call = dynamic_cast<FunctionCall*> (v->getParent());
+                Expression::Ptr access (new DotOperator (v->location, cloneExpression (data->object, l), cloneExpression (v, v->location)));
+                v->replaceInParent (access);
+
+                // A member object whose method is called: the call keeps its object apart from
+                // its children.
+                if (call != nullptr && call->objectExpression.get() == v)
+                    call->objectExpression = access;
             }
+
+            // A sibling method called by its bare name is called on the same object.
+            juce::Array<FunctionCall*> siblingCalls;
+
+            block->forEachRecursive ([&] (Statement::Ptr s) {
+                if (auto* c = dynamic_cast<FunctionCall*> (s.get()); c != nullptr && c->objectExpression == nullptr && st->id == c->function.id.getParent())
+                    siblingCalls.add (c);
+
+                return false;
+            });
+
+            for (auto* c : siblingCalls)
+                c->setObjectExpression (cloneExpression (data->object, l));
         }
     }
 

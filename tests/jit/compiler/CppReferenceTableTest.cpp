@@ -765,6 +765,92 @@ const test::ReferenceProgram valueCases[] = {
       "float g(float k) { float t = 0.0f; for (auto& x : sf) { t += fmod_ (x, k); if (t > 9.0f) break; if (x < 0.0f) continue; x = fmod_ (t, 3.0f); } return t + sf[3]; }\n"
       "int h(float k) { for (auto& i : si) { float r = fmod_ ((float) i, k); if (r > 1.5f) return i; i += toInt_ (r); } return si[0] + si[1] * 10 + si[2] * 100; }\n",
       { "g(2.5f)", "g(0.75f)", "g(100.0f)", "h(1.75f)", "h(2.5f)", "h(0.5f)" } },
+    // A span of four floats is one vector register wide; its whole value and its lanes are
+    // the same memory.
+    { "a span of four floats assigned whole, then written lane by lane",
+      "span<float, 4> s1 = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> s2 = { 5.0f, 6.0f, 7.0f, 8.0f };\n"
+      "struct T { float a = 0.5f; span<float, 4> v = { 1.0f, 2.0f, 3.0f, 4.0f }; };\nT o;\nspan<T, 2> ts;\n"
+      "span<span<float, 4>, 2> q;\n"
+      "float classes() { s2[0] = 9.0f; s1 = s2; s2[0] = 1.0f; s1[3] += 0.5f; return s1[0] * 10.0f + s2[0] + s1[3]; }\n"
+      "float local(float x) { span<float, 4> a = { 1.0f, 2.0f, 3.0f, 4.0f }; span<float, 4> b = { 5.0f, 6.0f, 7.0f, 8.0f }; a = b; b[1] = x; a[2] = b[1]; return a[1] + b[1] * 10.0f + a[2] * 100.0f; }\n"
+      "float branch(float x) { if (x > 1.0f) s2 = s1; else s1 = s2; s1[1] += 1.0f; return s1[1] + s2[1] * 10.0f; }\n"
+      "float members() { ts[1].v[3] = 11.0f; ts[0] = ts[1]; o.v = ts[0].v; ts[1].v[3] = 2.0f; return o.v[3] + ts[0].v[3] * 10.0f + ts[1].v[3] * 100.0f; }\n"
+      "float elements() { q[1][0] = 3.0f; q[0] = q[1]; q[1][0] = 0.5f; q[0][2] = q[1][0]; return q[0][0] + q[1][0] * 10.0f + q[0][2] * 100.0f; }\n"
+      "float get() { return s1[0] + s1[1] * 10.0f + s1[2] * 100.0f + s1[3] * 1000.0f + s2[0] * 0.5f + s2[1] * 0.25f; }\n",
+      {},
+      { "classes()", "get()", "local(-2.5f)", "branch(2.0f)", "get()", "branch(0.0f)", "get()", "members()", "elements()" } },
+    { "a span of four floats scaled and filled whole",
+      "span<float, 4> s1 = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> s2 = { 5.0f, 6.0f, 7.0f, 8.0f };\n"
+      "void scale() { s1 *= 2.0f; }\n"
+      "void scaleIf(float x) { if (x > 0.0f) { s1 *= x; } s2 = s1; }\n"
+      "void fill(float x) { s1 = x; }\n"
+      "float local(float x) { span<float, 4> b = { 5.0f, 6.0f, 7.0f, 8.0f }; b *= x; b[1] = 0.0f; b *= 3.0f; return b[1] + b[0] * 10.0f + b[3] * 100.0f; }\n"
+      "float filled(float x) { span<float, 4> q = { 5.0f, 6.0f, 7.0f, 8.0f }; q = x; return q[2] + q[0] + q[3] * 10.0f; }\n"
+      "float get() { return s1[0] + s1[1] * 10.0f + s1[2] * 100.0f + s1[3] * 1000.0f + s2[0] * 0.5f + s2[1] * 0.25f; }\n",
+      "template <typename T> void mul4_ (T& s, float v) { for (auto& x : s) x *= v; }\n"
+      "template <typename T> void set4_ (T& s, float v) { for (auto& x : s) x = v; }\n"
+      "span<float, 4> s1 = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> s2 = { 5.0f, 6.0f, 7.0f, 8.0f };\n"
+      "void scale() { mul4_ (s1, 2.0f); }\n"
+      "void scaleIf(float x) { if (x > 0.0f) { mul4_ (s1, x); } s2 = s1; }\n"
+      "void fill(float x) { set4_ (s1, x); }\n"
+      "float local(float x) { span<float, 4> b = { 5.0f, 6.0f, 7.0f, 8.0f }; mul4_ (b, x); b[1] = 0.0f; mul4_ (b, 3.0f); return b[1] + b[0] * 10.0f + b[3] * 100.0f; }\n"
+      "float filled(float x) { span<float, 4> q = { 5.0f, 6.0f, 7.0f, 8.0f }; set4_ (q, x); return q[2] + q[0] + q[3] * 10.0f; }\n"
+      "float get() { return s1[0] + s1[1] * 10.0f + s1[2] * 100.0f + s1[3] * 1000.0f + s2[0] * 0.5f + s2[1] * 0.25f; }\n",
+      { "scale()", "get()", "scaleIf(0.5f)", "get()", "scaleIf(-1.0f)", "get()", "fill(3.0f)", "get()", "local(2.0f)", "filled(2.5f)" } },
+    { "a method calls the methods before it by their bare names, on its own object",
+      "span<float, 3> tb = { 0.5f, -1.0f, 2.0f };\nfloat f() { return 100.0f; }\n"
+      "struct S {\n  float a = 0.5f;\n  int b = 2;\n"
+      "  float f() { return a * 2.0f; }\n"
+      "  float g() { return f() + 1.0f; }\n"
+      "  int bump(int x) { b += x; return b; }\n"
+      "  int twice(int x) { int r = bump(x); r += bump(x + 1); return r * 10 + b; }\n"
+      "  void step() { a += 1.0f; }\n"
+      "  float chain() { step(); step(); return g(); }\n"
+      "  float looped() { float t = 0.0f; for (auto& x : tb) { t += f() * x; a += x; if (bump(1) > 6) break; } return t + f(); }\n"
+      "};\nS o;\nspan<S, 2> ss;\n"
+      "float h() { return o.g() + f(); }\n"
+      "int k() { return o.twice(3) + ss[1].twice(-1); }\n"
+      "float m() { float t = 0.0f; for (auto& x : ss) { t += x.chain(); } return t + o.chain(); }\n"
+      "float n() { return ss[0].looped() + o.looped(); }\n"
+      "double get() { return (double) o.a + (double) o.b * 7.0 + (double) ss[0].a * 3.0 + (double) ss[0].b + (double) ss[1].a + (double) ss[1].b * 5.0; }\n",
+      {},
+      { "h()", "k()", "get()", "m()", "get()", "n()", "get()", "n()", "get()", "k()", "get()" } },
+    { "a local struct or span defined from another of its type is a copy",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\n"
+      "span<int, 5> si = { 1, 2, 3, 4, 5 };\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "float byRef(S& p) { S l = p; p.a = 7.0f; l.a += 1.0f; return l.a + p.a * 10.0f; }\n"
+      "int spans(int x) { span<int, 5> l = si; si[0] = x; l[4] += x; span<float, 4> f = sf; sf[1] = 0.0f; return l[0] + l[4] * 10 + si[0] * 100 + (int) f[1]; }\n"
+      "double objects() { o.c = 4.0; S l = o; o.c = 1.0; S m = ss[1]; m.b += 3; ss[1] = m; for (auto& x : ss) { S k = x; k.c += l.c; x = k; } return l.c + o.c * 10.0 + ss[0].c + ss[1].c * 100.0 + (double) ss[1].b; }\n"
+      "float call() { return byRef(o) + o.a; }\n",
+      {},
+      { "call()", "spans(9)", "objects()", "spans(-3)" } },
+    { "a span copied whole inside an inlined method, in a loop over the span it copies",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nspan<int, 4> sj = { 1, 2, -3, 4 };\nwrap<4> w;\n"
+      "struct S { int b = 2;\n  int bumpB(int x) { span<int, 4> l0 = sj; l0[1] += sj[w]; si = l0; return b * x; } };\nspan<S, 2> ss;\n"
+      "int f(int p1) { for (auto& x0 : sj) { if ((ss[0].bumpB(3) >= p1) > (ss[1].bumpB(p1) == 0)) { p1 += si[2]; } } return p1; }\n"
+      "int get() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }\n",
+      {},
+      { "f(3)", "get()", "f(-2)", "get()" } },
+    // The member object's method is too long to copy, so the copy of the holder's method keeps
+    // the call, now made on a member of the object the copy was made for.
+    { "a member object's method called from an inlined method of its holder",
+      "struct S {\n  double c = -1.5;\n"
+      "  double big(double x) { c = c * 0.5 + x * 1.0; c = c * 0.5 + x * 2.0; c = c * 0.5 + x * 3.0; c = c * 0.5 + x * 4.0; c = c * 0.5 + x * 5.0;"
+      " c = c * 0.5 + x * 6.0; c = c * 0.5 + x * 7.0; c = c * 0.5 + x * 8.0; c = c * 0.5 + x * 9.0; c = c * 0.5 + x * 10.0;"
+      " c = c * 0.5 + x * 11.0; c = c * 0.5 + x * 12.0; c = c * 0.5 + x * 13.0; c = c * 0.5 + x * 14.0; c = c * 0.5 + x * 15.0;"
+      " c = c * 0.5 + x * 16.0; c = c * 0.5 + x * 17.0; c = c * 0.5 + x * 18.0; c = c * 0.5 + x * 19.0; c = c * 0.5 + x * 20.0; return c; }\n};\n"
+      "struct P { S s; float k = 2.0f; float scaleK(float x) { k += (float) s.big(1.25); return k * x; } };\nP pp;\n"
+      "float f(float p0) { return pp.scaleK(p0); }\n"
+      "double get() { return (double) pp.k + pp.s.c; }\n",
+      {},
+      { "f(0.5f)", "get()", "f(3.0f)", "get()" } },
+    { "a local object of a function inlined three times, its copies in one expression",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\nS p;\n"
+      "int f1(float p1) { S l1 = p; l1.c -= 1.0; ss[1] = l1; l1.b += 3; o.b = l1.b; return o.a > p1; }\n"
+      "float f3(float p0) { if (f1(1.0f) != f1(p0)) { int q = f1(1.0f); } return o.a; }\n"
+      "double get() { return ss[1].c + (double) o.b * 10.0; }\n",
+      {},
+      { "f3(0.25f)", "get()", "f3(3.0f)", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",

@@ -280,8 +280,6 @@ const ErrorCase errorCases[] = {
     { "function name as a value", "int f() { return f; }\n", "Line 1: Can't use function f as a value" },
     { "called recursion", "int fact(int n) { return n <= 1 ? 1 : n * fact(n - 1); }\nint g() { return fact(3); }\n",
       "Line 1: Can't call recursive function fact" },
-    { "sibling method call", "struct S { int n = 0; int get() { return n; } int inc() { return get(); } };\nS s;\nint f() { return s.inc(); }\n",
-      nullptr },
     { "type nested too deep", nullptr, "Line 1: Nesting too deep" },
     { "class data too large", "span<span<float, 1024>, 524288> m;\nint f() { return 0; }\n", "Line 1: Class data too large" },
     { "class data too large, nested spans",

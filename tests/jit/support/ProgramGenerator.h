@@ -2,13 +2,17 @@
 
 // Makes well-typed programs of the language from a seed, each written twice: in the language
 // and as C++ over the prelude of CppReference.h. A program has int, float and double class
-// variables, spans of floats and ints, a wrap, a struct with members and methods (one object
-// and a span of two), and functions with int, float and double parameters whose bodies hold
-// locals, nested ifs, range loops by value and by reference with break, continue and early
-// returns, ternaries, "&&", "||", "!", casts, Math calls, wrap operators, subscripts, calls of
-// the functions before them and of the struct's methods. The calls call every function on fixed
-// arguments, twice, and then read every class variable back, so that the class data is
-// compared too.
+// variables, static constants, two spans each of floats and ints, two wraps, a struct with
+// members and methods (one object and a span of two) and a struct holding one of it, and
+// functions with int, float and double parameters whose bodies hold locals, nested ifs, range
+// loops by value and by reference with break, continue and early returns, ternaries, "&&",
+// "||", "!", casts, Math calls, wrap operators, subscripts (by constants and by wraps, into
+// spans of structs too), compound operators whose value is of another type, spans and objects
+// assigned whole from others, local spans defined from class spans, calls of the functions
+// before them and of the structs' methods. The methods reach their members by bare name, call
+// the methods before them by bare name, loop over class spans and read and write the class
+// data. The calls call every function on fixed arguments, twice, and then read every class
+// variable back, so that the class data is compared too.
 //
 // The two texts differ only where C++ needs the language's rules spelled out: integer division
 // and remainder, float remainder and conversions to int go through the prelude's helpers, and
@@ -43,8 +47,10 @@ public:
 
         const auto numMembers = classVariables();
         structDefinition();
+        holderDefinition();
         line ("S o;");
         line ("span<S, 2> ss;");
+        line ("P pp;");
 
         const int numFunctions = 2 + pick (4);
 
@@ -90,6 +96,11 @@ private:
     struct Context
     {
         bool inMethod = false;
+        /** Inside a method of S: the index of the method, whose siblings before it it may call.
+            Inside the method of P: -1. */
+        int methodIndex = -1;
+        /** The iterators of loops by reference over the span of structs. */
+        std::vector<std::string> objectIterators;
         Type returnType = Int;
         int loopDepth = 0;
         std::vector<std::vector<Variable>> scopes;
@@ -97,6 +108,7 @@ private:
     };
 
     std::mt19937 rng;
+
     juce::String jit, cpp;
     juce::StringArray calls;
     std::vector<FunctionInfo> functions;
@@ -110,7 +122,8 @@ private:
     /** A call of a function or method, which may change what the other operands read. */
     static bool hasEffect (const std::string& cpp)
     {
-        for (const char* m : { ".stepA(", ".bumpB(", ".mixC(" })
+        // Methods are called on an object or, inside a method, by bare name.
+        for (const char* m : { "stepA(", "bumpB(", "mixC(", "scaleK(" })
             if (cpp.find (m) != std::string::npos)
                 return true;
 
@@ -205,10 +218,34 @@ private:
             }
         }
 
+        const auto numVariables = static_cast<int> (classData.size());
+
+        // Static constants, never 0: a code node's passes refuse a float division by a constant
+        // 0 ("Division by zero").
+        const char* constants[] = { "K", "G", "D" };
+
+        for (int t = 0; t < 3; ++t)
+        {
+            if (! chance (60))
+                continue;
+
+            auto value = literal (static_cast<Type> (t), true);
+
+            if (value[0] == '(')
+                value = value.substr (1, value.size() - 2);
+
+            const auto name = std::string (constants[t]) + "0";
+            line ("static const " + std::string (typeName (static_cast<Type> (t))) + " " + name + " = " + value + ";");
+            classData.push_back ({ name, static_cast<Type> (t), false });
+        }
+
         line ("span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };");
+        line ("span<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };");
         line ("span<int, 4> si = { 3, -7, 11, 0 };");
+        line ("span<int, 4> sj = { 1, 2, -3, 4 };");
         line ("wrap<4> w;");
-        return static_cast<int> (classData.size());
+        line ("wrap<2> w2;");
+        return numVariables;
     }
 
     void structDefinition()
@@ -224,11 +261,14 @@ private:
             Type returnType, argType;
         } methods[] = { { "stepA", Float, Float }, { "bumpB", Int, Int }, { "mixC", Double, Double } };
 
-        for (const auto& m : methods)
+        for (int i = 0; i < 3; ++i)
         {
+            const auto& m = methods[i];
             Context c;
             c.inMethod = true;
+            c.methodIndex = i;
             c.returnType = m.returnType;
+            c.scopes.push_back (classData);
             c.scopes.push_back ({ { "a", Float, true }, { "b", Int, true }, { "c", Double, true }, { "x", m.argType, false } });
             line (std::string ("  ") + typeName (m.returnType) + " " + m.name + "(" + typeName (m.argType) + " x) {");
             block (c, 2, 1 + pick (3));
@@ -237,6 +277,29 @@ private:
             line ("  }");
         }
 
+        line ("};");
+    }
+
+    /** A struct holding an S, whose method reaches the S's members and methods through it. */
+    void holderDefinition()
+    {
+        line ("struct P {");
+        line ("  S s;");
+        line ("  float k = 2.0f;");
+        line ("  float scaleK(float x) {");
+        Context c;
+        c.inMethod = true;
+        c.returnType = Float;
+        c.scopes.push_back (classData);
+        c.scopes.push_back ({ { "k", Float, true }, { "s.a", Float, true }, { "s.b", Int, true }, { "s.c", Double, true }, { "x", Float, false } });
+        block (c, 2, 1 + pick (3));
+        const auto t = static_cast<Type> (pick (3));
+        const auto arg = expression (c, t, 1);
+        line (Text { "    k += (float) s." + std::string (methodOf (t)) + "(" + arg.jit + ");",
+                     "    k += (float) s." + std::string (methodOf (t)) + "(" + arg.cpp + ");" });
+        const auto e = expression (c, Float, 2);
+        line (Text { "    return " + e.jit + ";", "    return " + e.cpp + ";" });
+        line ("  }");
         line ("};");
     }
 
@@ -284,15 +347,23 @@ private:
         for (int i = 0; i < numMembers; ++i)
         {
             const auto& v = classData[static_cast<size_t> (i)];
+
+            if (! v.writable)
+                continue;
+
             line (std::string (typeName (v.type)) + " get_" + v.name + "() { return " + v.name + "; }");
             calls.add (juce::String ("get_") + v.name + "()");
         }
 
         line ("float get_sf(int i) { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s; }");
         line ("int get_si() { int s = 0; for (auto x : si) { s = s * 31 + x; } return s; }");
-        line ("int get_w() { return (int) w; }");
+        line ("float get_sg() { float s = 0.0f; for (auto x : sg) { s = s * 3.0f + x; } return s; }");
+        line ("int get_sj() { int s = 0; for (auto x : sj) { s = s * 31 + x; } return s; }");
+        line ("int get_w() { return (int) w * 10 + (int) w2; }");
         line ("double get_o() { return (double) o.a + (double) o.b * 7.0 + o.c * 3.0 + (double) ss[0].a + (double) ss[1].b + ss[1].c; }");
-        calls.addArray ({ "get_sf(0)", "get_si()", "get_w()", "get_o()" });
+        line ("double get_ss() { return (double) ss[0].b + ss[0].c * 5.0 + (double) ss[1].a * 3.0; }");
+        line ("double get_pp() { return (double) pp.k + (double) pp.s.a * 3.0 + (double) pp.s.b * 7.0 + pp.s.c; }");
+        calls.addArray ({ "get_sf(0)", "get_si()", "get_sg()", "get_sj()", "get_w()", "get_o()", "get_ss()", "get_pp()" });
     }
 
     // Statements --------------------------------------------------------------------------------
@@ -347,18 +418,20 @@ private:
             places.push_back ({ std::string ("o.") + member, std::string ("o.") + member });
             const auto k = std::to_string (pick (2));
             places.push_back ({ "ss[" + k + "]." + member, "ss[" + k + "]." + member });
+            places.push_back ({ std::string ("ss[w2].") + member, std::string ("ss[w2].") + member });
+            places.push_back ({ std::string ("pp.s.") + member, std::string ("pp.s.") + member });
 
             if (t == Float)
-            {
-                const auto e = chance (50) ? std::to_string (pick (4)) : std::string ("w");
-                places.push_back ({ "sf[" + e + "]", "sf[" + e + "]" });
-            }
+                places.push_back ({ "pp.k", "pp.k" });
+        }
 
-            if (t == Int)
-            {
-                const auto e = std::to_string (pick (4));
-                places.push_back ({ "si[" + e + "]", "si[" + e + "]" });
-            }
+        // The class spans, from methods too.
+        {
+            const auto e = chance (50) ? std::to_string (pick (4)) : std::string ("w");
+            const std::string span = t == Float ? (chance (50) ? "sf" : "sg") : (t == Int ? (chance (50) ? "si" : "sj") : "");
+
+            if (! span.empty())
+                places.push_back ({ span + "[" + e + "]", span + "[" + e + "]" });
         }
 
         if (places.empty())
@@ -368,15 +441,25 @@ private:
         return true;
     }
 
+    /** The C++ of a value converted to a type the way the language converts it implicitly. */
+    static std::string convertedTo (Type t, const std::string& cpp)
+    {
+        if (t == Int)
+            return "toInt_ (" + cpp + ")";
+
+        return std::string ("((") + typeName (t) + ") (" + cpp + "))";
+    }
+
     void assignment (Context& c, int depth)
     {
-        // The wrap, with every operator.
-        if (! c.inMethod && chance (12))
+        // A wrap, with every operator.
+        if (chance (12))
         {
             static const char* ops[] = { "=", "+=", "-=", "*=", "/=", "%=" };
             const auto op = std::string (ops[pick (6)]);
             const auto e = expression (c, Int, 2, op == "/=" || op == "%=");
-            line (Text { indent (depth) + "w " + op + " " + e.jit + ";", indent (depth) + "w " + op + " " + e.cpp + ";" });
+            const std::string name = chance (70) ? "w" : "w2";
+            line (Text { indent (depth) + name + " " + op + " " + e.jit + ";", indent (depth) + name + " " + op + " " + e.cpp + ";" });
             return;
         }
 
@@ -385,6 +468,17 @@ private:
 
         if (! target (c, t, place))
             return;
+
+        // A value of another type, converted to the target's before the operator applies.
+        if (chance (15))
+        {
+            static const char* ops[] = { "=", "+=", "-=", "*=" };
+            const auto op = std::string (ops[pick (4)]);
+            const auto from = static_cast<Type> ((t + 1 + pick (2)) % 3);
+            const auto e = expression (c, from, 2);
+            line (Text { indent (depth) + place.jit + " " + op + " " + e.jit + ";", indent (depth) + place.cpp + " " + op + " " + convertedTo (t, e.cpp) + ";" });
+            return;
+        }
 
         static const char* ops[] = { "=", "+=", "-=", "*=", "/=", "%=" };
         const auto op = std::string (ops[pick (t == Int ? 5 : 6)]);
@@ -403,6 +497,68 @@ private:
         }
 
         line (Text { indent (depth) + place.jit + " " + op + " " + e.jit + ";", indent (depth) + place.cpp + " " + op + " " + e.cpp + ";" });
+    }
+
+    /** An object of the class data by its text, in a function. */
+    std::string anObject()
+    {
+        static const char* objects[] = { "o", "ss[0]", "ss[1]", "ss[w2]", "pp.s" };
+        return objects[pick (5)];
+    }
+
+    /** A span or an object assigned or defined whole from another of its type. */
+    void wholeAssignment (Context& c, int depth)
+    {
+        const auto in = indent (depth);
+        const int kind = pick (c.inMethod ? 2 : 5);
+
+        if (kind == 0)
+        {
+            const bool floats = chance (50);
+            const bool forward = chance (50);
+            const std::string a = floats ? "sf" : "si", b = floats ? "sg" : "sj";
+            line (in + (forward ? a + " = " + b : b + " = " + a) + ";");
+            return;
+        }
+
+        if (kind == 1)
+        {
+            // A local span made from a class span, changed, and assigned to a class span.
+            const bool floats = chance (50);
+            const auto name = "l" + std::to_string (c.numLocals++);
+            const std::string from = floats ? (chance (50) ? "sf" : "sg") : (chance (50) ? "si" : "sj");
+            const std::string to = floats ? (chance (50) ? "sf" : "sg") : (chance (50) ? "si" : "sj");
+            const auto k = std::to_string (pick (4));
+            const auto e = expression (c, floats ? Float : Int, 2);
+            line (in + (floats ? "span<float, 4> " : "span<int, 4> ") + name + " = " + from + ";");
+            line (Text { in + name + "[" + k + "] += " + e.jit + ";", in + name + "[" + k + "] += " + e.cpp + ";" });
+            line (in + to + " = " + name + ";");
+            return;
+        }
+
+        if (kind == 2 && ! c.objectIterators.empty())
+        {
+            // The element a loop by reference stands for, assigned whole, or read whole.
+            const auto& x = c.objectIterators[static_cast<size_t> (pick (static_cast<int> (c.objectIterators.size())))];
+            const auto other = anObject();
+            line (in + (chance (50) ? x + " = " + other : other + " = " + x) + ";");
+            return;
+        }
+
+        if (kind == 3)
+        {
+            // A local object made from one of the class data, changed, and assigned to another.
+            const auto name = "l" + std::to_string (c.numLocals++);
+            const auto mt = static_cast<Type> (pick (3));
+            const auto e = expression (c, mt, 2);
+            line (in + "S " + name + " = " + anObject() + ";");
+            line (Text { in + name + "." + memberOf (mt) + " -= " + e.jit + ";", in + name + "." + memberOf (mt) + " -= " + e.cpp + ";" });
+            line (in + anObject() + " = " + name + ";");
+            return;
+        }
+
+        const auto a = anObject(), b = anObject();
+        line (in + a + " = " + b + ";");
     }
 
     void statement (Context& c, int depth)
@@ -426,6 +582,12 @@ private:
             return;
         }
 
+        if (r < 60)
+        {
+            wholeAssignment (c, depth);
+            return;
+        }
+
         if (r < 75)
         {
             // An if, perhaps with else, perhaps nested.
@@ -443,7 +605,7 @@ private:
             return;
         }
 
-        if (r < 83 && c.returnType != Void && ! c.inMethod)
+        if (r < 83 && c.returnType != Void)
         {
             // An early return.
             const auto cond = condition (c);
@@ -460,7 +622,7 @@ private:
             return;
         }
 
-        if (! c.inMethod && c.loopDepth < 2)
+        if (c.loopDepth < (c.inMethod ? 1 : 2))
         {
             loop (c, depth);
             return;
@@ -472,15 +634,17 @@ private:
     void loop (Context& c, int depth)
     {
         const auto name = "x" + std::to_string (c.numLocals++);
-        const int kind = pick (4);
+        // A method loops over the class spans of floats and ints only: the structs' objects
+        // come after it.
+        const int kind = pick (c.inMethod ? 2 : 4);
         const bool byReference = chance (60);
         std::string head;
         Type t = Float;
 
         switch (kind)
         {
-            case 0: head = "sf"; t = Float; break;
-            case 1: head = "si"; t = Int; break;
+            case 0: head = chance (70) ? "sf" : "sg"; t = Float; break;
+            case 1: head = chance (70) ? "si" : "sj"; t = Int; break;
             default: head = "ss"; break;
         }
 
@@ -514,6 +678,9 @@ private:
             }
 
             c.scopes.back().push_back ({ name + "." + member, mt, byReference });
+
+            if (byReference)
+                c.objectIterators.push_back (name);
         }
         else
         {
@@ -521,6 +688,10 @@ private:
         }
 
         block (c, depth + 1, 1 + pick (3));
+
+        if (kind >= 2 && byReference)
+            c.objectIterators.pop_back();
+
         --c.loopDepth;
         c.scopes.pop_back();
         line (indent (depth) + "}");
@@ -558,7 +729,8 @@ private:
             return { s, s };
         }
 
-        if (r < 75 || c.inMethod)
+        // A method has no double span to read from.
+        if (r < 75 || (c.inMethod && t == Double))
         {
             const auto vars = readableOf (c, t);
 
@@ -572,31 +744,41 @@ private:
             return { s, s };
         }
 
+        // The class spans and wraps, from methods too; the objects in functions only.
+        const int kind = pick (c.inMethod ? 2 : 6);
+        const auto k = std::to_string (pick (4));
+        const auto e = std::to_string (pick (2));
+        const auto both = [] (const std::string& text) { return Text { text, text }; };
+
         switch (t)
         {
             case Int:
-                switch (pick (4))
+                switch (kind)
                 {
-                    case 0: return { "(int) w", "((int) w)" };
-                    case 1: { const auto k = std::to_string (pick (4)); return { "si[" + k + "]", "si[" + k + "]" }; }
-                    case 2: return { "o.b", "o.b" };
-                    default: { const auto k = std::to_string (pick (2)); return { "ss[" + k + "].b", "ss[" + k + "].b" }; }
+                    case 0: return chance (50) ? Text { "(int) w", "((int) w)" } : Text { "(int) w2", "((int) w2)" };
+                    case 1: return both (chance (50) ? "si[" + k + "]" : (chance (50) ? "sj[" + k + "]" : "sj[w]"));
+                    case 2: return both ("o.b");
+                    case 3: return both ("ss[" + e + "].b");
+                    case 4: return both ("ss[w2].b");
+                    default: return both ("pp.s.b");
                 }
             case Float:
-                switch (pick (4))
+                switch (kind)
                 {
-                    case 0: return { "sf[w]", "sf[w]" };
-                    case 1: { const auto k = std::to_string (pick (4)); return { "sf[" + k + "]", "sf[" + k + "]" }; }
-                    case 2: return { "o.a", "o.a" };
-                    default: { const auto k = std::to_string (pick (2)); return { "ss[" + k + "].a", "ss[" + k + "].a" }; }
+                    case 0: return both (chance (50) ? "sf[w]" : "sg[w]");
+                    case 1: return both (chance (50) ? "sf[" + k + "]" : "sg[" + k + "]");
+                    case 2: return both ("o.a");
+                    case 3: return both ("ss[" + e + "].a");
+                    case 4: return both ("ss[w2].a");
+                    default: return both (chance (50) ? "pp.s.a" : "pp.k");
                 }
             default:
-                if (chance (50))
-                    return { "o.c", "o.c" };
-
+                switch (kind % 4)
                 {
-                    const auto k = std::to_string (pick (2));
-                    return { "ss[" + k + "].c", "ss[" + k + "].c" };
+                    case 0: return both ("o.c");
+                    case 1: return both ("ss[" + e + "].c");
+                    case 2: return both ("ss[w2].c");
+                    default: return both ("pp.s.c");
                 }
         }
     }
@@ -606,12 +788,32 @@ private:
         made = false;
 
         if (c.inMethod)
-            return {};
+        {
+            // A method of S calls a sibling before it by its bare name (stepA, bumpB and mixC
+            // are in that order and give and take float, int and double); the method of P calls
+            // the methods of its member object.
+            const int index = t == Float ? 0 : (t == Int ? 1 : 2);
+
+            if (c.methodIndex >= 0 && index >= c.methodIndex)
+                return {};
+
+            const auto arg = expression (c, t, depth - 1);
+            const std::string object = c.methodIndex >= 0 ? "" : "s.";
+            made = true;
+            return { object + methodOf (t) + "(" + arg.jit + ")", object + methodOf (t) + "(" + arg.cpp + ")" };
+        }
+
+        if (t == Float && chance (10))
+        {
+            const auto arg = expression (c, Float, depth - 1);
+            made = true;
+            return { "pp.scaleK(" + arg.jit + ")", "pp.scaleK(" + arg.cpp + ")" };
+        }
 
         if (chance (40))
         {
-            // A method of the object or of an element.
-            const auto object = chance (50) ? std::string ("o") : "ss[" + std::to_string (pick (2)) + "]";
+            // A method of the object, of an element (by a constant or a wrap) or of a member.
+            const auto object = anObject();
             const auto arg = expression (c, t, depth - 1);
             made = true;
             return { object + "." + methodOf (t) + "(" + arg.jit + ")", object + "." + methodOf (t) + "(" + arg.cpp + ")" };
