@@ -46,6 +46,13 @@ struct Inliner : public juce::ReferenceCountedObject
     int bodySize = 0;
     static constexpr int maxInlinedBodySize = 120;
 
+    /** What a program function's body may change beyond its locals: the variables it assigns
+        or increments by name (its own inlined calls included), and whether it calls a program
+        function, which may change anything. A method called on a span element picked by such a
+        variable is called, not copied: the copy would pick the element again after the write. */
+    juce::Array<QualifiedId> writtenVariables;
+    bool callsProgramFunctions = false;
+
     /** The assembly generator reaches the object's members only through the code generator's
         member operands (`AsmCodeGenerator::getMemberOperand`), never through other memory of
         the object, so a loop may keep those members in registers. */

@@ -9,6 +9,7 @@
 #include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CastNodes.h"
+#include "jit/syntax/ComplexTypeNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
@@ -65,6 +66,49 @@ ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
 
     return nullptr;
 }
+/** Whether copying the body of a method called on the object would pick another object than
+    the call does: the object is a span element picked by an index that is no constant, and the
+    body writes a variable the object names, or calls a program function, or an argument evaluated
+    after the object makes a call. The call reads the object's address once, before its
+    arguments; every member access of a copy reads it again. */
+bool objectMayMoveDuringCall (const FunctionCall& call, const Inliner& inliner)
+{
+    auto* object = call.objectExpression.get();
+
+    if (object == nullptr)
+        return false;
+
+    const bool variableIndex = object->forEachRecursive ([] (Statement::Ptr s) {
+        auto* sub = dynamic_cast<Subscript*> (s.get());
+        auto* index = sub != nullptr && sub->getNumChildStatements() > 1 ? sub->getSubExpr (1) : nullptr;
+        return index != nullptr && ! index->isConstExpr();
+    });
+
+    if (! variableIndex)
+        return false;
+
+    if (inliner.callsProgramFunctions)
+        return true;
+
+    const bool writesName = object->forEachRecursive ([&inliner] (Statement::Ptr s) {
+        auto* v = dynamic_cast<VariableReference*> (s.get());
+        return v != nullptr && inliner.writtenVariables.contains (v->symbol.id);
+    });
+
+    if (writesName)
+        return true;
+
+    for (int i = 0; i < call.getNumArguments(); ++i)
+        if (auto* a = call.getArgument (i); a != nullptr && a->forEachRecursive ([] (Statement::Ptr s) {
+                auto* b = dynamic_cast<StatementBlock*> (s.get());
+                return dynamic_cast<FunctionCall*> (s.get()) != nullptr || dynamic_cast<Increment*> (s.get()) != nullptr
+                       || (b != nullptr && b->isInlinedFunction);
+            }))
+            return true;
+
+    return false;
+}
+
 } // namespace CallNodeHelpers
 
 // FunctionCall ---------------------------------------------------------------------------------
@@ -363,7 +407,11 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
             throwError ("Can't use rvalues for reference parameters");
     }
 
-    if (chosen->inliner != nullptr && chosen->inliner->highLevelInliner && chosen->inliner->bodySize <= Inliner::maxInlinedBodySize)
+    const bool copiedBody = chosen->inliner != nullptr && chosen->inliner->highLevelInliner
+                            && chosen->inliner->bodySize <= Inliner::maxInlinedBodySize
+                            && ! CallNodeHelpers::objectMayMoveDuringCall (*this, *chosen->inliner);
+
+    if (copiedBody)
     {
         // The program functions whose copies are being made on this thread: a call of one of
         // them inside its own copy is recursion, which no number of copies ends.
@@ -407,7 +455,7 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
     function = *chosen;
 
     // A program function too large to copy is called: its inliner only makes copies.
-    if (function.inliner != nullptr && function.inliner->highLevelInliner && function.inliner->bodySize > Inliner::maxInlinedBodySize)
+    if (function.inliner != nullptr && function.inliner->highLevelInliner && ! copiedBody)
         function.inliner = nullptr;
 
     // A native member function with an assembly generator (the library types) is called

@@ -12,6 +12,7 @@
 #include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CallNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/StructType.h"
 
@@ -273,6 +274,25 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         int numNodes = 0;
         body->forEachRecursive ([&numNodes] (Statement::Ptr) { return ++numNodes > Inliner::maxInlinedBodySize; });
         spec->inliner->bodySize = numNodes;
+
+        auto& inliner = *spec->inliner;
+        body->forEachRecursive ([&inliner] (Statement::Ptr s) {
+            VariableReference* written = nullptr;
+
+            if (auto* a = dynamic_cast<Assignment*> (s.get()))
+                written = a->getTargetVariable();
+            else if (auto* inc = dynamic_cast<Increment*> (s.get()))
+                written = dynamic_cast<VariableReference*> (inc->getSubExpr (0));
+            else if (auto* c = dynamic_cast<FunctionCall*> (s.get()))
+                if (c->callType == FunctionCall::Unresolved || c->callType == FunctionCall::MemberFunction
+                    || c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::ExternalObjectFunction)
+                    inliner.callsProgramFunctions = true;
+
+            if (written != nullptr)
+                inliner.writtenVariables.addIfNotAlreadyThere (written->symbol.id);
+
+            return false;
+        });
     }
 
     // A struct's function classes are made afresh from its type for every call: the type

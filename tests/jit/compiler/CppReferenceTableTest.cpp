@@ -851,6 +851,23 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return ss[1].c + (double) o.b * 10.0; }\n",
       {},
       { "f3(0.25f)", "get()", "f3(3.0f)", "get()" } },
+    // The call picks its object once, before its arguments; a copy of the body that picked it
+    // again at each member access would reach the other element once the wrap moved.
+    { "a method called on a span element picked by a wrap that the call moves",
+      "wrap<2> w2;\n"
+      "struct S {\n  float a = 0.5f; int b = 2; double c = -1.5;\n"
+      "  int bump(int x) { w2 += 1; a += 1.0f; return x + b; }\n"
+      "  int viaSibling(int x) { int r = bump(x); b += r; return r; }\n"
+      "  double mix(double x) { c += x; return c; }\n};\n"
+      "span<S, 2> ss;\n"
+      "int next() { w2 += 1; return 3; }\n"
+      "int f(int x) { return ss[w2].bump(x); }\n"
+      "int g(int x) { return ss[w2].viaSibling(x); }\n"
+      "double h() { return ss[w2].mix((double) next()); }\n"
+      "double get() { return (double) ss[0].a + (double) ss[1].a * 3.0 + (double) ss[0].b * 5.0 + (double) ss[1].b * 7.0 + ss[0].c + ss[1].c * 11.0"
+      " + (double) (int) w2 * 100.0; }\n",
+      {},
+      { "f(1)", "get()", "f(2)", "get()", "g(3)", "get()", "g(4)", "get()", "h()", "get()", "h()", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
