@@ -142,7 +142,9 @@ void busyWaitMicroseconds (double us)
 // Jobs queued at every moment of the thread's way to sleep: while it still looks at the queue,
 // as it gives up looking, as it announces its sleep and while it sleeps. A wake lost on that way
 // leaves a job waiting through the whole 500 ms time-out, which the pool counts; none may be, and
-// every job runs. Jobs queued right after a run find the thread still looking: no system call.
+// every job runs. How often a job queued right after a run finds the thread still looking (no
+// system call) depends on the scheduler: a thread kept off its core for its whole look sleeps,
+// so that figure is the streaming benchmark's (wakes per note), not a test's.
 TEST (SampleThreadPool, NoWakeIsLostWhileTheThreadGoesToSleep)
 {
     SampleThreadPool pool;
@@ -169,19 +171,6 @@ TEST (SampleThreadPool, NoWakeIsLostWhileTheThreadGoesToSleep)
     EXPECT_EQ (job.numRuns.load(), rounds);
     EXPECT_GT (pool.getNumWakeCalls(), 0) << "jobs queued while the thread slept woke it";
     EXPECT_LT (pool.getNumWakeCalls(), rounds) << "jobs queued while the thread looked at the queue cost no wake";
-
-    // Right after a run: the thread is still looking.
-    const auto before = pool.getNumWakeCalls();
-
-    for (int i = 1; i <= 200; ++i)
-    {
-        pool.addJob (&job);
-
-        while (job.numRuns.load() < rounds + i)
-            std::this_thread::yield();
-    }
-
-    EXPECT_LT (pool.getNumWakeCalls() - before, 100) << "most jobs queued at once after a run found the thread awake";
 }
 
 /** CPU seconds the pool's thread has used. */
