@@ -215,6 +215,24 @@ void AsmCodeGenerator::writeThrough (AssemblyRegister& r)
         forgetValuesThatMayAlias (r);
 }
 
+void AsmCodeGenerator::storeDirtyGlobals()
+{
+    if (registerPool == nullptr)
+        return;
+
+    for (auto* r : registerPool->getListOfDirtyGlobals())
+    {
+        const auto state = r->state;
+        emitMemoryWrite (r);
+
+        if (isNativeClassVariable (*r))
+        {
+            r->dirty = true;
+            r->state = state;
+        }
+    }
+}
+
 void AsmCodeGenerator::forgetValuesThatMayAlias (const AssemblyRegister& written)
 {
     // Two addresses in different registers may be one element (a loop's element and a
@@ -1633,23 +1651,8 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
 
     emitComment ("Copy complex type argument");
 
-    // The copy works on memory: the class data, elements and members written in registers go
-    // there first, as before a call (a class variable stays to be stored back, since a path
-    // that skips the copy has not stored it).
-    if (registerPool != nullptr)
-    {
-        for (auto* r : registerPool->getListOfDirtyGlobals())
-        {
-            const auto state = r->state;
-            emitMemoryWrite (r);
-
-            if (isNativeClassVariable (*r))
-            {
-                r->dirty = true;
-                r->state = state;
-            }
-        }
-    }
+    // The copy works on memory: what is written in registers goes there first, as before a call.
+    storeDirtyGlobals();
 
     [&] {
         if (target->isSimd4Float())
@@ -1801,20 +1804,8 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     // The callee may read class data: written class variables go there first (the breakpoint
     // function stores them itself).
-    if (registerPool != nullptr && f.id.getIdentifier() != juce::Identifier ("stop"))
-        for (auto* r : registerPool->getListOfDirtyGlobals())
-        {
-            const auto state = r->state;
-            emitMemoryWrite (r);
-
-            // A class variable stays to be stored back: a path that skips this call (a branch
-            // not taken, an earlier iteration) has not stored it.
-            if (isNativeClassVariable (*r))
-            {
-                r->dirty = true;
-                r->state = state;
-            }
-        }
+    if (f.id.getIdentifier() != juce::Identifier ("stop"))
+        storeDirtyGlobals();
 
     asmjit::x86::Gp p;
 

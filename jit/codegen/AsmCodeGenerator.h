@@ -194,6 +194,10 @@ private:
     void writeAccess (AssemblyRegister& r);
     void writeThrough (AssemblyRegister& r);
     void forgetValuesThatMayAlias (const AssemblyRegister& written);
+    /** Stores the written class data, elements and members held in registers, before code that
+        reads them from memory (a call, a copy). A class variable stays to be stored back: a path
+        that skips that code (a branch not taken, an earlier iteration) has not stored it. */
+    void storeDirtyGlobals();
     void load (AssemblyRegister& r) { r.loadMemoryIntoRegister (cc); }
     asmjit::x86::Mem memoryOf (AssemblyRegister& r);
     void moveNative (Types::ID t, const asmjit::Operand& dst, const asmjit::Operand& src);
