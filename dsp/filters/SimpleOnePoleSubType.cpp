@@ -31,8 +31,8 @@ void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int
         return; // an unknown mode bypasses and keeps the state
 
     // The state and coefficients live in locals over the loop: the samples could alias the
-    // members, so the compiler would otherwise store and reload them every sample. Same
-    // arithmetic in the same order as lowPass(), so both paths give the same samples.
+    // members, so the compiler would otherwise store and reload them every sample. Both paths
+    // take their arithmetic from step().
     const auto ca0 = a0, cb1 = b1;
 
     for (int c = 0; c < numChannels; ++c)
@@ -44,7 +44,7 @@ void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int
         {
             for (int i = 0; i < numSamples; ++i)
             {
-                y = ca0 * data[i] - cb1 * y;
+                y = step (ca0, cb1, data[i], y);
                 data[i] = y;
             }
         }
@@ -52,7 +52,7 @@ void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int
         {
             for (int i = 0; i < numSamples; ++i)
             {
-                y = ca0 * data[i] - cb1 * y;
+                y = step (ca0, cb1, data[i], y);
                 data[i] -= y;
             }
         }

@@ -45,12 +45,14 @@ public:
             return;
 
         const bool highPass = mode == HP;
+        // Locals, because the samples could alias the members.
+        const auto ca0 = a0, cb1 = b1;
         float y0 = lastOutput[0], y1 = lastOutput[1];
 
         for (int i = 0; i < n; ++i)
         {
-            y0 = a0 * left[i] - b1 * y0;
-            y1 = a0 * right[i] - b1 * y1;
+            y0 = step (ca0, cb1, left[i], y0);
+            y1 = step (ca0, cb1, right[i], y1);
 
             if (highPass)
             {
@@ -77,9 +79,13 @@ public:
     static int getSubTypeIndex() noexcept { return 5; }
 
 private:
+    // The filter's difference equation, written once: every path runs through it, so they all
+    // give the same samples.
+    static float step (float inGain, float feedback, float s, float previous) noexcept { return inGain * s - feedback * previous; }
+
     float lowPass (int c, float s) noexcept
     {
-        const auto y = a0 * s - b1 * lastOutput[c];
+        const auto y = step (a0, b1, s, lastOutput[c]);
         lastOutput[c] = y;
         return y;
     }
