@@ -2,6 +2,7 @@
 
 #include "jit/compiler/NodeCallbacks.h"
 #include "nodegraph/parameters/ConversionSteps.h"
+#include "nodegraph/parameters/InlineParameterWrites.h"
 #include "nodegraph/parameters/ParameterData.h"
 
 #include <cmath>
@@ -34,25 +35,25 @@ void applyOperation (NodeBase::Parameter& target, int operation, double v) noexc
 
 namespace
 {
-// The operation steps as types of their own, so that the conversion before one can call it
-// without a function object between them.
+// The operation steps as types of their own, so that the conversion before one composes with it
+// into one function object, and the record's update runs inside that object's call.
 struct MultiplyStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { target->setMultiplier (v); }
+    void operator() (double v) const { InlineParameterWrites::setMultiplier (*target, v); }
 };
 
 struct AddStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { target->setOffset (v); }
+    void operator() (double v) const { InlineParameterWrites::setOffset (*target, v); }
 };
 
 // The store is deferred to the message thread and skipped for modulation targets.
 struct SetValueStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { target->setValueAndStoreAsync (v); }
+    void operator() (double v) const { InlineParameterWrites::setValueAndStoreAsync (*target, v); }
 };
 } // namespace
 
@@ -73,16 +74,17 @@ Step makeOperationStep (NodeBase::Parameter::Ptr target, int operation)
 
 Step makeConversionSteps (const juce::Identifier& converter, const juce::NormalisableRange<double>& range, bool inverted, Step next)
 {
+    // A known operation is composed with the conversion into one function object.
     if (const auto* op = next.target<AddStep>())
-        return conversion::wrapWithConversion (converter, *op, range, inverted);
+        return conversion::wrapWithConversion<Step, conversion::PlainRange> (converter, *op, range, inverted);
 
     if (const auto* op = next.target<MultiplyStep>())
-        return conversion::wrapWithConversion (converter, *op, range, inverted);
+        return conversion::wrapWithConversion<Step, conversion::PlainRange> (converter, *op, range, inverted);
 
     if (const auto* op = next.target<SetValueStep>())
-        return conversion::wrapWithConversion (converter, *op, range, inverted);
+        return conversion::wrapWithConversion<Step, conversion::PlainRange> (converter, *op, range, inverted);
 
-    return wrapCallbackWithConversion (converter, next, range, inverted);
+    return conversion::wrapWithConversion<Step, conversion::PlainRange> (converter, std::move (next), range, inverted);
 }
 
 Step makeExpressionStep (juce::ReferenceCountedObjectPtr<tumo::JitExpression> expression, Step next)
@@ -94,7 +96,7 @@ Step makeExpressionStep (juce::ReferenceCountedObjectPtr<tumo::JitExpression> ex
     return [expression, next] (double v) { next (expression->getValue (v)); };
 }
 
-Step makeFanOut (const juce::NormalisableRange<double>& macroRange, std::vector<Step> connections)
+std::function<void (double)> makeFanOut (const juce::NormalisableRange<double>& macroRange, std::vector<Step> connections)
 {
     if (connections.empty())
         return {};

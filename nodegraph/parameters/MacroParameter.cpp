@@ -69,7 +69,7 @@ MacroParameter::Connection::Connection (NodeBase* containerNode, MacroParameter*
 
 MacroParameter::Connection::~Connection() = default;
 
-std::function<void (double)> MacroParameter::Connection::createCallback()
+connection::Step MacroParameter::Connection::createCallback()
 {
     if (auto* node = bypassNode.get())
         return connection::makeBypassStep (node, connection::BypassDecision::fromRanges (range, bypassScale, inverted));

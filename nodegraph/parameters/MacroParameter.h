@@ -3,6 +3,7 @@
 #include "jit/scopes/DebugHandlers.h"
 #include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/parameters/ConnectionBase.h"
+#include "nodegraph/parameters/ConnectionSteps.h"
 #include "vq_core/notification/valuetree/ChildListener.h"
 #include "vq_core/notification/valuetree/RecursivePropertyListener.h"
 
@@ -79,7 +80,7 @@ public:
 
     /** The function the macro calls with each normalised value. Built on the rebuilding thread;
         calling it allocates nothing. */
-    std::function<void (double)> createCallback();
+    connection::Step createCallback();
 
     NodeBase* getBypassNode() const { return bypassNode.get(); }
     bool isValidConnection() const { return targetParameter != nullptr || bypassNode != nullptr; }

@@ -123,25 +123,6 @@ double NodeBase::Parameter::getModValue() const noexcept
     return values.get().computeModValue();
 }
 
-void NodeBase::Parameter::callSetter (double v) noexcept
-{
-    // The counter tells replaceCallback that a caller may still use the setter it swaps out.
-    activeCalls.fetch_add (1);
-
-    if (auto* h = callback.load())
-    {
-        try
-        {
-            h->f (v);
-        }
-        catch (...)
-        {
-        }
-    }
-
-    activeCalls.fetch_sub (1);
-}
-
 template <typename Write>
 bool NodeBase::Parameter::write (Write&& writeField) noexcept
 {

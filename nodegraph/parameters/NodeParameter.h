@@ -134,7 +134,26 @@ private:
         Setter f;
     };
 
-    void callSetter (double v) noexcept;
+    /** Inlined: a connection's chain calls it for every value it hands on. */
+    forcedinline void callSetter (double v) noexcept
+    {
+        // The counter tells replaceCallback that a caller may still use the setter it swaps out.
+        activeCalls.fetch_add (1);
+
+        if (auto* h = callback.load())
+        {
+            try
+            {
+                h->f (v);
+            }
+            catch (...)
+            {
+            }
+        }
+
+        activeCalls.fetch_sub (1);
+    }
+
     template <typename Write>
     bool write (Write&& writeField) noexcept;
     void writeStoredValue();
@@ -170,6 +189,8 @@ private:
         const std::atomic<int>* getVoiceIndexSource() const noexcept { return voiceIndex.load (std::memory_order_acquire); }
 
         ParameterValue& get() noexcept { return (*this)[currentSlot()]; }
+        /** Record 0 without choosing: the only one while there is no voice index source. */
+        ParameterValue& single() noexcept { return first; }
         const ParameterValue& get() const noexcept { return (*this)[currentSlot()]; }
         bool isMonophonicOrInsideVoiceRendering() const noexcept;
 
@@ -211,6 +232,10 @@ private:
     };
 
     Records values;
+
+    /** Writes of a connection's chain with the record's update in the chain's own code
+        (nodegraph/parameters/InlineParameterWrites.h). */
+    friend struct InlineParameterWrites;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameter)

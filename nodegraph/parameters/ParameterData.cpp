@@ -19,11 +19,6 @@ double readFinite (const juce::ValueTree& t, const juce::Identifier& id, double 
     return std::isfinite (v) ? v : fallback;
 }
 
-double gainToDecibel (double x)
-{
-    return x <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (x), -100.0);
-}
-
 bool isComparable (const juce::var& v)
 {
     return ! (v.isObject() || v.isArray() || v.isBinaryData());
@@ -150,25 +145,16 @@ bool isNeutralRange (const juce::NormalisableRange<double>& r) noexcept
 std::function<double (double)> getConverterFunction (const juce::Identifier& id)
 {
     if (id == ConverterIds::Decibel2Gain)
-        return [] (double x) { return x > -100.0 ? std::pow (10.0, x * 0.05) : 0.0; };
+        return conversion::decibelToGain;
 
     if (id == ConverterIds::Gain2Decibel || id == ConverterIds::WetAmount)
-        return gainToDecibel;
+        return conversion::gainToDecibel;
 
     if (id == ConverterIds::SubtractFromOne)
         return conversion::subtractFromOne;
 
     if (id == ConverterIds::DryAmount)
-        return [] (double x)
-        {
-            double y = 1.0 - x;
-
-            if (y < 0.0)
-                return -100.0;
-
-            y = juce::jmin (1.0, y);
-            return y <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (y), -100.0);
-        };
+        return conversion::dryAmount;
 
     return {};
 }
@@ -176,12 +162,12 @@ std::function<double (double)> getConverterFunction (const juce::Identifier& id)
 std::function<void (double)> wrapCallbackWithRange (const juce::NormalisableRange<double>& range, bool inverted,
                                                     const std::function<void (double)>& f)
 {
-    return conversion::wrapWithRange (range, inverted, f);
+    return conversion::wrapWithRange<std::function<void (double)>, conversion::RangeMapping> (range, inverted, f);
 }
 
 std::function<void (double)> wrapCallbackWithConversion (const juce::Identifier& converterId, const std::function<void (double)>& f,
                                                          const juce::NormalisableRange<double>& range, bool inverted)
 {
-    return conversion::wrapWithConversion (converterId, f, range, inverted);
+    return conversion::wrapWithConversion<std::function<void (double)>, conversion::RangeMapping> (converterId, f, range, inverted);
 }
 } // namespace vennet

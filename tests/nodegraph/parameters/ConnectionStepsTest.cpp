@@ -1,6 +1,7 @@
 // The value steps of connections: the per-voice operations seen through a recording setter, the
 // voice rule of a polyphonic network, non-finite results, the converter, range and bypass steps,
-// the write-back into "Value" and a macro chain rendered against a double model.
+// the write-back into "Value", composed chains against the conversion written out and the
+// parameter's own writes, and a macro chain rendered against a double model.
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/containers/ContainerTestHelpers.h"
@@ -10,6 +11,8 @@
 #include "nodegraph/parameters/MacroParameter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -246,6 +249,129 @@ TEST (ConnectionSteps, ConverterRangeAndInversionStepsHandTheOperationTheseValue
         received = -1.0;
         makeConversionSteps (c.converter, c.range, c.inverted, record) (c.in);
         EXPECT_NEAR (received, c.expected, 1e-9) << c.what;
+    }
+}
+
+/** What a connection hands its operation for x, written out per converter the way the chain
+    computes it (1 - x held by jmin, so a NaN comes out as 1; the range only where it is not 0..1
+    skew 1; the other converters without range or inversion). */
+double expectedConversion (const juce::String& converter, const juce::NormalisableRange<double>& range, bool inverted, double x)
+{
+    const bool neutral = range.start == 0.0 && range.end == 1.0 && range.skew == 1.0;
+    const auto throughRange = [&] (double y) { return neutral ? y : range.convertFrom0to1 (y); };
+
+    if (converter.isEmpty() || converter == "Identity")
+        return throughRange (inverted ? 1.0 - x : x);
+
+    if (converter == "SubtractFromOne")
+        return throughRange (1.0 - x < 0.0 ? 0.0 : juce::jmin (1.0, 1.0 - x));
+
+    if (converter == "Decibel2Gain")
+        return x > -100.0 ? std::pow (10.0, x * 0.05) : 0.0;
+
+    if (converter == "Gain2Decibel" || converter == "WetAmount")
+        return x <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (x), -100.0);
+
+    if (converter == "DryAmount")
+    {
+        const double y = 1.0 - x;
+        return y < 0.0 || juce::jmin (1.0, y) <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (juce::jmin (1.0, y)), -100.0);
+    }
+
+    return x;
+}
+
+TEST (ConnectionSteps, ComposedChainsLeaveTheBitsOfTheConversionThenTheParametersOwnWrite)
+{
+    // Parameter "a" is driven by the chain, "b" by the conversion written out above followed by
+    // the parameter's own out-of-line write; both must hear and hold the same bits throughout.
+    const juce::String converters[] = { "", "Identity", "SubtractFromOne", "Decibel2Gain", "Gain2Decibel", "WetAmount", "DryAmount", "Louder" };
+    juce::NormalisableRange<double> symmetric (-1.0, 1.0);
+    symmetric.skew = 2.0;
+    symmetric.symmetricSkew = true;
+    const juce::NormalisableRange<double> ranges[] = { { 0.0, 1.0 }, { 20.0, 20000.0, 0.0, 0.3 }, { -5.0, 5.0 }, symmetric, { -1e300, 1e300 } };
+    std::vector<double> inputs = { 0.5, notANumber, infinity, -infinity, 1e30, -1e30, 0.0, -0.0, -0.25, 1.0, 1.0, 1.5, 0.75, 1e-300, 0.999, 1e10, -120.0, 0.5 };
+
+    // And a sweep through 0 ... 1, where a mapping that rounds differently shows in the last bits.
+    for (int k = 1; k < 40; ++k)
+        inputs.push_back (k / 40.0 + 1e-3 * k);
+
+    for (const bool voices : { false, true })
+    {
+        NetworkRig t;
+        std::atomic<int> voice { -1 };
+        NodeBase::Parameter* p[2] = { t.add ("test.gain", "a")->getParameter (0), t.add ("test.gain", "b")->getParameter (0) };
+        std::vector<std::uint64_t> heard[2];
+
+        for (int i = 0; i < 2; ++i)
+        {
+            // Values outside -50 ... 50 are held, on the parameter's own path.
+            p[i]->data.setProperty ("MinValue", -50.0, nullptr);
+            p[i]->data.setProperty ("MaxValue", 50.0, nullptr);
+            p[i]->replaceCallback ([&heard, i] (double v)
+                                   {
+                                       std::uint64_t bits;
+                                       std::memcpy (&bits, &v, sizeof (bits));
+                                       heard[i].push_back (bits);
+                                   });
+            PrepareSpecs specs;
+            specs.numChannels = 2;
+            specs.blockSize = 512;
+            specs.sampleRate = 44100.0;
+            specs.voiceIndex = voices ? &voice : nullptr;
+            p[i]->prepare (specs);
+        }
+
+        ASSERT_EQ (p[0]->hasVoiceIndex(), voices);
+
+        for (const auto& converter : converters)
+            for (const auto& range : ranges)
+                for (const bool inverted : { false, true })
+                    for (const int op : { (int) Op::SetValue, (int) Op::Multiply, (int) Op::Add })
+                    {
+                        const auto what = "converter \"" + converter + "\", range " + juce::String (range.start) + " to " + juce::String (range.end)
+                                          + " skew " + juce::String (range.skew) + (range.symmetricSkew ? " symmetric" : "") + (inverted ? ", inverted" : "")
+                                          + ", operation " + juce::String (op) + (voices ? ", voice records" : ", one record");
+
+                        // Both from base 0.25 with a term that lets a finite value overflow the result.
+                        for (auto* q : p)
+                        {
+                            q->resetModulation();
+                            q->storeVoiceValue (0.25);
+                            op == Op::Multiply ? q->setOffset (1e300) : q->setMultiplier (1e10);
+                        }
+
+                        heard[0].clear();
+                        heard[1].clear();
+                        const auto chain = connection::makeConversionSteps (converter.isEmpty() ? juce::Identifier() : juce::Identifier (converter), range,
+                                                                            inverted, connection::makeOperationStep (p[0], op));
+
+                        for (const double x : inputs)
+                        {
+                            chain (x);
+                            const double y = expectedConversion (converter, range, inverted, x);
+
+                            if (op == Op::Multiply)
+                                p[1]->setMultiplier (y);
+                            else if (op == Op::Add)
+                                p[1]->setOffset (y);
+                            else
+                                p[1]->setValueAndStoreAsync (y);
+
+                            for (int v : { 0, 1, 255 })
+                            {
+                                const auto& a = p[0]->getRecord (v);
+                                const auto& b = p[1]->getRecord (v);
+                                const double fa[] = { a.value.load(), a.offset.load(), a.multiplier.load(), a.modValue.load() };
+                                const double fb[] = { b.value.load(), b.offset.load(), b.multiplier.load(), b.modValue.load() };
+                                ASSERT_EQ (std::memcmp (fa, fb, sizeof (fa)), 0) << what << ", input " << x << ", record " << v << ": value " << fa[0]
+                                                                                 << " / " << fb[0] << ", offset " << fa[1] << " / " << fb[1] << ", multiplier "
+                                                                                 << fa[2] << " / " << fb[2] << ", result " << fa[3] << " / " << fb[3];
+                            }
+
+                            ASSERT_EQ (heard[0], heard[1]) << what << ", input " << x;
+                        }
+                    }
     }
 }
 
