@@ -257,14 +257,19 @@ double compileSeconds (const juce::String& program, bool inlining)
     if (inlining)
         global.addOptimizationPass ("Inlining");
 
-    Compiler c (global);
-    c.setAssemblyListing (false);
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto obj = c.compileJitObject (program);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) * 0.001;
+    // The CPU time of this thread, as the other compile rows take it: on a shared machine the
+    // wall clock also counts the time other processes held the core, which grows with the load
+    // and not with the code, and made the ratios of these rows swing from one run to the next.
+    juce::String error;
+    const auto seconds = ovra::bench::timed ([&] {
+        Compiler c (global);
+        c.setAssemblyListing (false);
+        auto obj = c.compileJitObject (program);
+        error = c.getLastError();
+    });
 
-    if (c.getLastError().isNotEmpty())
-        failLoudly ("the program does not compile: " + c.getLastError());
+    if (error.isNotEmpty())
+        failLoudly ("the program does not compile: " + error);
 
     return seconds;
 }

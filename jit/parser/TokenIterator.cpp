@@ -167,17 +167,20 @@ struct NameCache
 };
 
 // The values and texts of floating literals read before: a literal is read several times
-// (its function is measured before it is parsed, and a look-ahead reads it once more).
+// (its function is measured before it is parsed, and a look-ahead reads it once more), and its
+// conversions and texts cost more than the rest of its token. A float literal keeps its own
+// value and text beside the double's, so that it is neither converted nor appended to again.
 struct FloatingLiteralCache
 {
     static constexpr size_t maxLength = 31;
-    static constexpr size_t numEntries = 256;
+    static constexpr size_t numEntries = 1024;
 
     struct Entry
     {
         char text[maxLength + 1] = {};
         double value = 0.0;
-        juce::String valueText;
+        double floatValue = 0.0;
+        juce::String valueText, floatText;
     };
 
     Entry entries[numEntries];
@@ -185,8 +188,10 @@ struct FloatingLiteralCache
 
 // The C library's conversion is correctly rounded and takes any number of digits (JUCE's own
 // reader overflows an int on long mantissas); the text is plain ASCII digits here. The text of
-// the value always holds a '.'.
-void readFloatingLiteralValue (const char* start, size_t length, double& value, juce::String& valueText)
+// the value always holds a '.'. A float literal is rounded once, from its text: through the
+// double it would round twice, and a text just above a tie between two floats would land on
+// the lower one. Its text is the double's with an "f".
+void readFloatingLiteralValue (const char* start, size_t length, bool isFloat, double& value, juce::String& valueText)
 {
     const std::string literalText (start, length);
     value = std::strtod (literalText.c_str(), nullptr);
@@ -194,13 +199,19 @@ void readFloatingLiteralValue (const char* start, size_t length, double& value, 
 
     if (! valueText.containsChar ('.'))
         valueText << ".";
+
+    if (isFloat)
+    {
+        value = static_cast<double> (std::strtof (literalText.c_str(), nullptr));
+        valueText << "f";
+    }
 }
 
-void getCachedFloatingLiteral (const char* start, size_t length, double& value, juce::String& valueText)
+void getCachedFloatingLiteral (const char* start, size_t length, bool isFloat, double& value, juce::String& valueText)
 {
     if (length > FloatingLiteralCache::maxLength)
     {
-        readFloatingLiteralValue (start, length, value, valueText);
+        readFloatingLiteralValue (start, length, isFloat, value, valueText);
         return;
     }
 
@@ -211,17 +222,28 @@ void getCachedFloatingLiteral (const char* start, size_t length, double& value, 
     for (size_t i = 0; i < length; ++i)
         h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
 
-    auto& e = cache.entries[(h >> 7) & (FloatingLiteralCache::numEntries - 1)];
+    auto& e = cache.entries[(h ^ (h >> 29)) & (FloatingLiteralCache::numEntries - 1)];
 
     if (std::strncmp (e.text, start, length) != 0 || e.text[length] != 0 || e.valueText.isEmpty())
     {
-        readFloatingLiteralValue (start, length, e.value, e.valueText);
+        readFloatingLiteralValue (start, length, false, e.value, e.valueText);
         std::memcpy (e.text, start, length);
         e.text[length] = 0;
+        e.floatText = {};
     }
 
-    value = e.value;
-    valueText = e.valueText;
+    if (! isFloat)
+    {
+        value = e.value;
+        valueText = e.valueText;
+        return;
+    }
+
+    if (e.floatText.isEmpty())
+        readFloatingLiteralValue (start, length, true, e.floatValue, e.floatText);
+
+    value = e.floatValue;
+    valueText = e.floatText;
 }
 
 juce::Identifier getCachedName (const char* start, size_t length)
@@ -597,21 +619,11 @@ bool TokenIterator::readFloatingLiteral()
         return true;
     }
 
+    const bool isFloat = *s == 'f';
     double value;
-    getCachedFloatingLiteral (start, static_cast<size_t> (s - start), value, currentString);
+    getCachedFloatingLiteral (start, static_cast<size_t> (s - start), isFloat, value, currentString);
     currentValue = value;
-
-    if (*s == 'f')
-    {
-        // A float literal is rounded once, from its text: through the double it would round
-        // twice, and a text just above a tie between two floats would land on the lower one.
-        const std::string literalText (start, static_cast<size_t> (s - start));
-        currentValue = static_cast<double> (std::strtof (literalText.c_str(), nullptr));
-        currentString << "f";
-        ++s;
-    }
-
-    p = CharPtr (s);
+    p = CharPtr (isFloat ? s + 1 : s);
     return true;
 }
 

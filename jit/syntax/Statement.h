@@ -2,6 +2,7 @@
 
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/parser/CodeLocation.h"
+#include "jit/syntax/ChildList.h"
 #include "jit/types/TypeDesc.h"
 #include "jit/types/SmallObjectCache.h"
 #include "jit/types/TypedSymbol.h"
@@ -118,7 +119,7 @@ protected:
         per link): a node only names a parent that lists it, so the parent's destructor can
         clear it in each child, which makes it the null a weak reference would give. */
     Statement* parent = nullptr;
-    juce::ReferenceCountedArray<Statement> children;
+    ChildList<Statement> children;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (Statement)

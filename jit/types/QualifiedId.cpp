@@ -23,11 +23,7 @@ QualifiedId QualifiedId::null()
     return nullId;
 }
 
-const juce::Array<juce::Identifier>& QualifiedId::getNoNames() noexcept
-{
-    static const juce::Array<juce::Identifier> noNames;
-    return noNames;
-}
+const juce::Array<juce::Identifier> QualifiedId::noNames;
 
 juce::Array<juce::Identifier>& QualifiedId::getOwnNames()
 {

@@ -60,7 +60,11 @@ private:
         juce::Array<juce::Identifier> names;
     };
 
-    static const juce::Array<juce::Identifier>& getNoNames() noexcept;
+    // The names of an id without namespaces. A member rather than a function's static: ids are
+    // compared all through a compile, and the call and its initialisation guard cost more than
+    // the comparison. An empty array is all zeros, so it reads right before its constructor ran.
+    static const juce::Array<juce::Identifier> noNames;
+    static const juce::Array<juce::Identifier>& getNoNames() noexcept { return noNames; }
     juce::Array<juce::Identifier>& getOwnNames();
 
     juce::ReferenceCountedObjectPtr<NameList> namespaces;
