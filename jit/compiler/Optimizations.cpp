@@ -31,8 +31,9 @@ using namespace Operations;
 
 bool isConstant (const Statement* s)
 {
-    // The virtual check first: most nodes are not immediates and the cast is the dearer test.
-    return s != nullptr && s->isConstExpr() && dynamic_cast<const Immediate*> (s) != nullptr;
+    // The virtual check first: most nodes are not immediates. Every sweep of every pass asks
+    // this of the nodes it meets, so the cast is the cached one.
+    return s != nullptr && s->isConstExpr() && cachedCast<const Immediate> (s) != nullptr;
 }
 
 TypedValue constantOf (const Statement* s)
