@@ -18,7 +18,7 @@ namespace
     view for running. One allocator serves all programs: a runtime of its own per program made a
     memory file, two mappings and two unmappings per compile (about 50 us of system time and
     two page faults each time), where a program's functions fit in the blocks the allocator
-    keeps. It keeps at most one empty block when programs go. */
+    already has. Code a program gives back is used again by the next ones. */
 class SharedCodeMemory
 {
 public:

@@ -102,7 +102,8 @@ TEST (CodeMemory, ProgramsReleasedInAnyOrderLeaveTheOthersRunning)
 
 TEST (CodeMemory, ReleasedCodeIsGivenBack)
 {
-    // About 200 bytes of code a function: 200 programs of 40 would hold 1.6 MB if none went back.
+    // About 100 bytes of code a function: 200 programs of 40 would hold about 800 KB more if none
+    // went back.
     for (int v = 0; v < 10; ++v)
         Program p (v, 40);
 
