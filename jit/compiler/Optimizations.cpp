@@ -847,8 +847,10 @@ bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
     if (! isSelf)
         return false;
 
-    a.logMessage (a.currentCompiler, BaseCompiler::VerboseProcessMessage,
-                  "Replace " + juce::String (JitTokens::getTokenText (value->op)) + " with self assignment");
+    // The text is made only for a log that takes it.
+    if (a.currentCompiler != nullptr && a.currentCompiler->isLogging (BaseCompiler::VerboseProcessMessage))
+        a.logMessage (a.currentCompiler, BaseCompiler::VerboseProcessMessage,
+                      "Replace " + juce::String (JitTokens::getTokenText (value->op)) + " with self assignment");
     a.assignmentType = value->op;
     Statement::Ptr keep (value);
     value->replaceInParent (right);
