@@ -1,7 +1,8 @@
 // Compile times of the JIT compiler beside g++ -shared compiling the same code as C++ into a
 // shared object in a temporary folder: a one-line expression, a 50-line program and a 500-line
 // program of 50 functions, each with the optimisations off and on. Ours is the CPU time of the
-// benchmarking thread, the peer's the CPU time of the g++ processes. Goal: at least 50x faster.
+// benchmarking thread, the peer's the CPU time of the g++ processes (started without a fork of
+// this process, whose cost would land on our next compile). Goal: at least 50x faster.
 // g++ is tried at -O0, -O1 and -O2: our compile without optimisations is compared with its
 // fastest compile of any level, ours with optimisations with its fastest optimising one (-O1 or
 // -O2), so that the peer never does more work than the job asks.
@@ -11,6 +12,15 @@
 #include "jit/scopes/GlobalScope.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace jitCompileBench
 {
@@ -86,6 +96,57 @@ double compileOurs (const juce::String& program, bool optimise)
     return seconds;
 }
 
+/** g++ started by posix_spawn, not fork: after a fork every page the parent writes is
+    write-protected until its first write faults, so our compile, timed right after the peer,
+    paid for the peer's start (about 20 page faults and 0.7 ms of a 500-line compile). Its
+    output goes to a file, read when it fails. */
+bool runGccWithoutFork (const juce::String& level, const juce::File& source, const juce::File& object, juce::String& error)
+{
+    const auto log = object.getSiblingFile ("g++.log");
+    const std::vector<std::string> words { "g++", level.toStdString(), "-shared", "-fPIC", "-o", object.getFullPathName().toStdString(),
+                                           source.getFullPathName().toStdString() };
+    std::vector<char*> argv;
+
+    for (const auto& w : words)
+        argv.push_back (const_cast<char*> (w.c_str()));
+
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+
+    pid_t pid = 0;
+    const auto started = posix_spawnp (&pid, "g++", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+
+    if (started != 0)
+    {
+        error = "could not start g++ (scripts/setup installs build-essential)";
+        return false;
+    }
+
+    int status = 0;
+
+    while (waitpid (pid, &status, 0) < 0)
+    {
+        if (errno != EINTR)
+        {
+            error = "lost the g++ process";
+            return false;
+        }
+    }
+
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+    {
+        error = "g++ " + level + " failed: " + log.loadFileAsString();
+        return false;
+    }
+
+    return true;
+}
+
 double compilePeer (const juce::File& folder, const juce::String& program, const juce::String& level)
 {
     const auto source = folder.getChildFile ("program.cpp");
@@ -94,7 +155,7 @@ double compilePeer (const juce::File& folder, const juce::String& program, const
 
     const auto before = ovra::bench::childSeconds();
     juce::String error;
-    if (! ovra::bench::runGcc (level, source, object, error))
+    if (! runGccWithoutFork (level, source, object, error))
         failLoudly (error);
 
     return ovra::bench::childSeconds() - before;

@@ -188,7 +188,8 @@ void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseS
 
         restartingSweep = false;
 
-        if (logRepeats)
+        // The text is made only for a log that takes it: most sweeps end in a repeat.
+        if (logRepeats && isLogging (VerboseProcessMessage))
             logMessage (VerboseProcessMessage, "Repeat optimizations");
     }
 }

@@ -31,8 +31,9 @@ using namespace Operations;
 
 bool isConstant (const Statement* s)
 {
-    // The virtual check first: most nodes are not immediates and the cast is the dearer test.
-    return s != nullptr && s->isConstExpr() && dynamic_cast<const Immediate*> (s) != nullptr;
+    // The virtual check first: most nodes are not immediates. Every sweep of every pass asks
+    // this of the nodes it meets, so the cast is the cached one.
+    return s != nullptr && s->isConstExpr() && cachedCast<const Immediate> (s) != nullptr;
 }
 
 TypedValue constantOf (const Statement* s)
@@ -846,8 +847,10 @@ bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
     if (! isSelf)
         return false;
 
-    a.logMessage (a.currentCompiler, BaseCompiler::VerboseProcessMessage,
-                  "Replace " + juce::String (JitTokens::getTokenText (value->op)) + " with self assignment");
+    // The text is made only for a log that takes it.
+    if (a.currentCompiler != nullptr && a.currentCompiler->isLogging (BaseCompiler::VerboseProcessMessage))
+        a.logMessage (a.currentCompiler, BaseCompiler::VerboseProcessMessage,
+                      "Replace " + juce::String (JitTokens::getTokenText (value->op)) + " with self assignment");
     a.assignmentType = value->op;
     Statement::Ptr keep (value);
     value->replaceInParent (right);

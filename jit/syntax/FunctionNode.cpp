@@ -14,6 +14,7 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 
 namespace tumo
@@ -90,6 +91,16 @@ ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
     return nullptr;
 }
 
+/** Every node below s, s first, in the order of Statement::forEachRecursive. */
+template <typename Visit>
+void visitEveryNode (Statement* s, const Visit& visit)
+{
+    visit (s);
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (auto* c = s->getChildPointer (i))
+            visitEveryNode (c, visit);
+}
 } // namespace FunctionNodeHelpers
 
 juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& spec, InlineData* d)
@@ -271,28 +282,34 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         // The generator keeps the body alive; every call of the function takes a copy of it.
         spec->inliner = Inliner::create (id, [body, copy] (InlineData* d) { return Function::inlineBody (*body, copy, d); });
 
-        int numNodes = 0;
-        body->forEachRecursive ([&numNodes] (Statement::Ptr) { return ++numNodes > Inliner::maxInlinedBodySize; });
-        spec->inliner->bodySize = numNodes;
-
+        // One walk over raw pointers with the cached casts measures the body and records what
+        // it writes and whether it calls program functions: a walk through std::function, a
+        // reference taken per node and three dynamic_casts per node cost a tenth of a compile
+        // with the passes on.
         auto& inliner = *spec->inliner;
-        body->forEachRecursive ([&inliner] (Statement::Ptr s) {
+        int numNodes = 0;
+
+        const auto visit = [&inliner, &numNodes] (Statement* s) {
+            ++numNodes;
             VariableReference* written = nullptr;
 
-            if (auto* a = dynamic_cast<Assignment*> (s.get()))
+            if (auto* a = cachedCast<Assignment> (s))
                 written = a->getTargetVariable();
-            else if (auto* inc = dynamic_cast<Increment*> (s.get()))
-                written = dynamic_cast<VariableReference*> (inc->getSubExpr (0));
-            else if (auto* c = dynamic_cast<FunctionCall*> (s.get()))
+            else if (auto* inc = cachedCast<Increment> (s))
+                written = cachedCast<VariableReference> (inc->getSubExpr (0));
+            else if (auto* c = cachedCast<FunctionCall> (s))
                 if (c->callType == FunctionCall::Unresolved || c->callType == FunctionCall::MemberFunction
                     || c->callType == FunctionCall::RootFunction || c->callType == FunctionCall::ExternalObjectFunction)
                     inliner.callsProgramFunctions = true;
 
             if (written != nullptr)
                 inliner.writtenVariables.addIfNotAlreadyThere (written->symbol.id);
+        };
 
-            return false;
-        });
+        FunctionNodeHelpers::visitEveryNode (body.get(), visit);
+
+        // The size counts up to one node past the limit, as a measure that stops there would.
+        inliner.bodySize = juce::jmin (numNodes, Inliner::maxInlinedBodySize + 1);
     }
 
     // A struct's function classes are made afresh from its type for every call: the type
