@@ -104,7 +104,7 @@ void SampleThreadPool::addJob (Job* job)
     if (job == nullptr)
         return;
 
-    job->queued.store (true);
+    job->queued.store (true, std::memory_order_release);
 
     // A failed push (the overflow could not grow) leaves the job marked queued; it does not run.
     if (push (job->handle))
@@ -237,7 +237,7 @@ void SampleThreadPool::clearPendingJobs()
 
 void SampleThreadPool::run()
 {
-    bool ranSinceSleep = false;
+    bool ranSinceSleep = false, longGapBefore = false;
 
     while (! threadShouldExit())
     {
@@ -296,13 +296,23 @@ void SampleThreadPool::run()
         const double idleSince = juce::Time::getMillisecondCounterHiRes();
 
         if (spinForWork (idleSince))
+        {
+            longGapBefore = false;
             continue;
+        }
 
         waitForWork (500);
 
         // The first work after the job came this long after it (a sleep that timed out counts as
-        // work that came later than any look could wait).
-        learnSpin (juce::Time::getMillisecondCounterHiRes() - idleSince, false);
+        // work that came later than any look could wait). One such long gap alone (a pause in
+        // playing, a note's start) leaves the look as it was; two in a row shorten it.
+        const double gap = juce::Time::getMillisecondCounterHiRes() - idleSince;
+        const bool longGap = gap * 1000.0 > maxSpinMicroseconds;
+
+        if (! longGap || longGapBefore)
+            learnSpin (gap, false);
+
+        longGapBefore = longGap;
     }
 }
 } // namespace ovra
