@@ -79,7 +79,23 @@ void ModulatorSamplerSoundPool::addEntry (const PoolReference& r, StreamingSampl
 {
     const juce::ScopedLock sl (entryLock);
     // try_emplace makes no node when the hash is already indexed (a reload before the cleaner ran).
-    firstEntryOfHash.try_emplace (r.getHashCode(), entries.size());
+    const auto [found, isNew] = firstEntryOfHash.try_emplace (r.getHashCode(), entries.size());
+
+    // A map loaded again before the cleaner ran finds its samples' first entries dead: the new
+    // sound takes the dead entry's place instead of piling up behind it, so repeated loads keep
+    // the pool (and every later look-up of that hash) as small as one load makes it.
+    if (! isNew)
+    {
+        auto& first = entries.getReference (found->second);
+
+        if (first.sound.get() == nullptr)
+        {
+            first.reference = r;
+            first.sound = sound;
+            return;
+        }
+    }
+
     entries.add ({ r, sound });
 }
 

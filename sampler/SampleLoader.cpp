@@ -187,11 +187,11 @@ bool SampleLoader::startNote (StreamingSamplerSound* s, int startOffset) noexcep
     if (s == nullptr || s->getPreloadBuffer().getNumSamples() == 0 || unmapper.getNumPending() >= Unmapper::capacity - 1)
         return false;
 
-    diskUsage.store (0.0f);
+    diskUsage.store (0.0f, std::memory_order_release);
     s->touchPageAtSampleStart();
 
-    readBuffer.store (&s->getPreloadBuffer());
-    writeBuffer.store (&bufferA);
+    readBuffer.store (&s->getPreloadBuffer(), std::memory_order_release);
+    writeBuffer.store (&bufferA, std::memory_order_release);
     lastSwapPosition = 0.0;
     positionInBuffer = (double) startOffset;
     // Buffer A starts before the preload's end by up to an overlap (those samples are copied from
@@ -200,9 +200,9 @@ bool SampleLoader::startNote (StreamingSamplerSound* s, int startOffset) noexcep
     const int preloadLength = s->getPreloadBuffer().getNumSamples();
     originA = juce::jmin (overlap, preloadLength);
     originB = 0;
-    readIndex.store (preloadLength - originA);
+    readIndex.store (preloadLength - originA, std::memory_order_release);
     entireSampleLoaded = s->isEntireSampleLoaded();
-    soundWord.store (reinterpret_cast<uintptr_t> (s) | notRaised);
+    soundWord.store (reinterpret_cast<uintptr_t> (s) | notRaised, std::memory_order_release);
 
     if (! entireSampleLoaded)
         requestNewData();
@@ -228,8 +228,11 @@ bool SampleLoader::requestNewData() noexcept
         return false;
     }
 
-    // Odd: a request waits. The buffer, its position and the sound were stored before this.
-    requestToken.store (token + 1);
+    // Odd: a request waits. The buffer, its position and the sound were stored before this. The
+    // stores of a request are release stores, which the loading thread's read of the token
+    // orders: a full barrier would hold the audio thread until each line came back from the
+    // loading thread's core (the token's and the job's lines were last written there).
+    requestToken.store (token + 1, std::memory_order_release);
 
     if (nonRealtime.load() || pool == nullptr)
         runInline();
@@ -379,9 +382,9 @@ bool SampleLoader::advance (double voicePosition) noexcept
     // The buffer after next starts at next's swap point; only a note's first buffer starts early.
     const int nextSwapPoint = swapPointOf (*next);
     (freed == &bufferA ? originA : originB) = 0;
-    readBuffer.store (next);
-    writeBuffer.store (freed);
-    readIndex.store (index + nextSwapPoint);
+    readBuffer.store (next, std::memory_order_release);
+    writeBuffer.store (freed, std::memory_order_release);
+    readIndex.store (index + nextSwapPoint, std::memory_order_release);
 
     return requestNewData();
 }
@@ -537,13 +540,13 @@ void SampleLoader::reset() noexcept
     if (auto* s = soundOf (word))
         handBack (s, (word & raised) != 0);
 
-    diskUsage.store (0.0f);
+    diskUsage.store (0.0f, std::memory_order_release);
     positionInBuffer = 0.0;
     lastSwapPosition = 0.0;
     entireSampleLoaded = false;
     originA = originB = 0;
-    readBuffer.store (&bufferA);
-    writeBuffer.store (&bufferB);
+    readBuffer.store (&bufferA, std::memory_order_release);
+    writeBuffer.store (&bufferB, std::memory_order_release);
     resetJobState();
 }
 } // namespace ovra

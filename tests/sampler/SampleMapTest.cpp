@@ -315,17 +315,33 @@ TEST (SampleMap, SamplesNamingOneFileShareAStreamingSoundAndDeadEntriesAreCleane
     EXPECT_EQ (f.pool().getTotalSampleMemory(), 0);
     f.mc.getSampleManager().setPreloading (false);
 
-    // Sharing off: two streaming sounds, two entries; the dead ones go at the cleaner's next run.
+    // Sharing off: two streaming sounds, two entries, the first in the place of the entry the
+    // cleared map left dead (so reloading never piles entries up before the cleaner runs).
     f.pool().setAllowDuplicateSamples (false);
     f.map().loadFromValueTree (makeTree());
     EXPECT_NE (f.sound (0)->getReferenceToSound(), f.sound (1)->getReferenceToSound());
-    EXPECT_EQ (f.pool().getNumLoadedFiles(), 3);
+    EXPECT_EQ (f.pool().getNumLoadedFiles(), 2);
     EXPECT_GT (f.pool().getTotalSampleMemory(), memory);
 
     test::runMessageLoopFor (2 * ModulatorSamplerSoundPool::cleanerPeriodMs);
     EXPECT_EQ (f.pool().getNumLoadedFiles(), 2);
     EXPECT_TRUE (f.pool().getReference (-1).getReferenceString().isEmpty());
     EXPECT_TRUE (f.pool().getReference (5).getReferenceString().isEmpty());
+
+    // Loaded again and again before the cleaner runs (sharing on): the new sound takes the place
+    // of the first entry, which the cleared map left dead, so the pool does not grow per load.
+    f.pool().setAllowDuplicateSamples (true);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        f.map().loadFromValueTree (makeTree());
+        EXPECT_EQ (f.sound (0)->getReferenceToSound(), f.sound (1)->getReferenceToSound());
+        EXPECT_EQ (f.pool().getNumLoadedFiles(), 2) << "load " << i << " (the second entry stays dead until the cleaner runs)";
+    }
+
+    test::runMessageLoopFor (2 * ModulatorSamplerSoundPool::cleanerPeriodMs);
+    EXPECT_EQ (f.pool().getNumLoadedFiles(), 1);
+    EXPECT_EQ (f.pool().getReference (0).getReferenceString(), "{PROJECT_FOLDER}a.wav");
 }
 
 TEST (SampleMap, LoadFailuresReportTheOverlayTextAndLeaveNoSounds)

@@ -104,7 +104,7 @@ void SampleThreadPool::addJob (Job* job)
     if (job == nullptr)
         return;
 
-    job->queued.store (true);
+    job->queued.store (true, std::memory_order_release);
 
     // A failed push (the overflow could not grow) leaves the job marked queued; it does not run.
     if (push (job->handle))
@@ -139,20 +139,23 @@ void SampleThreadPool::wakeThread() noexcept
 #endif
 }
 
-bool SampleThreadPool::spinForWork() const noexcept
+bool SampleThreadPool::spinForWork (double idleSince) noexcept
 {
     // A voice asks for its next buffer soon after the last one was read (most often while the
     // audio thread renders the same callback or the next one): a short look at the queue before
     // the sleep spares that request the system call of a wake. Bounded, and only after a job ran,
     // so a thread without work sleeps at once.
-    const double end = juce::Time::getMillisecondCounterHiRes() + spinMicroseconds * 0.001;
+    const double end = idleSince + spinLimit.load (std::memory_order_relaxed) * 0.001;
 
     for (;;)
     {
         for (int i = 0; i < 16; ++i)
         {
             if (getNumPendingEntries() > 0 || threadShouldExit())
+            {
+                learnSpin (juce::Time::getMillisecondCounterHiRes() - idleSince, true);
                 return true;
+            }
 
 #if JUCE_INTEL
             _mm_pause(); // lets the core's other thread run and spends less power meanwhile
@@ -162,6 +165,28 @@ bool SampleThreadPool::spinForWork() const noexcept
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return false;
     }
+}
+
+void SampleThreadPool::learnSpin (double gapMs, bool caught) noexcept
+{
+    // The wake a look spares costs the thread that queues the job (the audio thread, for a voice's
+    // request) a system call of several microseconds; the look costs only this thread's core.
+    // Work that keeps coming a little after the look ended (voices whose swaps follow one another
+    // at a steady pace) lengthens it enough to be caught; work that comes only long after any
+    // bounded look could wait (a single voice's swaps, tens of milliseconds apart) shortens it,
+    // since looking then only burns the core; work caught early lets it shrink slowly, so one
+    // later request does not cost a wake at once.
+    const double gap = gapMs * 1000.0;
+    double limit = spinLimit.load (std::memory_order_relaxed);
+
+    if (caught)
+        limit = juce::jmax (2.0 * gap, 0.875 * limit);
+    else if (gap <= maxSpinMicroseconds)
+        limit = juce::jmax (limit, 1.5 * gap);
+    else
+        limit = 0.5 * limit;
+
+    spinLimit.store (juce::jlimit (minSpinMicroseconds, maxSpinMicroseconds, limit), std::memory_order_relaxed);
 }
 
 void SampleThreadPool::waitForWork (int timeoutMs)
@@ -212,7 +237,7 @@ void SampleThreadPool::clearPendingJobs()
 
 void SampleThreadPool::run()
 {
-    bool ranSinceSleep = false;
+    bool ranSinceSleep = false, longGapBefore = false;
 
     while (! threadShouldExit())
     {
@@ -256,12 +281,38 @@ void SampleThreadPool::run()
         }
 
         if (gotOne)
-            ranSinceSleep = true;
-        else if (! (ranSinceSleep && spinForWork()))
         {
-            ranSinceSleep = false;
-            waitForWork (500);
+            ranSinceSleep = true;
+            continue;
         }
+
+        if (! ranSinceSleep)
+        {
+            waitForWork (500);
+            continue;
+        }
+
+        ranSinceSleep = false;
+        const double idleSince = juce::Time::getMillisecondCounterHiRes();
+
+        if (spinForWork (idleSince))
+        {
+            longGapBefore = false;
+            continue;
+        }
+
+        waitForWork (500);
+
+        // The first work after the job came this long after it (a sleep that timed out counts as
+        // work that came later than any look could wait). One such long gap alone (a pause in
+        // playing, a note's start) leaves the look as it was; two in a row shorten it.
+        const double gap = juce::Time::getMillisecondCounterHiRes() - idleSince;
+        const bool longGap = gap * 1000.0 > maxSpinMicroseconds;
+
+        if (! longGap || longGapBefore)
+            learnSpin (gap, false);
+
+        longGapBefore = longGap;
     }
 }
 } // namespace ovra

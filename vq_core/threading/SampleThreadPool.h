@@ -119,8 +119,15 @@ public:
     /** Entries waiting in the queue (approximate while others push or pop). */
     int getNumPendingEntries() const noexcept;
 
-    /** How long the thread keeps looking at the queue after a job before it sleeps. */
-    static constexpr double spinMicroseconds = 300.0;
+    /** How long the thread keeps looking at the queue after a job before it sleeps: it starts at
+        initialSpinMicroseconds and follows how soon work came after the last jobs, between the
+        minimum and the maximum. */
+    static constexpr double initialSpinMicroseconds = 300.0;
+    static constexpr double minSpinMicroseconds = 50.0;
+    static constexpr double maxSpinMicroseconds = 1000.0;
+
+    /** The look the thread takes after its next job (loading thread's figure, read anywhere). */
+    double getSpinMicroseconds() const noexcept { return spinLimit.load (std::memory_order_relaxed); }
 
     /** Wakes that cost a system call (the thread slept or was about to), since construction. */
     juce::int64 getNumWakeCalls() const noexcept { return wakeCalls.load (std::memory_order_relaxed); }
@@ -134,9 +141,12 @@ private:
     bool push (const Job::HandlePtr& h);
     bool pop (Job::HandlePtr& h);
     void waitForWork (int timeoutMs);
-    /** Loading thread: looks at the queue for up to spinMicroseconds; true when work came (or
-        the thread is asked to stop). */
-    bool spinForWork() const noexcept;
+    /** Loading thread: looks at the queue for up to the current spin time from idleSince (ms);
+        true when work came (or the thread is asked to stop). */
+    bool spinForWork (double idleSince) noexcept;
+    /** Loading thread: adapts the spin to work that came gapMs after the last job, while the
+        thread looked (caught) or after it had gone to sleep. */
+    void learnSpin (double gapMs, bool caught) noexcept;
     void wakeThread() noexcept;
 
     // The first 8192 entries live in a preallocated ring; beyond that, entries go to a queue that
@@ -152,6 +162,7 @@ private:
     // before its last look at the queue, so a wake-up between that look and the sleep is not lost.
     std::atomic<uint32_t> wakeCount { 0 };
     std::atomic<juce::int64> wakeCalls { 0 }, missedWakes { 0 };
+    std::atomic<double> spinLimit { initialSpinMicroseconds };
     juce::SpinLock runningJobLock;
     Job* runningJob = nullptr; // guarded by runningJobLock
 

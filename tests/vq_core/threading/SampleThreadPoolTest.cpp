@@ -154,12 +154,13 @@ TEST (SampleThreadPool, NoWakeIsLostWhileTheThreadGoesToSleep)
     LoggingJob job ('j', log, m);
 
     constexpr int rounds = 3000;
-    const double spin = SampleThreadPool::spinMicroseconds;
+    const double spin = SampleThreadPool::maxSpinMicroseconds;
     juce::Random random (200);
 
     for (int i = 1; i <= rounds; ++i)
     {
-        // A third right away, the rest spread over twice the spin (the last part while it sleeps).
+        // A third right away, the rest spread over twice the longest look (the last part while it
+        // sleeps, whatever look the thread has learnt).
         busyWaitMicroseconds (i % 3 == 0 ? 0.0 : random.nextDouble() * 2.0 * spin);
         pool.addJob (&job);
 
@@ -209,6 +210,35 @@ TEST (SampleThreadPool, AnIdleThreadUsesAlmostNoProcessorTime)
         const double used = threadCpuSeconds (pool) - before;
         EXPECT_LT (used, 0.01) << "second " << second << ": the idle thread used " << used * 1000.0 << " ms";
     }
+}
+
+// Jobs that come only long after the thread went to sleep (a single voice's requests, tens of
+// milliseconds apart) gain nothing from its look at the queue: the look shrinks, and the thread
+// spends far less than one initial look per job. (A thread kept off its core looks for less, so
+// a busy machine only lowers the figure.)
+TEST (SampleThreadPool, JobsFarApartCostTheThreadLittleLooking)
+{
+    SampleThreadPool pool;
+    std::vector<char> log;
+    std::mutex m;
+    log.reserve (100);
+    LoggingJob job ('j', log, m);
+    constexpr int jobs = 40;
+
+    const double before = threadCpuSeconds (pool);
+    ASSERT_GE (before, 0.0);
+
+    for (int i = 1; i <= jobs; ++i)
+    {
+        pool.addJob (&job);
+        ASSERT_TRUE (waitFor ([&] { return job.numRuns.load() == i; }));
+        juce::Thread::sleep (5);
+    }
+
+    const double used = threadCpuSeconds (pool) - before;
+    const double oneLookEach = jobs * SampleThreadPool::initialSpinMicroseconds * 1.0e-6;
+    EXPECT_LT (used, 0.5 * oneLookEach) << "the thread used " << used * 1000.0 << " ms for " << jobs << " jobs";
+    EXPECT_LE (pool.getSpinMicroseconds(), 2.0 * SampleThreadPool::minSpinMicroseconds);
 }
 
 TEST (SampleThreadPool, ClearPendingJobsWaitsForTheRunningJobThenEmptiesTheQueue)
