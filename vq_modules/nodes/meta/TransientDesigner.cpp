@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace vennet::meta::transient_designer_impl
 {
@@ -249,12 +250,11 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
     auto& o = objects();
     auto& highPass = o.inputHighPass.getFilter();
 
-    // The same frames as processFrame2, in two passes over pieces of the block: the analysis
-    // branch of every frame first (it never hears the signal branch), then the peaks into the
-    // dynamic gain on the signal. Apart, neither pass waits on the other's work, and the gain's
-    // decibel conversions of neighbouring frames overlap. The operands are read once per block
-    // (a block sees the old or the new one) and the analysis gain's ramp runs on a copy that
-    // stays in registers.
+    // The same frames as processFrame2, in passes over pieces of the block, each a loop without
+    // calls where it can be: the analysis branch of every frame first (it never hears the signal
+    // branch), then the peaks into the dynamic gain on the signal. The operands are read once
+    // per block (a block sees the old or the new one) and the ramps and envelopes run on copies
+    // that stay in registers.
     const float exponent = o.power.getCurrentOperand();
     const float monoFactor = o.monoLeft.getCurrentOperand();
     const float inputLimit = o.analysisClip.getCurrentOperand();
@@ -263,10 +263,18 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
     const float offset = o.offset.getCurrentOperand();
     const float limit = o.clip.getCurrentOperand();
     auto analysisRamp = o.analysisGain.getSmoother();
+    auto& peak = o.peak.getObject();
+
+    // The peak's value maps onto the dynamic gain's linear range with the two operations the
+    // range performs (see addParameters), without its checks for a custom mapping and a skew.
+    const double gainStart = dynamicGainRange.start;
+    const double gainSpan = dynamicGainRange.end - dynamicGainRange.start;
+    jassert (dynamicGainRange.skew == 1.0 && ! dynamicGainRange.symmetricSkew);
 
     constexpr int pieceLength = 64;
-    float analysis[pieceLength];
     float filteredLeft[pieceLength], filteredRight[pieceLength];
+    double decibels[pieceLength];
+    float targets[pieceLength];
 
     for (int start = 0; start < numSamples; start += pieceLength)
     {
@@ -283,61 +291,118 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
 
         highPass.processFrames2 (filteredLeft, filteredRight, n);
 
-        // The other input stages up to the followers' level, in a loop of their own so that the
-        // followers' loop below keeps both envelopes in registers.
-        for (int i = 0; i < n; ++i)
+        // A ramp at rest gives its target on every frame.
+        if (analysisRamp.isSmoothing())
         {
-            float frame[2] = { filteredLeft[i], filteredRight[i] };
+            for (int i = 0; i < n; ++i)
+            {
+                const float g = analysisRamp.getNextValue();
+                filteredLeft[i] *= g;
+                filteredRight[i] *= g;
+            }
+        }
+        else
+        {
+            const float g = analysisRamp.getTargetValue();
 
-            const float g = analysisRamp.getNextValue();
-            frame[0] *= g;
-            frame[1] *= g;
+            for (int i = 0; i < n; ++i)
+            {
+                filteredLeft[i] *= g;
+                filteredRight[i] *= g;
+            }
+        }
 
-            // Raising to the power 1 changes nothing, so with that exponent the node's work is
-            // only its zeroing of samples that are no finite number.
-            if (exponent != 1.0f || ! (std::isfinite (frame[0]) && std::isfinite (frame[1])))
+        // Raising to the power 1 changes nothing, so with that exponent the node's work is only
+        // its zeroing (and counting) of samples that are no finite number: with none of them it
+        // is skipped for the piece.
+        bool allFinite = true;
+
+        for (int i = 0; i < n; ++i)
+            allFinite = allFinite & std::isfinite (filteredLeft[i]) & std::isfinite (filteredRight[i]);
+
+        if (exponent != 1.0f || ! allFinite)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                float frame[2] = { filteredLeft[i], filteredRight[i] };
                 o.power.processFrame (frame, 2);
-
-            // The decoder's left output (the sum) scaled, its right one cleared: the encoder
-            // then gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or both
-            // NaN), so both clip to the same magnitude. One channel is carried from here.
-            float x = frame[0] + frame[1];
-            Mul::Operation::applyToFrame (&x, 1, monoFactor);
-            float mid = (x + 0.0f) * 0.5f;
-            Clip::Operation::applyToFrame (&mid, 1, inputLimit);
-
-            // Both followers hear the same frame, so the same loudest magnitude; each writes its
-            // envelope into both channels, which stay equal from here on.
-            analysis[i] = juce::jmax (0.0f, std::abs (mid));
+                filteredLeft[i] = frame[0];
+                filteredRight[i] = frame[1];
+            }
         }
+
+        // The rest of the analysis up to the peak's value on each frame, with the followers'
+        // steps given.
+        const auto analyse = [&] (auto&& fastStep, auto&& slowStep)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                // The decoder's left output (the sum) scaled, its right one cleared: the encoder
+                // then gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or
+                // both NaN), so both clip to the same magnitude. One channel is carried from here.
+                float x = filteredLeft[i] + filteredRight[i];
+                Mul::Operation::applyToFrame (&x, 1, monoFactor);
+                float mid = (x + 0.0f) * 0.5f;
+                Clip::Operation::applyToFrame (&mid, 1, inputLimit);
+
+                // Both followers hear the same frame, so the same loudest magnitude; each writes
+                // its envelope into both channels, which stay equal from here on.
+                const float level = juce::jmax (0.0f, std::abs (mid));
+                float fast = fastStep (level);
+                float slow = slowStep (level);
+                Mul::Operation::applyToFrame (&slow, 1, inversion);
+                fast += slow;
+
+                Mul::Operation::applyToFrame (&fast, 1, ratio);
+                Add::Operation::applyToFrame (&fast, 1, offset);
+                Clip::Operation::applyToFrame (&fast, 1, limit);
+                peak.processFrame (&fast, 1);
+                decibels[i] = gainStart + gainSpan * juce::jlimit (0.0, 1.0, peak.getPeakValue());
+            }
+        };
+
+        // The clip before the followers holds every level at a finite magnitude (a NaN clips to
+        // the limit), so followers whose steps keep a finite envelope finite need no check per
+        // frame and run on copies.
+        if (o.fastFollower.stepsStayFinite() && o.slowFollower.stepsStayFinite())
+        {
+            auto fastState = o.fastFollower.getFollower();
+            auto slowState = o.slowFollower.getFollower();
+            analyse ([&fastState] (float level) { return fastState.process (level); },
+                     [&slowState] (float level) { return slowState.process (level); });
+            o.fastFollower.setEnvelope (fastState.envelope);
+            o.slowFollower.setEnvelope (slowState.envelope);
+        }
+        else
+        {
+            analyse ([&o] (float level) { return o.fastFollower.processLevel (level); },
+                     [&o] (float level) { return o.slowFollower.processLevel (level); });
+        }
+
+        // What the peak's output does with each value (see addParameters): the factors of the
+        // piece first, their calls to pow overlapping, then the ramp through them with the
+        // division of each new target waiting on no store.
+        double lastFactor = 0.0;
+        bool anyFactor = false;
 
         for (int i = 0; i < n; ++i)
         {
-            float fast = o.fastFollower.processLevel (analysis[i]);
-            float slow = o.slowFollower.processLevel (analysis[i]);
-            Mul::Operation::applyToFrame (&slow, 1, inversion);
-            fast += slow;
-
-            Mul::Operation::applyToFrame (&fast, 1, ratio);
-            Add::Operation::applyToFrame (&fast, 1, offset);
-            Clip::Operation::applyToFrame (&fast, 1, limit);
-            analysis[i] = fast;
+            double factor = 0.0;
+            const bool valid = Gain::factorOf (decibels[i], factor);
+            targets[i] = valid ? (float) factor : std::numeric_limits<float>::quiet_NaN();
+            lastFactor = valid ? factor : lastFactor;
+            anyFactor = anyFactor || valid;
         }
 
-        // What the peak's output does with each value (see addParameters), with the gain's
-        // ramp in registers: the division of each new target then waits on no store. The
-        // range's mapping is written out (the same operations for its linear range, so the same
-        // result) without its checks for a custom mapping and a skew on every frame.
+        if (anyFactor)
+            o.dynamicGain.setFactorOn (lastFactor);
+
         auto gainRamp = o.dynamicGain.getSmoother();
-        const double gainStart = dynamicGainRange.start;
-        const double gainSpan = dynamicGainRange.end - dynamicGainRange.start;
-        jassert (dynamicGainRange.skew == 1.0 && ! dynamicGainRange.symmetricSkew);
 
         for (int i = 0; i < n; ++i)
         {
-            auto& peak = o.peak.getObject();
-            peak.processFrame (analysis + i, 1);
-            o.dynamicGain.setGainOn (gainRamp, gainStart + gainSpan * juce::jlimit (0.0, 1.0, peak.getPeakValue()));
+            if (! std::isnan (targets[i]))
+                gainRamp.setTargetValue (targets[i]);
 
             // The cleared analysis branch adds 0 to the signal.
             const float g = gainRamp.getNextValue();
@@ -350,7 +415,7 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
         o.dynamicGain.getSmoother() = gainRamp;
 
         if (n > 0)
-            o.peak.setSentValue (o.peak.getObject().getPeakValue());
+            o.peak.setSentValue (peak.getPeakValue());
     }
 
     o.analysisGain.getSmoother() = analysisRamp;
