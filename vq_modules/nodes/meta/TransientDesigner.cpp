@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
+#include <cstring>
 
 namespace vennet::meta::transient_designer_impl
 {
@@ -27,6 +27,24 @@ ParameterData makeParameter (const char* id, juce::NormalisableRange<double> ran
 double normalised (const juce::NormalisableRange<double>& range, double v) noexcept
 {
     return juce::jlimit (0.0, 1.0, range.convertTo0to1 (juce::jlimit (range.start, range.end, v)));
+}
+
+/** True when no sample of either run is an infinity or a NaN: a test of the exponent bits, which
+    the compiler runs on several samples at once. */
+bool allFinite (const float* a, const float* b, int n) noexcept
+{
+    constexpr juce::uint32 exponentBits = 0x7f800000u;
+    juce::uint32 nonFinite = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        juce::uint32 x, y;
+        std::memcpy (&x, a + i, sizeof (x));
+        std::memcpy (&y, b + i, sizeof (y));
+        nonFinite |= (juce::uint32) ((x & exponentBits) == exponentBits) | (juce::uint32) ((y & exponentBits) == exponentBits);
+    }
+
+    return nonFinite == 0;
 }
 
 void finish (ParameterDataArray& data, ParameterData p)
@@ -273,8 +291,8 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
 
     constexpr int pieceLength = 64;
     float filteredLeft[pieceLength], filteredRight[pieceLength];
+    float levels[pieceLength], fastEnvelopes[pieceLength], slowEnvelopes[pieceLength], peaks[pieceLength];
     double decibels[pieceLength];
-    float targets[pieceLength];
 
     for (int start = 0; start < numSamples; start += pieceLength)
     {
@@ -315,12 +333,7 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
         // Raising to the power 1 changes nothing, so with that exponent the node's work is only
         // its zeroing (and counting) of samples that are no finite number: with none of them it
         // is skipped for the piece.
-        bool allFinite = true;
-
-        for (int i = 0; i < n; ++i)
-            allFinite = allFinite & std::isfinite (filteredLeft[i]) & std::isfinite (filteredRight[i]);
-
-        if (exponent != 1.0f || ! allFinite)
+        if (exponent != 1.0f || ! allFinite (filteredLeft, filteredRight, n))
         {
             for (int i = 0; i < n; ++i)
             {
@@ -331,78 +344,81 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
             }
         }
 
-        // The rest of the analysis up to the peak's value on each frame, with the followers'
-        // steps given.
-        const auto analyse = [&] (auto&& fastStep, auto&& slowStep)
+        // The decoder's left output (the sum) scaled, its right one cleared: the encoder then
+        // gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or both NaN), so
+        // both clip to the same magnitude. One channel is carried from here. Both followers
+        // hear the same frame, so the same loudest magnitude; each writes its envelope into
+        // both channels, which stay equal from here on. No frame waits on another here.
+        for (int i = 0; i < n; ++i)
         {
-            for (int i = 0; i < n; ++i)
-            {
-                // The decoder's left output (the sum) scaled, its right one cleared: the encoder
-                // then gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or
-                // both NaN), so both clip to the same magnitude. One channel is carried from here.
-                float x = filteredLeft[i] + filteredRight[i];
-                Mul::Operation::applyToFrame (&x, 1, monoFactor);
-                float mid = (x + 0.0f) * 0.5f;
-                Clip::Operation::applyToFrame (&mid, 1, inputLimit);
+            float x = filteredLeft[i] + filteredRight[i];
+            Mul::Operation::applyToFrame (&x, 1, monoFactor);
+            float mid = (x + 0.0f) * 0.5f;
+            Clip::Operation::applyToFrame (&mid, 1, inputLimit);
+            levels[i] = juce::jmax (0.0f, std::abs (mid));
+        }
 
-                // Both followers hear the same frame, so the same loudest magnitude; each writes
-                // its envelope into both channels, which stay equal from here on.
-                const float level = juce::jmax (0.0f, std::abs (mid));
-                float fast = fastStep (level);
-                float slow = slowStep (level);
-                Mul::Operation::applyToFrame (&slow, 1, inversion);
-                fast += slow;
-
-                Mul::Operation::applyToFrame (&fast, 1, ratio);
-                Add::Operation::applyToFrame (&fast, 1, offset);
-                Clip::Operation::applyToFrame (&fast, 1, limit);
-                peak.processFrame (&fast, 1);
-                decibels[i] = gainStart + gainSpan * juce::jlimit (0.0, 1.0, peak.getPeakValue());
-            }
-        };
-
-        // The clip before the followers holds every level at a finite magnitude (a NaN clips to
-        // the limit), so followers whose steps keep a finite envelope finite need no check per
-        // frame and run on copies.
+        // The followers alone, so that their two envelopes are all a frame waits on. The clip
+        // above holds every level at a finite magnitude (a NaN clips to the limit), so followers
+        // whose steps keep a finite envelope finite need no check per frame and run on copies.
         if (o.fastFollower.stepsStayFinite() && o.slowFollower.stepsStayFinite())
         {
             auto fastState = o.fastFollower.getFollower();
             auto slowState = o.slowFollower.getFollower();
-            analyse ([&fastState] (float level) { return fastState.process (level); },
-                     [&slowState] (float level) { return slowState.process (level); });
+
+            for (int i = 0; i < n; ++i)
+            {
+                fastEnvelopes[i] = fastState.process (levels[i]);
+                slowEnvelopes[i] = slowState.process (levels[i]);
+            }
+
             o.fastFollower.setEnvelope (fastState.envelope);
             o.slowFollower.setEnvelope (slowState.envelope);
         }
         else
         {
-            analyse ([&o] (float level) { return o.fastFollower.processLevel (level); },
-                     [&o] (float level) { return o.slowFollower.processLevel (level); });
+            for (int i = 0; i < n; ++i)
+            {
+                fastEnvelopes[i] = o.fastFollower.processLevel (levels[i]);
+                slowEnvelopes[i] = o.slowFollower.processLevel (levels[i]);
+            }
         }
 
-        // What the peak's output does with each value (see addParameters): the factors of the
-        // piece first, their calls to pow overlapping, then the ramp through them with the
-        // division of each new target waiting on no store.
+        // Their difference to the peak's value and its place on the dynamic gain's range.
+        for (int i = 0; i < n; ++i)
+        {
+            float slow = slowEnvelopes[i];
+            float fast = fastEnvelopes[i];
+            Mul::Operation::applyToFrame (&slow, 1, inversion);
+            fast += slow;
+
+            Mul::Operation::applyToFrame (&fast, 1, ratio);
+            Add::Operation::applyToFrame (&fast, 1, offset);
+            Clip::Operation::applyToFrame (&fast, 1, limit);
+            peaks[i] = fast;
+            decibels[i] = gainStart + gainSpan * juce::jlimit (0.0, 1.0, core::peak::frameMagnitude (&fast, 1));
+        }
+
+        if (n > 0)
+            peak.processFrame (peaks + n - 1, 1);
+
+        // What the peak's output does with each value (see addParameters), frame by frame: the
+        // ramp's steps wait on each other, the conversions do not, so each conversion overlaps
+        // the ramp's steps before it.
+        auto gainRamp = o.dynamicGain.getSmoother();
         double lastFactor = 0.0;
         bool anyFactor = false;
 
         for (int i = 0; i < n; ++i)
         {
             double factor = 0.0;
-            const bool valid = Gain::factorOf (decibels[i], factor);
-            targets[i] = valid ? (float) factor : std::numeric_limits<float>::quiet_NaN();
-            lastFactor = valid ? factor : lastFactor;
-            anyFactor = anyFactor || valid;
-        }
 
-        if (anyFactor)
-            o.dynamicGain.setFactorOn (lastFactor);
-
-        auto gainRamp = o.dynamicGain.getSmoother();
-
-        for (int i = 0; i < n; ++i)
-        {
-            if (! std::isnan (targets[i]))
-                gainRamp.setTargetValue (targets[i]);
+            if (Gain::factorOf (decibels[i], factor))
+            {
+                lastFactor = factor;
+                anyFactor = true;
+                gainRamp.setTargetValue ((float) factor);
+            }
 
             // The cleared analysis branch adds 0 to the signal.
             const float g = gainRamp.getNextValue();
@@ -411,6 +427,9 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
             if constexpr (NumChannels > 1)
                 right[start + i] = 0.0f + right[start + i] * g;
         }
+
+        if (anyFactor)
+            o.dynamicGain.setFactorOn (lastFactor);
 
         o.dynamicGain.getSmoother() = gainRamp;
 
