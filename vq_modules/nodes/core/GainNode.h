@@ -65,9 +65,13 @@ public:
         if (std::isnan (decibels))
             return false;
 
-        factor = decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0;
+        factor = decibels > -100.0 ? factorOfAudibleLevel (decibels) : 0.0;
         return std::isfinite ((float) factor);
     }
+
+    /** factorOf for a level known to lie above -100 dB with a factor a float holds (a value of
+        a bounded range), without its checks. */
+    static double factorOfAudibleLevel (double decibels) noexcept { return std::pow (10.0, decibels * 0.05); }
 
     /** What setGainOn keeps of a factor that factorOf accepted, for an owner that ramps its copy
         itself (the factors of a run of frames found before their ramp steps). */

@@ -405,20 +405,16 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
         // What the peak's output does with each value (see addParameters), frame by frame: the
         // ramp's steps wait on each other, the conversions do not, so each conversion overlaps
         // the ramp's steps before it.
+        // The range's levels lie above -100 dB with factors a float holds, and a clipped value
+        // measures no NaN, so the gain accepts each of them: its checks are left out here.
+        jassert (dynamicGainRange.start > -100.0 && dynamicGainRange.end < 300.0);
         auto gainRamp = o.dynamicGain.getSmoother();
-        double lastFactor = 0.0;
-        bool anyFactor = false;
+        double lastFactor = o.dynamicGain.getGain();
 
         for (int i = 0; i < n; ++i)
         {
-            double factor = 0.0;
-
-            if (Gain::factorOf (decibels[i], factor))
-            {
-                lastFactor = factor;
-                anyFactor = true;
-                gainRamp.setTargetValue ((float) factor);
-            }
+            lastFactor = Gain::factorOfAudibleLevel (decibels[i]);
+            gainRamp.setTargetValue ((float) lastFactor);
 
             // The cleared analysis branch adds 0 to the signal.
             const float g = gainRamp.getNextValue();
@@ -428,8 +424,7 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
                 right[start + i] = 0.0f + right[start + i] * g;
         }
 
-        if (anyFactor)
-            o.dynamicGain.setFactorOn (lastFactor);
+        o.dynamicGain.setFactorOn (lastFactor);
 
         o.dynamicGain.getSmoother() = gainRamp;
 
