@@ -404,9 +404,9 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
 
         // What the peak's output does with each value (see addParameters), frame by frame: the
         // ramp's steps wait on each other, the conversions do not, so each conversion overlaps
-        // the ramp's steps before it.
-        // The range's levels lie above -100 dB with factors a float holds, and a clipped value
-        // measures no NaN, so the gain accepts each of them: its checks are left out here.
+        // the ramp's steps before it. The range's levels lie above -100 dB with factors a float
+        // holds, and a clipped value measures no NaN, so the gain accepts each of them: its
+        // checks are left out here.
         jassert (dynamicGainRange.start > -100.0 && dynamicGainRange.end < 300.0);
         auto gainRamp = o.dynamicGain.getSmoother();
         double lastFactor = o.dynamicGain.getGain();
@@ -425,7 +425,6 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
         }
 
         o.dynamicGain.setFactorOn (lastFactor);
-
         o.dynamicGain.getSmoother() = gainRamp;
 
         if (n > 0)
