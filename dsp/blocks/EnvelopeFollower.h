@@ -43,8 +43,12 @@ struct AttackRelease
 
     float process (float x) noexcept
     {
-        const double c = (double) x > envelope ? attackCoefficient : releaseCoefficient;
-        envelope = (envelope - (double) x) * c + (double) x;
+        // Both steps, then the one the level's direction asks for: a choice without a branch,
+        // which a signal that rises and falls every few samples would keep mispredicting.
+        const double in = x;
+        const double attacked = (envelope - in) * attackCoefficient + in;
+        const double released = (envelope - in) * releaseCoefficient + in;
+        envelope = in > envelope ? attacked : released;
         return (float) envelope;
     }
 

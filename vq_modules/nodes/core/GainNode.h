@@ -57,6 +57,26 @@ public:
         }
     }
 
+    /** The factor of a level as setGain finds it: 0 at -100 dB and below; false for NaN and for
+        a factor the ramp cannot hold (an absurd level from a script or a connection would make
+        every following sample infinite). */
+    static bool factorOf (double decibels, double& factor) noexcept
+    {
+        if (std::isnan (decibels))
+            return false;
+
+        factor = decibels > -100.0 ? factorOfAudibleLevel (decibels) : 0.0;
+        return std::isfinite ((float) factor);
+    }
+
+    /** factorOf for a level known to lie above -100 dB with a factor a float holds (a value of
+        a bounded range), without its checks. */
+    static double factorOfAudibleLevel (double decibels) noexcept { return std::pow (10.0, decibels * 0.05); }
+
+    /** What setGainOn keeps of a factor that factorOf accepted, for an owner that ramps its copy
+        itself (the factors of a run of frames found before their ramp steps). */
+    void setFactorOn (double factor) noexcept { gain = factor; }
+
     /** The setter of "Smoothing": milliseconds; the new ramp length applies from the next change
         and ends a running ramp at its target. Negative times count as 0; NaN changes nothing. */
     void setSmoothing (double milliseconds);
@@ -83,18 +103,6 @@ public:
 
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
-    /** The factor of a level: 0 at -100 dB and below; false for NaN and for a factor the ramp
-        cannot hold (an absurd level from a script or a connection would make every following
-        sample infinite). */
-    static bool factorOf (double decibels, double& factor) noexcept
-    {
-        if (std::isnan (decibels))
-            return false;
-
-        factor = decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0;
-        return std::isfinite ((float) factor);
-    }
 
     /** The ramp length of the smoothing time at the prepared rate for the addressed voices; a
         running ramp ends at its target. Nothing before the first prepare. */

@@ -34,14 +34,18 @@ public:
     void process (ProcessBlockData& d) noexcept { peakValue = d.numSamples > 0 ? d.getPeak() : 0.0; }
 
     /** Here, so that the compiled networks that run it frame by frame inline it. */
-    void processFrame (float* frame, int numChannels) noexcept
+    void processFrame (float* frame, int numChannels) noexcept { peakValue = frameMagnitude (frame, numChannels); }
+
+    /** The value processFrame takes from a frame, for an owner that measures a run of frames
+        in a loop of its own. */
+    static double frameMagnitude (const float* frame, int numChannels) noexcept
     {
         double m = 0.0;
 
         for (int c = 0; c < numChannels; ++c)
             m = juce::jmax (m, std::abs ((double) frame[c]));
 
-        peakValue = m;
+        return m;
     }
 
     void reset() noexcept { peakValue = 0.0; }

@@ -69,6 +69,19 @@ public:
         return restartIfSpoilt() ? 0.0f : e;
     }
 
+    /** True when a step cannot take a finite envelope beyond the finite levels it hears: both
+        coefficients lie in 0 ... 1, so each step's result lies between the envelope and the
+        level. An owner that feeds only finite levels may then step a copy of getFollower()
+        without processLevel's check and hand its envelope back with setEnvelope. */
+    bool stepsStayFinite() const noexcept
+    {
+        const auto inUnitRange = [] (double c) { return c >= 0.0 && c <= 1.0; };
+        return inUnitRange (follower.attackCoefficient) && inUnitRange (follower.releaseCoefficient) && std::isfinite (follower.envelope);
+    }
+
+    /** The envelope a copy of getFollower() reached (see stepsStayFinite). */
+    void setEnvelope (double e) noexcept { follower.envelope = e; }
+
     /** The envelope back to 0; times and coefficients stay. */
     void reset() noexcept { follower.envelope = 0.0; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vennet::meta::transient_designer_impl
 {
@@ -26,6 +27,24 @@ ParameterData makeParameter (const char* id, juce::NormalisableRange<double> ran
 double normalised (const juce::NormalisableRange<double>& range, double v) noexcept
 {
     return juce::jlimit (0.0, 1.0, range.convertTo0to1 (juce::jlimit (range.start, range.end, v)));
+}
+
+/** True when no sample of either run is an infinity or a NaN: a test of the exponent bits, which
+    the compiler runs on several samples at once. */
+bool allFinite (const float* a, const float* b, int n) noexcept
+{
+    constexpr juce::uint32 exponentBits = 0x7f800000u;
+    juce::uint32 nonFinite = 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        juce::uint32 x, y;
+        std::memcpy (&x, a + i, sizeof (x));
+        std::memcpy (&y, b + i, sizeof (y));
+        nonFinite |= (juce::uint32) ((x & exponentBits) == exponentBits) | (juce::uint32) ((y & exponentBits) == exponentBits);
+    }
+
+    return nonFinite == 0;
 }
 
 void finish (ParameterDataArray& data, ParameterData p)
@@ -249,12 +268,11 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
     auto& o = objects();
     auto& highPass = o.inputHighPass.getFilter();
 
-    // The same frames as processFrame2, in two passes over pieces of the block: the analysis
-    // branch of every frame first (it never hears the signal branch), then the peaks into the
-    // dynamic gain on the signal. Apart, neither pass waits on the other's work, and the gain's
-    // decibel conversions of neighbouring frames overlap. The operands are read once per block
-    // (a block sees the old or the new one) and the analysis gain's ramp runs on a copy that
-    // stays in registers.
+    // The same frames as processFrame2, in passes over pieces of the block, each a loop without
+    // calls where it can be: the analysis branch of every frame first (it never hears the signal
+    // branch), then the peaks into the dynamic gain on the signal. The operands are read once
+    // per block (a block sees the old or the new one) and the ramps and envelopes run on copies
+    // that stay in registers.
     const float exponent = o.power.getCurrentOperand();
     const float monoFactor = o.monoLeft.getCurrentOperand();
     const float inputLimit = o.analysisClip.getCurrentOperand();
@@ -263,10 +281,18 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
     const float offset = o.offset.getCurrentOperand();
     const float limit = o.clip.getCurrentOperand();
     auto analysisRamp = o.analysisGain.getSmoother();
+    auto& peak = o.peak.getObject();
+
+    // The peak's value maps onto the dynamic gain's linear range with the two operations the
+    // range performs (see addParameters), without its checks for a custom mapping and a skew.
+    const double gainStart = dynamicGainRange.start;
+    const double gainSpan = dynamicGainRange.end - dynamicGainRange.start;
+    jassert (dynamicGainRange.skew == 1.0 && ! dynamicGainRange.symmetricSkew);
 
     constexpr int pieceLength = 64;
-    float analysis[pieceLength];
     float filteredLeft[pieceLength], filteredRight[pieceLength];
+    float levels[pieceLength], fastEnvelopes[pieceLength], slowEnvelopes[pieceLength], peaks[pieceLength];
+    double decibels[pieceLength];
 
     for (int start = 0; start < numSamples; start += pieceLength)
     {
@@ -283,61 +309,112 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
 
         highPass.processFrames2 (filteredLeft, filteredRight, n);
 
-        // The other input stages up to the followers' level, in a loop of their own so that the
-        // followers' loop below keeps both envelopes in registers.
+        // A ramp at rest gives its target on every frame.
+        if (analysisRamp.isSmoothing())
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float g = analysisRamp.getNextValue();
+                filteredLeft[i] *= g;
+                filteredRight[i] *= g;
+            }
+        }
+        else
+        {
+            const float g = analysisRamp.getTargetValue();
+
+            for (int i = 0; i < n; ++i)
+            {
+                filteredLeft[i] *= g;
+                filteredRight[i] *= g;
+            }
+        }
+
+        // Raising to the power 1 changes nothing, so with that exponent the node's work is only
+        // its zeroing (and counting) of samples that are no finite number: with none of them it
+        // is skipped for the piece.
+        if (exponent != 1.0f || ! allFinite (filteredLeft, filteredRight, n))
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                float frame[2] = { filteredLeft[i], filteredRight[i] };
+                o.power.processFrame (frame, 2);
+                filteredLeft[i] = frame[0];
+                filteredRight[i] = frame[1];
+            }
+        }
+
+        // The decoder's left output (the sum) scaled, its right one cleared: the encoder then
+        // gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or both NaN), so
+        // both clip to the same magnitude. One channel is carried from here. Both followers
+        // hear the same frame, so the same loudest magnitude; each writes its envelope into
+        // both channels, which stay equal from here on. No frame waits on another here.
         for (int i = 0; i < n; ++i)
         {
-            float frame[2] = { filteredLeft[i], filteredRight[i] };
-
-            const float g = analysisRamp.getNextValue();
-            frame[0] *= g;
-            frame[1] *= g;
-
-            // Raising to the power 1 changes nothing, so with that exponent the node's work is
-            // only its zeroing of samples that are no finite number.
-            if (exponent != 1.0f || ! (std::isfinite (frame[0]) && std::isfinite (frame[1])))
-                o.power.processFrame (frame, 2);
-
-            // The decoder's left output (the sum) scaled, its right one cleared: the encoder
-            // then gives (x + 0) / 2 and (x - 0) / 2, equal but for the sign of a zero (or both
-            // NaN), so both clip to the same magnitude. One channel is carried from here.
-            float x = frame[0] + frame[1];
+            float x = filteredLeft[i] + filteredRight[i];
             Mul::Operation::applyToFrame (&x, 1, monoFactor);
             float mid = (x + 0.0f) * 0.5f;
             Clip::Operation::applyToFrame (&mid, 1, inputLimit);
-
-            // Both followers hear the same frame, so the same loudest magnitude; each writes its
-            // envelope into both channels, which stay equal from here on.
-            analysis[i] = juce::jmax (0.0f, std::abs (mid));
+            levels[i] = juce::jmax (0.0f, std::abs (mid));
         }
 
+        // The followers alone, so that their two envelopes are all a frame waits on. The clip
+        // above holds every level at a finite magnitude (a NaN clips to the limit), so followers
+        // whose steps keep a finite envelope finite need no check per frame and run on copies.
+        if (o.fastFollower.stepsStayFinite() && o.slowFollower.stepsStayFinite())
+        {
+            auto fastState = o.fastFollower.getFollower();
+            auto slowState = o.slowFollower.getFollower();
+
+            for (int i = 0; i < n; ++i)
+            {
+                fastEnvelopes[i] = fastState.process (levels[i]);
+                slowEnvelopes[i] = slowState.process (levels[i]);
+            }
+
+            o.fastFollower.setEnvelope (fastState.envelope);
+            o.slowFollower.setEnvelope (slowState.envelope);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                fastEnvelopes[i] = o.fastFollower.processLevel (levels[i]);
+                slowEnvelopes[i] = o.slowFollower.processLevel (levels[i]);
+            }
+        }
+
+        // Their difference to the peak's value and its place on the dynamic gain's range.
         for (int i = 0; i < n; ++i)
         {
-            float fast = o.fastFollower.processLevel (analysis[i]);
-            float slow = o.slowFollower.processLevel (analysis[i]);
+            float slow = slowEnvelopes[i];
+            float fast = fastEnvelopes[i];
             Mul::Operation::applyToFrame (&slow, 1, inversion);
             fast += slow;
 
             Mul::Operation::applyToFrame (&fast, 1, ratio);
             Add::Operation::applyToFrame (&fast, 1, offset);
             Clip::Operation::applyToFrame (&fast, 1, limit);
-            analysis[i] = fast;
+            peaks[i] = fast;
+            decibels[i] = gainStart + gainSpan * juce::jlimit (0.0, 1.0, core::peak::frameMagnitude (&fast, 1));
         }
 
-        // What the peak's output does with each value (see addParameters), with the gain's
-        // ramp in registers: the division of each new target then waits on no store. The
-        // range's mapping is written out (the same operations for its linear range, so the same
-        // result) without its checks for a custom mapping and a skew on every frame.
+        if (n > 0)
+            peak.processFrame (peaks + n - 1, 1);
+
+        // What the peak's output does with each value (see addParameters), frame by frame: the
+        // ramp's steps wait on each other, the conversions do not, so each conversion overlaps
+        // the ramp's steps before it. The range's levels lie above -100 dB with factors a float
+        // holds, and a clipped value measures no NaN, so the gain accepts each of them: its
+        // checks are left out here.
+        jassert (dynamicGainRange.start > -100.0 && dynamicGainRange.end < 300.0);
         auto gainRamp = o.dynamicGain.getSmoother();
-        const double gainStart = dynamicGainRange.start;
-        const double gainSpan = dynamicGainRange.end - dynamicGainRange.start;
-        jassert (dynamicGainRange.skew == 1.0 && ! dynamicGainRange.symmetricSkew);
+        double lastFactor = o.dynamicGain.getGain();
 
         for (int i = 0; i < n; ++i)
         {
-            auto& peak = o.peak.getObject();
-            peak.processFrame (analysis + i, 1);
-            o.dynamicGain.setGainOn (gainRamp, gainStart + gainSpan * juce::jlimit (0.0, 1.0, peak.getPeakValue()));
+            lastFactor = Gain::factorOfAudibleLevel (decibels[i]);
+            gainRamp.setTargetValue ((float) lastFactor);
 
             // The cleared analysis branch adds 0 to the signal.
             const float g = gainRamp.getNextValue();
@@ -347,10 +424,11 @@ void instance::processBlock (float* left, float* right, int numSamples) noexcept
                 right[start + i] = 0.0f + right[start + i] * g;
         }
 
+        o.dynamicGain.setFactorOn (lastFactor);
         o.dynamicGain.getSmoother() = gainRamp;
 
         if (n > 0)
-            o.peak.setSentValue (o.peak.getObject().getPeakValue());
+            o.peak.setSentValue (peak.getPeakValue());
     }
 
     o.analysisGain.getSmoother() = analysisRamp;
