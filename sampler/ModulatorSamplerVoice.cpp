@@ -240,6 +240,8 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
 
     publishPlaybackPosition();
 
+    blockDataHint.numLines = wrappedVoice.getNextBlockData (numSamples, blockDataHint.data[0], blockDataHint.data[1]);
+
     if (finished)
         resetVoice();
 }

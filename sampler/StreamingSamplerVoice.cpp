@@ -459,6 +459,60 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         prefetchNextBlock();
 }
 
+namespace
+{
+/** Asks for the cache lines of count samples from first in every channel of a buffer (a mono or
+    one-channel buffer has one), at most maxLines lines each. */
+void prefetchSamples (const zorv::CodecSampleBuffer& buffer, int first, int count, int maxLines) noexcept
+{
+    constexpr int lineBytes = 64;
+
+    if (count <= 0)
+        return;
+
+    const int bytes = count * (buffer.isFloatingPointBuffer() ? 4 : 2);
+    const int lines = juce::jmin (maxLines, bytes / lineBytes + 1);
+
+    const auto* left = static_cast<const char*> (buffer.getReadPointer (0, first));
+    const auto* right = buffer.getNumChannels() > 1 ? static_cast<const char*> (buffer.getReadPointer (1, first)) : nullptr;
+
+    for (const auto* data : { left, right == left ? nullptr : right })
+        if (data != nullptr)
+            for (int line = 0; line < lines; ++line)
+                _mm_prefetch (data + line * lineBytes, _MM_HINT_T0);
+}
+} // namespace
+
+int StreamingSamplerVoice::getNextBlockData (int numSamples, const void*& left, const void*& right) const noexcept
+{
+    // The read buffer and position as the next render finds them, the length from the ratio
+    // (per-sample pitch values may read a little more or less). A block that reaches past the
+    // read buffer is given the part inside it.
+    left = right = nullptr;
+    const auto* b = loader.getReadBuffer();
+    const double start = loader.getPositionInBuffer();
+    const double length = (double) numSamples * uptimeDelta;
+
+    if (! isActive || b == nullptr || b->getNumChannels() <= 0 || ! (start >= 0.0) || ! (start < (double) b->getNumSamples())
+        || ! (length >= 0.0) || ! (length < 1.0e6))
+        return 0;
+
+    constexpr int lineBytes = 64;
+    constexpr int maxLines = 16;
+    const int first = (int) start;
+    const int count = juce::jmin ((int) length + 3, b->getNumSamples() - first);
+    const int bytes = count * (b->isFloatingPointBuffer() ? 4 : 2);
+
+    left = b->getReadPointer (0, first);
+    right = b->getNumChannels() > 1 ? b->getReadPointer (1, first) : nullptr;
+
+    if (right == left)
+        right = nullptr;
+
+    // The first line may start anywhere in a line: one more covers the end.
+    return juce::jmin (maxLines, bytes / lineBytes + 2);
+}
+
 void StreamingSamplerVoice::prefetchNextBlock() const noexcept
 {
     // A sampler renders its voices one after the other, so by the time this voice comes round
@@ -473,27 +527,12 @@ void StreamingSamplerVoice::prefetchNextBlock() const noexcept
         || ! (blockAdvance < 1.0e6))
         return;
 
-    constexpr int lineBytes = 64;
     constexpr int maxLines = 64; // beyond this a block streams well enough on its own
-
-    auto fetch = [] (const zorv::CodecSampleBuffer& buffer, int first, int count) noexcept
-    {
-        const int bytes = count * (buffer.isFloatingPointBuffer() ? 4 : 2);
-        const int lines = juce::jmin (maxLines, bytes / lineBytes + 1);
-
-        const auto* left = static_cast<const char*> (buffer.getReadPointer (0, first));
-        const auto* right = buffer.getNumChannels() > 1 ? static_cast<const char*> (buffer.getReadPointer (1, first)) : nullptr;
-
-        for (const auto* data : { left, right == left ? nullptr : right })
-            if (data != nullptr)
-                for (int line = 0; line < lines; ++line)
-                    _mm_prefetch (data + line * lineBytes, _MM_HINT_T0);
-    };
 
     const int first = (int) start;
     const int wanted = (int) (2.0 * blockAdvance) + 3;
     const int length = b->getNumSamples();
-    fetch (*b, first, juce::jmin (wanted, length - first));
+    prefetchSamples (*b, first, juce::jmin (wanted, length - first), maxLines);
 
     // The voice reads the next buffer from the read buffer's swap point on (a streaming buffer
     // holds the next one's first samples beyond it, which blocks that cross it read in place).
@@ -504,7 +543,7 @@ void StreamingSamplerVoice::prefetchNextBlock() const noexcept
 
     if (beyond > 0 && sound != nullptr && ! sound->isEntireSampleLoaded() && ! loader.isRequestPending() && next != nullptr
         && next != b && next->getNumSamples() > 0)
-        fetch (*next, 0, juce::jmin (beyond, next->getNumSamples()));
+        prefetchSamples (*next, 0, juce::jmin (beyond, next->getNumSamples()), maxLines);
 }
 
 } // namespace ovra

@@ -64,6 +64,10 @@ public:
         of them would push each other out of the cache before they are read. */
     void setPrefetchNextBlock (bool shouldPrefetch) noexcept { prefetchAhead = shouldPrefetch; }
 
+    /** Where the next renderNextBlock of numSamples at the current ratio reads (the second array
+        null when one serves both channels) and how many lines from there; 0 when idle. */
+    int getNextBlockData (int numSamples, const void*& left, const void*& right) const noexcept;
+
     /** The samples from its start sample that the last renderNextBlock wrote (or cleared) in
         output channels 0 and 1; the rest of the range kept its contents. */
     int getNumSamplesRendered() const noexcept { return numRendered; }

@@ -239,6 +239,66 @@ INSTANTIATE_TEST_SUITE_P (Sources, VoiceExactness,
                                      + (info.param.threaded ? "Threaded" : "Inline");
                           });
 
+// What a voice says its next block reads is where that block's first source frame lies, in both
+// channels, across the preload's end and every swap; none once the voice has stopped. (The render
+// loop asks the caches for these lines while another voice renders: a wrong address costs only
+// time, so nothing else would notice.)
+TEST (StreamingSamplerVoice, NextBlockDataIsWhereTheNextBlockStartsReading)
+{
+    for (auto kind : { Kind::monolith, Kind::wav })
+    {
+        Source src (kind, 2);
+        ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+
+        auto sound = src.makeSound();
+        sound->setPreloadSize (5000);
+        Player player (nullptr, src.floatBuffers(), sound->getSampleRate(), 64);
+        player.start (sound.get(), 1.0, true);
+
+        const int n = player.block.getNumSamples();
+        int blocks = 0, hinted = 0, wrong = 0, firstWrong = -1;
+
+        auto valueAt = [&] (const void* data) -> float
+        {
+            if (src.floatBuffers())
+                return *static_cast<const float*> (data);
+
+            return (float) *static_cast<const int16_t*> (data) * k16;
+        };
+
+        for (bool active = true; active; ++blocks)
+        {
+            active = player.render();
+            const void* left = nullptr;
+            const void* right = nullptr;
+            const int lines = player.voice.getNextBlockData (n, left, right);
+
+            if (! active)
+            {
+                EXPECT_EQ (lines, 0) << "a stopped voice reads nothing";
+                break;
+            }
+
+            const int frame = (blocks + 1) * n;
+
+            if (lines < 2 || left == nullptr || right == nullptr || frame >= src.length())
+                continue;
+
+            ++hinted;
+
+            if (valueAt (left) != src.value (0, frame) || valueAt (right) != src.value (1, frame))
+            {
+                if (firstWrong < 0)
+                    firstWrong = blocks;
+                ++wrong;
+            }
+        }
+
+        EXPECT_EQ (wrong, 0) << (int) kind << ": first at block " << firstWrong;
+        EXPECT_GE (hinted, blocks - 2) << (int) kind << ": every block but the last has its data";
+    }
+}
+
 // A streamed note is the note of the same sample held in memory, to the bit: at ratios whose
 // blocks cross each swap point (the preload's end too) inside the buffer they read, at one that
 // needs the join beyond it, looped or not, from the sample's start or from a modulated start,

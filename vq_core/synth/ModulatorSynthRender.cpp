@@ -345,8 +345,21 @@ void ModulatorSynth::renderSegment (int startSample, int numSamples)
 
         purgePendingVoices();
 
-        for (auto* v : activeVoices)
+        // The voices' memory lies far apart and was last read a whole round of voices ago: while
+        // one voice renders, the source data of the next is asked for, and the first lines of
+        // the one after (where that one's hint lies).
+        const int numActive = activeVoices.size();
+
+        for (int i = 0; i < numActive; ++i)
         {
+            auto* v = activeVoices[i];
+
+            if (i + 2 < numActive)
+                activeVoices[i + 2]->prefetchVoiceObject();
+
+            if (i + 1 < numActive)
+                activeVoices[i + 1]->prefetchBlockData();
+
             calculateVoiceModulation (v, startSample, numSamples);
             v->renderNextBlock (internalBuffer, startSample, numSamples);
         }

@@ -257,6 +257,7 @@ void ModulatorSynthVoice::resetVoice()
     }
 
     startTime = std::numeric_limits<double>::max();
+    blockDataHint = {};
     pitchFadeRamp.setCurrentAndTargetValue (1.0);
     volumeFadeRamp.setCurrentAndTargetValue (1.0f);
     pitchFadeValue = 1.0;

@@ -109,6 +109,40 @@ public:
     void setBaseUptimeDelta (double d) noexcept { baseUptimeDelta = d; }
     double getBaseUptimeDelta() const noexcept { return baseUptimeDelta; }
 
+    /** Where a voice's next block reads its source: at most two arrays and their first lines.
+        The render loop asks the caches for them while the voice before renders (a hint only:
+        stale or null addresses are harmless). */
+    struct BlockDataHint
+    {
+        const void* data[2] = { nullptr, nullptr };
+        int numLines = 0;
+    };
+
+    /** Asks the caches for the lines of the hint. */
+    void prefetchBlockData() const noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        for (const void* d : blockDataHint.data)
+            if (d != nullptr)
+                for (int line = 0; line < blockDataHint.numLines; ++line)
+                    __builtin_prefetch (static_cast<const char*> (d) + 64 * line);
+#endif
+    }
+
+    /** Asks the caches for the lines of this object the render loop reads first: its hint and
+        the fields beside it. */
+    void prefetchVoiceObject() const noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch (this); // the table of virtual functions' pointer
+        __builtin_prefetch (&blockDataHint);
+        __builtin_prefetch (reinterpret_cast<const char*> (&blockDataHint) + 64);
+#endif
+    }
+
+    /** Written by the subclass after each block; cleared with the voice. */
+    BlockDataHint blockDataHint;
+
     /** The per-sample increment of the current segment and the running position. */
     double uptimeDelta = 0.0;
     double voiceUptime = 0.0;
