@@ -6,6 +6,7 @@
 // g++ is tried at -O0, -O1 and -O2: our compile without optimisations is compared with its
 // fastest compile of any level, ours with optimisations with its fastest optimising one (-O1 or
 // -O2), so that the peer never does more work than the job asks.
+#include "bench/jit/CompileTiming.h"
 #include "bench/support/GccPeer.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
@@ -76,19 +77,9 @@ std::vector<Case> cases()
 
 double compileOurs (const juce::String& program, bool optimise)
 {
-    GlobalScope global;
-
-    if (optimise)
-        for (auto id : { "ConstantFolding", "BinaryOpOptimisation", "DeadCodeElimination", "Inlining" })
-            global.addOptimizationPass (id);
-
     juce::String error;
-    const auto seconds = ovra::bench::timed ([&] {
-        Compiler c (global);
-        c.setAssemblyListing (false);
-        auto obj = c.compileJitObject (program);
-        error = c.getLastError();
-    });
+    const auto seconds = optimise ? ovra::bench::timeJitCompile (program, { "ConstantFolding", "BinaryOpOptimisation", "DeadCodeElimination", "Inlining" }, error)
+                                  : ovra::bench::timeJitCompile (program, {}, error);
 
     if (error.isNotEmpty())
         failLoudly ("the program does not compile: " + error);

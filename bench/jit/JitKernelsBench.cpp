@@ -11,6 +11,7 @@
 // functions, goal under a second), of one function with 1,000 and 4,000 ifs, of one function
 // with 2,500 and 10,000 locals and of programs of 500 and 2,000 functions (goal: linear, at
 // most 5x the time for 4x the code). A missed goal fails the run loudly.
+#include "bench/jit/CompileTiming.h"
 #include "bench/support/GccPeer.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
@@ -252,21 +253,12 @@ BENCHMARK (KernelsBesideGcc)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 double compileSeconds (const juce::String& program, bool inlining)
 {
-    GlobalScope global;
-
-    if (inlining)
-        global.addOptimizationPass ("Inlining");
-
     // The CPU time of this thread, as the other compile rows take it: on a shared machine the
     // wall clock also counts the time other processes held the core, which grows with the load
     // and not with the code, and made the ratios of these rows swing from one run to the next.
     juce::String error;
-    const auto seconds = ovra::bench::timed ([&] {
-        Compiler c (global);
-        c.setAssemblyListing (false);
-        auto obj = c.compileJitObject (program);
-        error = c.getLastError();
-    });
+    const auto seconds = inlining ? ovra::bench::timeJitCompile (program, { "Inlining" }, error)
+                                  : ovra::bench::timeJitCompile (program, {}, error);
 
     if (error.isNotEmpty())
         failLoudly ("the program does not compile: " + error);
