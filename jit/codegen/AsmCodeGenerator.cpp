@@ -1751,7 +1751,9 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
     {
         auto* held = registerPool->getRegister (i);
 
-        if (held == nullptr || held == target.get() || ! held->hasRegister() || held->isIter)
+        // An iterator held in its register is the element's value until the loop stores it
+        // back; one by reference that lives in memory is an element read like any other.
+        if (held == nullptr || held == target.get() || ! held->hasRegister() || (held->isIter && ! held->hasCustomMemoryLocation))
             continue;
 
         const auto t = held->getType();

@@ -868,6 +868,22 @@ const test::ReferenceProgram valueCases[] = {
       " + (double) (int) w2 * 100.0; }\n",
       {},
       { "f(1)", "get()", "f(2)", "get()", "g(3)", "get()", "g(4)", "get()", "h()", "get()", "h()", "get()" } },
+    // The element the loop's reference names is written at once; a whole copy over the span
+    // (direct, or in a called or inlined function) leaves the value read before it stale.
+    { "a range loop's element by reference read after the span is assigned whole",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };\n"
+      "span<int, 3> si = { 4, -5, 6 };\nspan<int, 3> sj = { 1, 2, 3 };\n"
+      "struct S { float a = 0.5f; int b = 2; };\nspan<S, 2> ss;\nS p;\n"
+      "void put() { sf = sg; }\n"
+      "float stepA(float x) { span<float, 4> l0 = sf; l0[0] += x; sf = l0; return 3.0f; }\n"
+      "float direct() { float t = 0.0f; for (auto& x : sf) { x -= 1.0f; sf = sg; t = t * 2.0f + x; } return t; }\n"
+      "float called() { float t = 0.0f; for (auto& x : sf) { x -= 1.0f; put(); t = t * 2.0f + x; } return t; }\n"
+      "float viaLocal() { float t = 0.0f; for (auto& x : sf) { x -= 1.0f; t += stepA(10.0f); t = t * 2.0f + x; } return t; }\n"
+      "int ints() { int t = 0; for (auto& x : si) { x += 7; si = sj; t = t * 10 + x; } return t; }\n"
+      "int objects() { int t = 0; for (auto& e : ss) { e.b += 5; ss[1] = p; t = t * 10 + e.b; } return t; }\n"
+      "float get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s + (float) (si[0] + si[1] * 5 + ss[0].b * 7 + ss[1].b * 11); }\n",
+      {},
+      { "direct()", "get()", "called()", "get()", "viaLocal()", "get()", "ints()", "objects()", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
