@@ -400,10 +400,12 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
         if (! chosen->args.getReference (i).typeInfo.isRef)
             continue;
 
-        // A parameter of an inlined body names its argument's storage.
+        // A parameter of an inlined body names its argument's storage; an element or a member
+        // is storage too, whose address the call takes once.
         auto* a = getArgument (i);
 
-        if (dynamic_cast<VariableReference*> (a) == nullptr && dynamic_cast<InlinedParameter*> (a) == nullptr)
+        if (dynamic_cast<VariableReference*> (a) == nullptr && dynamic_cast<InlinedParameter*> (a) == nullptr
+            && dynamic_cast<Subscript*> (a) == nullptr && dynamic_cast<DotOperator*> (a) == nullptr)
             throwError ("Can't use rvalues for reference parameters");
     }
 

@@ -884,6 +884,22 @@ const test::ReferenceProgram valueCases[] = {
       "float get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s + (float) (si[0] + si[1] * 5 + ss[0].b * 7 + ss[1].b * 11); }\n",
       {},
       { "direct()", "get()", "called()", "get()", "viaLocal()", "get()", "ints()", "objects()", "get()" } },
+    // An element or member is storage the call takes the address of once, before the body runs.
+    { "span elements and members passed to reference parameters",
+      "struct S { float a = 0.5f; int b = 2; span<float, 4> q = { 1.0f, 2.0f, 3.0f, 4.0f }; };\n"
+      "span<S, 2> ss;\nS o;\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> w;\n"
+      "void bumpS(S& s) { s.a += 1.0f; s.b = 9; }\n"
+      "void bumpF(float& x) { x *= 3.0f; }\n"
+      "void bumpI(int& x) { x += 5; }\n"
+      "void moveW(float& x) { w += 1; x += sf[w]; }\n"
+      "float f0() { bumpS(ss[1]); bumpF(sf[2]); return ss[1].a + sf[2]; }\n"
+      "float f1() { w = 3; bumpF(sf[w]); w += 2; moveW(sf[w]); return sf[3] + sf[1] + sf[2]; }\n"
+      "float f2() { bumpF(o.a); bumpI(o.b); bumpF(o.q[2]); bumpI(si[w]); bumpF(ss[0].q[1]); return o.a + (float) o.b + o.q[2] + ss[0].q[1]; }\n"
+      "float f3() { span<float, 4> l = { 1.0f, 2.0f, 3.0f, 4.0f }; bumpF(l[1]); float t = l[1] + l[2]; bumpF(l[2]); return t + l[2] + l[1]; }\n"
+      "float f4() { S l; bumpS(l); bumpF(l.q[0]); for (auto& e : ss) { bumpS(e); bumpF(e.q[w]); } return l.a + l.q[0] + (float) l.b; }\n"
+      "float get() { return ss[0].q[0] + ss[0].q[1] + ss[1].q[1] + ss[1].a + (float) (ss[1].b + (int) ss[0].a + si[1] + (int) w); }\n",
+      {},
+      { "f0()", "f1()", "f2()", "f3()", "f4()", "get()", "f0()", "f1()", "f2()", "f3()", "f4()", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
@@ -906,10 +922,9 @@ TEST (JitCppReference, SmallProgramsMatchTheirCppTranslation)
     }
 }
 
-// Methods whose bodies reach their object another way (a reference to it, a call on it): kept
-// as calls, they read their members through the object pointer. With "Inlining" a write through
-// a struct reference inside an inlined method is refused ("Can't generate the assignment"), so
-// these run without passes only.
+// Methods whose bodies reach their object another way (a reference to it, a call on it): called,
+// they read their members through the object pointer; inlined, a member named after the
+// reference (other.a) stays the reference's, not the copy's own object's.
 const test::ReferenceProgram calledMethodCases[] = {
     { "a method's members held across writes through a reference to its object and calls on it",
       "span<int, 4> si = { 3, -7, 11, 0 };\n"
@@ -935,6 +950,19 @@ const test::ReferenceProgram calledMethodCases[] = {
       "double get() { return (double) o.a + o.d * 3.0 + (double) o.n * 7.0 + (double) ss[0].a + ss[1].d + (double) (ss[0].n * 10 + ss[1].n); }\n",
       {},
       { "f1()", "get()", "f2()", "get()", "f3()", "get()", "f4(-7)", "get()", "f4(3)", "get()", "f5(11)", "get()", "f6(0)", "get()", "f7(1)", "get()", "f7(3)", "get()", "f8(3)", "get()", "f8(0)", "get()" } },
+    { "a method writing members of another object of its struct through a reference",
+      "struct S {\n  float a = 0.5f; int b = 2;\n"
+      "  float viaRef(S& other) { other.a = 8.0f; return a; }\n"
+      "  float twice(S& other) { other.b += 3; other.a *= 2.0f; return a + (float) other.b; }\n"
+      "  int readBoth(S& other) { float t = other.a; other.a = t + a; b += 1; return b + other.b; }\n};\n"
+      "S o;\nS p;\nspan<S, 2> ss;\n"
+      "float f0() { return o.viaRef(p); }\n"
+      "float f1() { return o.twice(p) + p.twice(p) + ss[0].twice(ss[1]); }\n"
+      "float f2() { S l; float r = l.twice(l); S m; int k = m.readBoth(l); return r + l.a + (float) k + m.a; }\n"
+      "int f3() { int t = 0; for (auto& e : ss) { t += e.readBoth(o) + (int) p.viaRef(e); } return t; }\n"
+      "float get() { return o.a + p.a * 3.0f + (float) (p.b * 5 + o.b * 7) + ss[0].a + ss[1].a * 11.0f + (float) (ss[0].b + ss[1].b * 13); }\n",
+      {},
+      { "f0()", "get()", "f1()", "get()", "f2()", "f3()", "get()", "f3()", "get()" } },
 };
 
 TEST (JitCppReference, CalledMethodsMatchTheirCppTranslation)
@@ -945,8 +973,7 @@ TEST (JitCppReference, CalledMethodsMatchTheirCppTranslation)
     ASSERT_EQ (expected.size(), programs.size());
 
     for (size_t i = 0; i < programs.size(); ++i)
-        EXPECT_EQ (test::runJitIsolated (programs[i], test::referenceModes().front()).joinIntoString (" "), expected[i].joinIntoString (" "))
-            << programs[i].name;
+        EXPECT_EQ (test::compareWithReference (programs[i], expected[i]), "") << programs[i].name;
 }
 
 struct ErrorCase
