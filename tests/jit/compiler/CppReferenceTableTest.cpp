@@ -900,6 +900,14 @@ const test::ReferenceProgram valueCases[] = {
       "float get() { return ss[0].q[0] + ss[0].q[1] + ss[1].q[1] + ss[1].a + (float) (ss[1].b + (int) ss[0].a + si[1] + (int) w); }\n",
       {},
       { "f0()", "f1()", "f2()", "f3()", "f4()", "get()", "f0()", "f1()", "f2()", "f3()", "f4()", "get()" } },
+    { "class data defined from class data before it is a copy of its bytes",
+      "struct S { float a = 0.5f; int b = 2; span<int, 2> q = { 5, 6 }; };\nS o = { 1.5f, 4, { 7, 8 } };\nS p = o;\n"
+      "span<float, 4> s = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> t = s;\n"
+      "span<int, 3> si = { 4, 5, 6 };\nspan<int, 3> sj = si;\nspan<S, 2> ss;\nspan<S, 2> st = ss;\n"
+      "float f() { p.a += 1.0f; p.q[1] += 1; t[1] += 5.0f; sj[2] += 1; st[1].b += 3;"
+      " return p.a + o.a + t[1] + s[1] + (float) (sj[2] + si[2] + p.b + p.q[1] + o.q[1] + st[1].b * 10 + ss[1].b); }\n",
+      {},
+      { "f()", "f()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
