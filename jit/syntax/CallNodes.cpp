@@ -633,6 +633,8 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
     if (parameterRegs.size() != getNumArguments())
         throwError ("Can't prepare the arguments");
 
+    AsmCodeGenerator::ReferenceReloads referenceReloads;
+
     for (int i = 0; i < getNumArguments(); ++i)
     {
         auto* arg = getArgument (i);
@@ -648,7 +650,7 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
         if (parameterType.isRef && ! parameterType.isComplexType() && parameterType.type != Types::Pointer)
         {
             argGen.emitComment ("arg reference -> stack");
-            argGen.emitReferenceArgument (a, p);
+            argGen.emitReferenceArgument (a, p, &referenceReloads);
         }
         else if (p != nullptr && p != a && p->hasCustomMemoryLocation && p->state == AssemblyRegister::InMemory
                  && arg->getTypeInfo().isComplexType() && ! parameterType.isRef)
@@ -692,6 +694,8 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (r.failed())
         throwError (r.getErrorMessage());
+
+    gen.emitReferenceReloads (referenceReloads);
 
     for (int i = 0; i < parameterRegs.size(); ++i)
     {

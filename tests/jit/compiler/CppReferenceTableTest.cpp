@@ -900,6 +900,21 @@ const test::ReferenceProgram valueCases[] = {
       "float get() { return ss[0].q[0] + ss[0].q[1] + ss[1].q[1] + ss[1].a + (float) (ss[1].b + (int) ss[0].a + si[1] + (int) w); }\n",
       {},
       { "f0()", "f1()", "f2()", "f3()", "f4()", "get()", "f0()", "f1()", "f2()", "f3()", "f4()", "get()" } },
+    // The callee is called (too large to copy, or without passes): the variable stays in its
+    // register across the loop or the branch and is read back after each call.
+    { "a local or class variable passed by reference in a loop and after a branch",
+      "span<int, 4> si = { 3, -7, 11, 0 };\ndouble cd0 = 0.5;\nint ci0 = 4;\n"
+      "int g(double& p) { p *= 2.0; return p > 3.0; }\n"
+      "int peek(double& p) { return p > 1.0; }\n"
+      "void two(int& a, int& b) { a += 1; b *= 3; }\n"
+      "int loopLocal() { int t = 0; double l = 0.5; for (auto x : si) { t = t * 2 + g(l); l += 1.0; } return t + (int) l; }\n"
+      "int branchLocal(int k) { int t = 0; double l = 0.5; if (k > 2) { t = g(l); } l += 1.0; t += g(l); return t + (int) (l * 10.0); }\n"
+      "int loopClass() { int t = 0; for (auto x : si) { t = t * 2 + peek(cd0); cd0 += 1.0; } return t; }\n"
+      "int branchClass(int k) { int t = 0; if (k > 2) { t = g(cd0); } cd0 += 1.0; ci0 += k; two(ci0, ci0); return t + g(cd0); }\n"
+      "int twice(int k) { int l = k; two(l, l); for (auto& x : si) { two(x, l); } return l; }\n"
+      "double get() { return cd0 + (double) ci0 * 1000.0 + (double) (si[0] + si[1] * 3 + si[2] * 5 + si[3] * 7); }\n",
+      {},
+      { "loopLocal()", "branchLocal(1)", "branchLocal(3)", "loopClass()", "get()", "branchClass(1)", "get()", "branchClass(3)", "get()", "twice(2)", "get()" } },
     { "class data defined from class data before it is a copy of its bytes",
       "struct S { float a = 0.5f; int b = 2; span<int, 2> q = { 5, 6 }; };\nS o = { 1.5f, 4, { 7, 8 } };\nS p = o;\n"
       "span<float, 4> s = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> t = s;\n"
