@@ -855,7 +855,9 @@ void InlinedArgument::releaseParameterRegister (bool giveUp)
     {
         parameterRegister->isIter = false;
 
-        if (giveUp && parameterRegister->isAnonymous() && parameterRegister->isActive())
+        // A reference bound to an element or member is the address the argument made, which may
+        // have been made before an enclosing loop: the next iteration's copy uses it again.
+        if (giveUp && ! symbol.typeInfo.isRef && parameterRegister->isAnonymous() && parameterRegister->isActive())
             parameterRegister->flagForReuse();
     }
 

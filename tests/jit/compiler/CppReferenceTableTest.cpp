@@ -915,6 +915,20 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return cd0 + (double) ci0 * 1000.0 + (double) (si[0] + si[1] * 3 + si[2] * 5 + si[3] * 7); }\n",
       {},
       { "loopLocal()", "branchLocal(1)", "branchLocal(3)", "loopClass()", "get()", "branchClass(1)", "get()", "branchClass(3)", "get()", "twice(2)", "get()" } },
+    // The element's address is made before the loop; each iteration's copy of the method reads
+    // the reference through it, after the previous copy's body gave its registers up.
+    { "an inlined method's reference to an element, in a loop whose body addresses another element",
+      "span<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };\nwrap<4> w;\nwrap<2> w2;\ndouble cd0 = 1.25;\n"
+      "struct S {\n  float a = 0.5f; int b = 2; double c = -1.5;\n"
+      "  float withRef(S& other) { for (auto x0 : sg) { w = other.b; } return ((cd0 <= 1e300) ? (-3.5f) : sg[w]); }\n"
+      "  int add(int& n) { n += b; return n; }\n};\n"
+      "S o;\nspan<S, 2> ss;\n"
+      "int init() { ss[1].b = 0; ss[0].b = 3; return 0; }\n"
+      "double f(int p0) { for (auto x1 : sg) { if ((-1) >= ((o.withRef(ss[1]) > ss[w2].a) ? p0 : p0)) { break; } } return 1.0; }\n"
+      "int g() { int t = 0; for (auto x : sg) { t += o.add(ss[1].b) + ss[w2].b; } return t; }\n"
+      "int get() { return (int) w * 10 + (int) w2 + ss[1].b * 100; }\n",
+      {},
+      { "init()", "f(3)", "get()", "g()", "get()" } },
     { "class data defined from class data before it is a copy of its bytes",
       "struct S { float a = 0.5f; int b = 2; span<int, 2> q = { 5, 6 }; };\nS o = { 1.5f, 4, { 7, 8 } };\nS p = o;\n"
       "span<float, 4> s = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> t = s;\n"
