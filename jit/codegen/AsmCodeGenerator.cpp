@@ -1184,7 +1184,7 @@ void AsmCodeGenerator::emitParameter (asmjit::FuncNode* function, const Function
     function->setArg (position, r->reg);
 }
 
-void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target)
+void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target, ReferenceReloads* reloads)
 {
     auto* s = value->getScope();
     const bool isClassData = value->isGlobalMemory() || (s != nullptr && s->getScopeType() == BaseScope::Class);
@@ -1200,15 +1200,42 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target)
         {
             if (auto* data = value->getGlobalDataPointer())
             {
-                auto p = cc.newGpq();
-                cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (data)));
-                value->setCustomMemoryLocation (asmjit::x86::ptr (p, 0, accessSizeOf (value->getType())), true);
+                // The variable keeps its register, which the end of the call reads again: made
+                // a memory location here, inside a loop or a branch, it would stand for the
+                // variable on this path only.
+                target->createRegister (cc);
+                cc.mov (target->reg.as<asmjit::x86::Gp>(), asmjit::Imm (reinterpret_cast<int64_t> (data)));
+                return;
             }
         }
-        else
+    }
+    else if (reloads != nullptr && ! value->hasCustomMemoryLocation)
+    {
+        // A local in a register: the callee gets the address of a slot holding its value, and
+        // the register takes the slot's value back after the call (one slot for a local passed
+        // twice), so the register stays the local's on every path.
+        for (const auto& r : *reloads)
         {
-            value->setCustomMemoryLocation (value->memory, true);
+            if (r.first == value.get())
+            {
+                target->createRegister (cc);
+                cc.lea (target->reg.as<asmjit::x86::Gp>(), r.second);
+                return;
+            }
         }
+
+        auto slot = cc.newStack (slotSizeOf (type), 0);
+        slot.setSize (accessSizeOf (type));
+
+        if (value->state == AssemblyRegister::PointerSet)
+            value->createMemoryLocation (cc);
+
+        load (*value);
+        moveNative (type, slot, value->reg);
+        reloads->emplace_back (value.get(), slot);
+        target->createRegister (cc);
+        cc.lea (target->reg.as<asmjit::x86::Gp>(), slot);
+        return;
     }
     else if (! (value->hasCustomMemoryLocation && value->isMemoryLocation()))
     {
@@ -1226,6 +1253,13 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target)
 
     target->createRegister (cc);
     cc.lea (target->reg.as<asmjit::x86::Gp>(), value->memory);
+}
+
+void AsmCodeGenerator::emitReferenceReloads (const ReferenceReloads& reloads)
+{
+    for (const auto& r : reloads)
+        if (r.first->hasRegister())
+            moveNative (r.first->getType(), r.first->reg, r.second);
 }
 
 void AsmCodeGenerator::dumpVariables (BaseScope* scope, int lineNumber)
@@ -1751,7 +1785,9 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
     {
         auto* held = registerPool->getRegister (i);
 
-        if (held == nullptr || held == target.get() || ! held->hasRegister() || held->isIter)
+        // An iterator held in its register is the element's value until the loop stores it
+        // back; one by reference that lives in memory is an element read like any other.
+        if (held == nullptr || held == target.get() || ! held->hasRegister() || (held->isIter && ! held->hasCustomMemoryLocation))
             continue;
 
         const auto t = held->getType();

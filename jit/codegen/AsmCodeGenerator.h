@@ -131,7 +131,11 @@ public:
     void emitParameter (asmjit::FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex);
 
     /** Puts a native value where its address can be passed and loads the address into target. */
-    void emitReferenceArgument (RegPtr value, RegPtr target);
+    /** Locals passed by reference through a slot of the stack, read back after the call. */
+    using ReferenceReloads = std::vector<std::pair<AssemblyRegister*, asmjit::x86::Mem>>;
+
+    void emitReferenceArgument (RegPtr value, RegPtr target, ReferenceReloads* reloads = nullptr);
+    void emitReferenceReloads (const ReferenceReloads& reloads);
 
     /** The code of a breakpoint: every named register's value into its row of the global
         scope's breakpoint handler, and the line number. */

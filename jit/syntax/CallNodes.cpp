@@ -400,10 +400,12 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
         if (! chosen->args.getReference (i).typeInfo.isRef)
             continue;
 
-        // A parameter of an inlined body names its argument's storage.
+        // A parameter of an inlined body names its argument's storage; an element or a member
+        // is storage too, whose address the call takes once.
         auto* a = getArgument (i);
 
-        if (dynamic_cast<VariableReference*> (a) == nullptr && dynamic_cast<InlinedParameter*> (a) == nullptr)
+        if (dynamic_cast<VariableReference*> (a) == nullptr && dynamic_cast<InlinedParameter*> (a) == nullptr
+            && dynamic_cast<Subscript*> (a) == nullptr && dynamic_cast<DotOperator*> (a) == nullptr)
             throwError ("Can't use rvalues for reference parameters");
     }
 
@@ -631,6 +633,8 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
     if (parameterRegs.size() != getNumArguments())
         throwError ("Can't prepare the arguments");
 
+    AsmCodeGenerator::ReferenceReloads referenceReloads;
+
     for (int i = 0; i < getNumArguments(); ++i)
     {
         auto* arg = getArgument (i);
@@ -646,7 +650,7 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
         if (parameterType.isRef && ! parameterType.isComplexType() && parameterType.type != Types::Pointer)
         {
             argGen.emitComment ("arg reference -> stack");
-            argGen.emitReferenceArgument (a, p);
+            argGen.emitReferenceArgument (a, p, &referenceReloads);
         }
         else if (p != nullptr && p != a && p->hasCustomMemoryLocation && p->state == AssemblyRegister::InMemory
                  && arg->getTypeInfo().isComplexType() && ! parameterType.isRef)
@@ -690,6 +694,8 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (r.failed())
         throwError (r.getErrorMessage());
+
+    gen.emitReferenceReloads (referenceReloads);
 
     for (int i = 0; i < parameterRegs.size(); ++i)
     {
@@ -849,7 +855,9 @@ void InlinedArgument::releaseParameterRegister (bool giveUp)
     {
         parameterRegister->isIter = false;
 
-        if (giveUp && parameterRegister->isAnonymous() && parameterRegister->isActive())
+        // A reference bound to an element or member is the address the argument made, which may
+        // have been made before an enclosing loop: the next iteration's copy uses it again.
+        if (giveUp && ! symbol.typeInfo.isRef && parameterRegister->isAnonymous() && parameterRegister->isActive())
             parameterRegister->flagForReuse();
     }
 

@@ -356,7 +356,7 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
             {
                 const auto f = findAssignOperator();
 
-                if (f.inliner == nullptr && f.functionPointer == nullptr && ! (inFunction && isCopyOfSameType()))
+                if (f.inliner == nullptr && f.functionPointer == nullptr && ! (isCopyOfSameType() && (inFunction || copiesClassData (scope))))
                     throwError ("Can't assign" + value->getTypeInfo().toString() + " to " + type.toString());
             }
             break;
@@ -423,8 +423,21 @@ void ComplexTypeDefinition::initialiseAtClassLevel (BaseScope* scope)
                 continue;
             }
 
-            // A dyn bound to a span of the class data: both addresses are known now.
             auto* value = dynamic_cast<VariableReference*> (getSubExpr (0));
+
+            // A copy of an object or span defined before it: its bytes, as they are initialised.
+            if (copiesClassData (scope))
+            {
+                auto* source = root->getDataPointer (value->symbol.id);
+                auto* target = root->getDataPointer (s.id);
+
+                if (source != nullptr && target != nullptr && source != target)
+                    std::memcpy (target, source, type.complexType->getByteSize());
+
+                continue;
+            }
+
+            // A dyn bound to a span of the class data: both addresses are known now.
             auto* dyn = type.getTypedIfComplexType<DynType>();
             auto* span = value != nullptr ? value->getTypeInfo().getTypedIfComplexType<SpanType>() : nullptr;
 
@@ -449,6 +462,14 @@ void ComplexTypeDefinition::initialiseAtClassLevel (BaseScope* scope)
     if (auto* st = dynamic_cast<StructType*> (classScope->getType()); st != nullptr && initValues != nullptr)
         for (const auto& s : getSymbols())
             st->setDefaultValues (s.id.getIdentifier(), initValues);
+}
+
+bool ComplexTypeDefinition::copiesClassData (BaseScope* scope) const
+{
+    // Only the program's own class data has its bytes before any function runs.
+    auto* value = dynamic_cast<VariableReference*> (getSubExpr (0));
+    auto* root = scope != nullptr && isOutermostClassScope (scope) ? scope->getRootData() : nullptr;
+    return value != nullptr && root != nullptr && isCopyOfSameType() && root->getDataPointer (value->symbol.id) != nullptr;
 }
 
 bool ComplexTypeDefinition::isCopyOfSameType() const

@@ -84,6 +84,9 @@ private:
     /** A struct or span defined from a value of its own type. */
     bool isCopyOfSameType() const;
 
+    /** A copy of the program's class data defined from class data before it. */
+    bool copiesClassData (BaseScope* scope) const;
+
     void initialiseAtClassLevel (BaseScope* scope);
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
 };

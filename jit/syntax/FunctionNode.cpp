@@ -134,9 +134,11 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
             juce::Array<VariableReference*> members;
 
             block->forEachRecursive ([&] (Statement::Ptr s) {
+                // The member named after a dot (other.a) belongs to that object, not to this one.
                 if (auto* v = dynamic_cast<VariableReference*> (s.get()))
                     if (st->id.isParentOf (v->symbol.id) && st->hasMember (v->symbol.id.getIdentifier()))
-                        members.add (v);
+                        if (auto* dot = dynamic_cast<DotOperator*> (v->getParent()); dot == nullptr || dot->getMember() != v)
+                            members.add (v);
 
                 return false;
             });

@@ -868,6 +868,75 @@ const test::ReferenceProgram valueCases[] = {
       " + (double) (int) w2 * 100.0; }\n",
       {},
       { "f(1)", "get()", "f(2)", "get()", "g(3)", "get()", "g(4)", "get()", "h()", "get()", "h()", "get()" } },
+    // The element the loop's reference names is written at once; a whole copy over the span
+    // (direct, or in a called or inlined function) leaves the value read before it stale.
+    { "a range loop's element by reference read after the span is assigned whole",
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };\n"
+      "span<int, 3> si = { 4, -5, 6 };\nspan<int, 3> sj = { 1, 2, 3 };\n"
+      "struct S { float a = 0.5f; int b = 2; };\nspan<S, 2> ss;\nS p;\n"
+      "void put() { sf = sg; }\n"
+      "float stepA(float x) { span<float, 4> l0 = sf; l0[0] += x; sf = l0; return 3.0f; }\n"
+      "float direct() { float t = 0.0f; for (auto& x : sf) { x -= 1.0f; sf = sg; t = t * 2.0f + x; } return t; }\n"
+      "float called() { float t = 0.0f; for (auto& x : sf) { x -= 1.0f; put(); t = t * 2.0f + x; } return t; }\n"
+      "float viaLocal() { float t = 0.0f; for (auto& x : sf) { x -= 1.0f; t += stepA(10.0f); t = t * 2.0f + x; } return t; }\n"
+      "int ints() { int t = 0; for (auto& x : si) { x += 7; si = sj; t = t * 10 + x; } return t; }\n"
+      "int objects() { int t = 0; for (auto& e : ss) { e.b += 5; ss[1] = p; t = t * 10 + e.b; } return t; }\n"
+      "float get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return s + (float) (si[0] + si[1] * 5 + ss[0].b * 7 + ss[1].b * 11); }\n",
+      {},
+      { "direct()", "get()", "called()", "get()", "viaLocal()", "get()", "ints()", "objects()", "get()" } },
+    // An element or member is storage the call takes the address of once, before the body runs.
+    { "span elements and members passed to reference parameters",
+      "struct S { float a = 0.5f; int b = 2; span<float, 4> q = { 1.0f, 2.0f, 3.0f, 4.0f }; };\n"
+      "span<S, 2> ss;\nS o;\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\nwrap<4> w;\n"
+      "void bumpS(S& s) { s.a += 1.0f; s.b = 9; }\n"
+      "void bumpF(float& x) { x *= 3.0f; }\n"
+      "void bumpI(int& x) { x += 5; }\n"
+      "void moveW(float& x) { w += 1; x += sf[w]; }\n"
+      "float f0() { bumpS(ss[1]); bumpF(sf[2]); return ss[1].a + sf[2]; }\n"
+      "float f1() { w = 3; bumpF(sf[w]); w += 2; moveW(sf[w]); return sf[3] + sf[1] + sf[2]; }\n"
+      "float f2() { bumpF(o.a); bumpI(o.b); bumpF(o.q[2]); bumpI(si[w]); bumpF(ss[0].q[1]); return o.a + (float) o.b + o.q[2] + ss[0].q[1]; }\n"
+      "float f3() { span<float, 4> l = { 1.0f, 2.0f, 3.0f, 4.0f }; bumpF(l[1]); float t = l[1] + l[2]; bumpF(l[2]); return t + l[2] + l[1]; }\n"
+      "float f4() { S l; bumpS(l); bumpF(l.q[0]); for (auto& e : ss) { bumpS(e); bumpF(e.q[w]); } return l.a + l.q[0] + (float) l.b; }\n"
+      "float get() { return ss[0].q[0] + ss[0].q[1] + ss[1].q[1] + ss[1].a + (float) (ss[1].b + (int) ss[0].a + si[1] + (int) w); }\n",
+      {},
+      { "f0()", "f1()", "f2()", "f3()", "f4()", "get()", "f0()", "f1()", "f2()", "f3()", "f4()", "get()" } },
+    // The callee is called (too large to copy, or without passes): the variable stays in its
+    // register across the loop or the branch and is read back after each call.
+    { "a local or class variable passed by reference in a loop and after a branch",
+      "span<int, 4> si = { 3, -7, 11, 0 };\ndouble cd0 = 0.5;\nint ci0 = 4;\n"
+      "int g(double& p) { p *= 2.0; return p > 3.0; }\n"
+      "int peek(double& p) { return p > 1.0; }\n"
+      "void two(int& a, int& b) { a += 1; b *= 3; }\n"
+      "int loopLocal() { int t = 0; double l = 0.5; for (auto x : si) { t = t * 2 + g(l); l += 1.0; } return t + (int) l; }\n"
+      "int branchLocal(int k) { int t = 0; double l = 0.5; if (k > 2) { t = g(l); } l += 1.0; t += g(l); return t + (int) (l * 10.0); }\n"
+      "int loopClass() { int t = 0; for (auto x : si) { t = t * 2 + peek(cd0); cd0 += 1.0; } return t; }\n"
+      "int branchClass(int k) { int t = 0; if (k > 2) { t = g(cd0); } cd0 += 1.0; ci0 += k; two(ci0, ci0); return t + g(cd0); }\n"
+      "int twice(int k) { int l = k; two(l, l); for (auto& x : si) { two(x, l); } return l; }\n"
+      "double get() { return cd0 + (double) ci0 * 1000.0 + (double) (si[0] + si[1] * 3 + si[2] * 5 + si[3] * 7); }\n",
+      {},
+      { "loopLocal()", "branchLocal(1)", "branchLocal(3)", "loopClass()", "get()", "branchClass(1)", "get()", "branchClass(3)", "get()", "twice(2)", "get()" } },
+    // The element's address is made before the loop; each iteration's copy of the method reads
+    // the reference through it, after the previous copy's body gave its registers up.
+    { "an inlined method's reference to an element, in a loop whose body addresses another element",
+      "span<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };\nwrap<4> w;\nwrap<2> w2;\ndouble cd0 = 1.25;\n"
+      "struct S {\n  float a = 0.5f; int b = 2; double c = -1.5;\n"
+      "  float withRef(S& other) { for (auto x0 : sg) { w = other.b; } return ((cd0 <= 1e300) ? (-3.5f) : sg[w]); }\n"
+      "  int add(int& n) { n += b; return n; }\n};\n"
+      "S o;\nspan<S, 2> ss;\n"
+      "int init() { ss[1].b = 0; ss[0].b = 3; return 0; }\n"
+      "double f(int p0) { for (auto x1 : sg) { if ((-1) >= ((o.withRef(ss[1]) > ss[w2].a) ? p0 : p0)) { break; } } return 1.0; }\n"
+      "int g() { int t = 0; for (auto x : sg) { t += o.add(ss[1].b) + ss[w2].b; } return t; }\n"
+      "int get() { return (int) w * 10 + (int) w2 + ss[1].b * 100; }\n",
+      {},
+      { "init()", "f(3)", "get()", "g()", "get()" } },
+    { "class data defined from class data before it is a copy of its bytes",
+      "struct S { float a = 0.5f; int b = 2; span<int, 2> q = { 5, 6 }; };\nS o = { 1.5f, 4, { 7, 8 } };\nS p = o;\n"
+      "span<float, 4> s = { 1.0f, 2.0f, 3.0f, 4.0f };\nspan<float, 4> t = s;\n"
+      "span<int, 3> si = { 4, 5, 6 };\nspan<int, 3> sj = si;\nspan<S, 2> ss;\nspan<S, 2> st = ss;\n"
+      "float f() { p.a += 1.0f; p.q[1] += 1; t[1] += 5.0f; sj[2] += 1; st[1].b += 3;"
+      " return p.a + o.a + t[1] + s[1] + (float) (sj[2] + si[2] + p.b + p.q[1] + o.q[1] + st[1].b * 10 + ss[1].b); }\n",
+      {},
+      { "f()", "f()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
@@ -890,10 +959,9 @@ TEST (JitCppReference, SmallProgramsMatchTheirCppTranslation)
     }
 }
 
-// Methods whose bodies reach their object another way (a reference to it, a call on it): kept
-// as calls, they read their members through the object pointer. With "Inlining" a write through
-// a struct reference inside an inlined method is refused ("Can't generate the assignment"), so
-// these run without passes only.
+// Methods whose bodies reach their object another way (a reference to it, a call on it): called,
+// they read their members through the object pointer; inlined, a member named after the
+// reference (other.a) stays the reference's, not the copy's own object's.
 const test::ReferenceProgram calledMethodCases[] = {
     { "a method's members held across writes through a reference to its object and calls on it",
       "span<int, 4> si = { 3, -7, 11, 0 };\n"
@@ -919,6 +987,19 @@ const test::ReferenceProgram calledMethodCases[] = {
       "double get() { return (double) o.a + o.d * 3.0 + (double) o.n * 7.0 + (double) ss[0].a + ss[1].d + (double) (ss[0].n * 10 + ss[1].n); }\n",
       {},
       { "f1()", "get()", "f2()", "get()", "f3()", "get()", "f4(-7)", "get()", "f4(3)", "get()", "f5(11)", "get()", "f6(0)", "get()", "f7(1)", "get()", "f7(3)", "get()", "f8(3)", "get()", "f8(0)", "get()" } },
+    { "a method writing members of another object of its struct through a reference",
+      "struct S {\n  float a = 0.5f; int b = 2;\n"
+      "  float viaRef(S& other) { other.a = 8.0f; return a; }\n"
+      "  float twice(S& other) { other.b += 3; other.a *= 2.0f; return a + (float) other.b; }\n"
+      "  int readBoth(S& other) { float t = other.a; other.a = t + a; b += 1; return b + other.b; }\n};\n"
+      "S o;\nS p;\nspan<S, 2> ss;\n"
+      "float f0() { return o.viaRef(p); }\n"
+      "float f1() { return o.twice(p) + p.twice(p) + ss[0].twice(ss[1]); }\n"
+      "float f2() { S l; float r = l.twice(l); S m; int k = m.readBoth(l); return r + l.a + (float) k + m.a; }\n"
+      "int f3() { int t = 0; for (auto& e : ss) { t += e.readBoth(o) + (int) p.viaRef(e); } return t; }\n"
+      "float get() { return o.a + p.a * 3.0f + (float) (p.b * 5 + o.b * 7) + ss[0].a + ss[1].a * 11.0f + (float) (ss[0].b + ss[1].b * 13); }\n",
+      {},
+      { "f0()", "get()", "f1()", "get()", "f2()", "f3()", "get()", "f3()", "get()" } },
 };
 
 TEST (JitCppReference, CalledMethodsMatchTheirCppTranslation)
@@ -929,8 +1010,7 @@ TEST (JitCppReference, CalledMethodsMatchTheirCppTranslation)
     ASSERT_EQ (expected.size(), programs.size());
 
     for (size_t i = 0; i < programs.size(); ++i)
-        EXPECT_EQ (test::runJitIsolated (programs[i], test::referenceModes().front()).joinIntoString (" "), expected[i].joinIntoString (" "))
-            << programs[i].name;
+        EXPECT_EQ (test::compareWithReference (programs[i], expected[i]), "") << programs[i].name;
 }
 
 struct ErrorCase

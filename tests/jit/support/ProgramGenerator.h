@@ -11,8 +11,11 @@
 // assigned whole from others, local spans defined from class spans, calls of the functions
 // before them and of the structs' methods. The methods reach their members by bare name, call
 // the methods before them by bare name, loop over class spans and read and write the class
-// data. The calls call every function on fixed arguments, twice, and then read every class
-// variable back, so that the class data is compared too.
+// data; one may take another object of S by reference and write it. Some functions take
+// references, which their callers pass locals; class spans are now and then defined from the one
+// before them. The calls call every function without references on
+// fixed arguments, twice, and then read every class variable back, so that the class data is
+// compared too.
 //
 // The two texts differ only where C++ needs the language's rules spelled out: integer division
 // and remainder, float remainder and conversions to int go through the prelude's helpers, and
@@ -21,6 +24,7 @@
 // (the language stores a written iterator back into its element).
 #include "tests/jit/support/CppReference.h"
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
@@ -57,9 +61,11 @@ public:
         for (int i = 0; i < numFunctions; ++i)
             function (i);
 
+        // A function with reference parameters is only called by the functions after it.
         for (int round = 0; round < 2; ++round)
             for (const auto& f : functions)
-                calls.add (f.callText);
+                if (f.callText.isNotEmpty())
+                    calls.add (f.callText);
 
         getters (numMembers);
 
@@ -90,6 +96,8 @@ private:
         std::string name;
         Type returnType;
         std::vector<Type> args;
+        /** Per parameter: taken by reference (an lvalue is passed). */
+        std::vector<bool> byReference;
         juce::String callText;
     };
 
@@ -113,6 +121,8 @@ private:
     juce::StringArray calls;
     std::vector<FunctionInfo> functions;
     std::vector<Variable> classData;
+    /** Whether S has the method that writes another object through a reference. */
+    bool hasWithRef = false;
 
     int pick (int n) { return static_cast<int> (rng() % static_cast<uint32_t> (n)); }
     bool chance (int percent) { return pick (100) < percent; }
@@ -123,7 +133,7 @@ private:
     static bool hasEffect (const std::string& cpp)
     {
         // Methods are called on an object or, inside a method, by bare name.
-        for (const char* m : { "stepA(", "bumpB(", "mixC(", "scaleK(" })
+        for (const char* m : { "stepA(", "bumpB(", "mixC(", "scaleK(", "withRef(" })
             if (cpp.find (m) != std::string::npos)
                 return true;
 
@@ -240,9 +250,10 @@ private:
         }
 
         line ("span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };");
-        line ("span<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };");
+        // Now and then a span of the class data is defined from the one before it.
+        line (chance (20) ? "span<float, 4> sg = sf;" : "span<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };");
         line ("span<int, 4> si = { 3, -7, 11, 0 };");
-        line ("span<int, 4> sj = { 1, 2, -3, 4 };");
+        line (chance (20) ? "span<int, 4> sj = si;" : "span<int, 4> sj = { 1, 2, -3, 4 };");
         line ("wrap<4> w;");
         line ("wrap<2> w2;");
         return numVariables;
@@ -273,6 +284,26 @@ private:
             line (std::string ("  ") + typeName (m.returnType) + " " + m.name + "(" + typeName (m.argType) + " x) {");
             block (c, 2, 1 + pick (3));
             const auto e = expression (c, m.returnType, 2);
+            line (Text { "    return " + e.jit + ";", "    return " + e.cpp + ";" });
+            line ("  }");
+        }
+
+        // A method that reads and writes another object of S through a reference (which may be
+        // its own object), and may call the methods before it.
+        hasWithRef = chance (35);
+
+        if (hasWithRef)
+        {
+            Context c;
+            c.inMethod = true;
+            c.methodIndex = 3;
+            c.returnType = Float;
+            c.scopes.push_back (classData);
+            c.scopes.push_back ({ { "a", Float, true }, { "b", Int, true }, { "c", Double, true },
+                                  { "other.a", Float, true }, { "other.b", Int, true }, { "other.c", Double, true } });
+            line ("  float withRef(S& other) {");
+            block (c, 2, 1 + pick (3));
+            const auto e = expression (c, Float, 2);
             line (Text { "    return " + e.jit + ";", "    return " + e.cpp + ";" });
             line ("  }");
         }
@@ -318,17 +349,24 @@ private:
         std::string params;
         juce::String args;
 
-        for (int i = 0, n = pick (4); i < n; ++i)
+        // Some take their parameters by reference: elements, members and variables of their
+        // callers, which they read and write.
+        const bool takesReferences = index > 0 && chance (20);
+
+        for (int i = 0, n = pick (4) + (takesReferences ? 1 : 0); i < n; ++i)
         {
             const auto t = static_cast<Type> (pick (3));
             const auto name = "p" + std::to_string (i);
+            const bool reference = takesReferences && (i == 0 || chance (50));
             f.args.push_back (t);
-            c.scopes.back().push_back ({ name, t, false });
-            params += (i > 0 ? ", " : "") + std::string (typeName (t)) + " " + name;
+            f.byReference.push_back (reference);
+            c.scopes.back().push_back ({ name, t, reference });
+            params += (i > 0 ? ", " : "") + std::string (typeName (t)) + (reference ? "& " : " ") + name;
             args << (i > 0 ? ", " : "") << (t == Int ? "3" : (t == Float ? "0.75f" : "-1.25"));
         }
 
-        f.callText = juce::String (f.name) + "(" + args + ")";
+        if (! takesReferences)
+            f.callText = juce::String (f.name) + "(" + args + ")";
         line (std::string (typeName (f.returnType)) + " " + f.name + "(" + params + ") {");
         block (c, 1, 2 + pick (4));
 
@@ -810,6 +848,13 @@ private:
             return { "pp.scaleK(" + arg.jit + ")", "pp.scaleK(" + arg.cpp + ")" };
         }
 
+        if (t == Float && hasWithRef && chance (10))
+        {
+            const auto object = anObject(), other = anObject();
+            made = true;
+            return { object + ".withRef(" + other + ")", object + ".withRef(" + other + ")" };
+        }
+
         if (chance (40))
         {
             // A method of the object, of an element (by a constant or a wrap) or of a member.
@@ -831,10 +876,36 @@ private:
         const auto* f = candidates[static_cast<size_t> (pick (static_cast<int> (candidates.size())))];
         std::string jitText = f->name + "(";
         std::vector<std::string> arguments;
+        const bool takesReferences = std::find (f->byReference.begin(), f->byReference.end(), true) != f->byReference.end();
 
         for (size_t i = 0; i < f->args.size(); ++i)
         {
-            const auto a = expression (c, f->args[i], depth - 1);
+            // A reference is passed a local of the caller (or a reference the caller was passed,
+            // which is one of its caller's): a called body keeps the class variables it names in
+            // registers whatever its references reach, so class data is not passed. The other
+            // arguments beside it make no calls, so that no call runs between taking the place
+            // and the body.
+            Text a;
+
+            if (f->byReference[i])
+            {
+                std::vector<Variable> locals;
+
+                for (const auto& v : writableOf (c, f->args[i]))
+                    if (v.name[0] == 'l' || v.name[0] == 'p')
+                        locals.push_back (v);
+
+                if (locals.empty())
+                    return {};
+
+                const auto& v = locals[static_cast<size_t> (pick (static_cast<int> (locals.size())))];
+                a = { v.name, v.name };
+            }
+            else
+            {
+                a = takesReferences ? leaf (c, f->args[i]) : expression (c, f->args[i], depth - 1);
+            }
+
             jitText += (i > 0 ? ", " : "") + a.jit;
             arguments.push_back (a.cpp);
         }
