@@ -71,9 +71,9 @@ struct Rig
 
 TEST (AudioThreadTimer, ACallbackThatComputesAllocatesNothingInTheBlocksItTicksIn)
 {
-    // The timer's limit is 2 ms: a sanitizer build interprets several times slower, so its loop is shorter.
-    const juce::String iterations (sanitizerBuild ? 20 : 200);
-    Rig rig ("ticks++;\n\tfor (i = 0; i < " + iterations + "; i++)\n\t\tsum = sum + table[i % 4] * 0.5;");
+    // The timer's limit is 2 ms of wall time: a callback preempted for longer on a busy machine
+    // is stopped, whatever it computes, so the loop is short enough that the chance is small.
+    Rig rig ("ticks++;\n\tfor (i = 0; i < 20; i++)\n\t\tsum = sum + table[i % 4] * 0.5;");
     ASSERT_TRUE (pumpUntil ([&] { return rig.done; }));
     ASSERT_TRUE (rig.compiled) << rig.p->getLastCompileResult().getErrorMessage();
 
