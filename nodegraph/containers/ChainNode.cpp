@@ -41,7 +41,8 @@ void ChainNode::process (ProcessBlockData& d)
         return;
     }
 
-    w.process (d);
+    // The changes were taken above: taking them again would look at the mailbox twice a block.
+    w.processWithChangesTaken (d);
 }
 
 void ChainNode::processFrame (float* frame, int numChannels)

@@ -154,9 +154,30 @@ public:
     void process (ProcessBlockData& d)
     {
         applyPendingChanges();
+        processWithChangesTaken (d);
+    }
 
+    /** process () for a caller that took the pending changes itself just before. */
+    void processWithChangesTaken (ProcessBlockData& d)
+    {
+        // The steady state, one test: nearly every block of nearly every node takes this path.
+        if (! gain.isSmoothing())
+        {
+            if (! bypassed)
+                this->obj.process (d);
+
+            return;
+        }
+
+        processCrossfade (d);
+    }
+
+    /** The rest of a block while the gain ramps. Kept a call: inlined, its frame and saved
+        registers were paid on every steady block too. */
+    [[gnu::noinline]] void processCrossfade (ProcessBlockData& d)
+    {
         // A ramp that started before any prepare has no buffer to crossfade in: it ends at once.
-        if (gain.isSmoothing() && fadeLength == 0)
+        if (fadeLength == 0)
             gain.setCurrentAndTargetValue (gain.getTargetValue());
 
         juce::AudioBuffer<float>* buffer = nullptr;
@@ -285,17 +306,34 @@ private:
             {
                 slots[(size_t) start1] = c;
                 fifo.finishedWrite (1);
-                return;
+            }
+            else
+            {
+                auto& o = c.isBypass ? overflowBypass : overflowRamp;
+                o.value.store (c.value);
+                o.set.store (true, std::memory_order_release);
             }
 
-            auto& o = c.isBypass ? overflowBypass : overflowRamp;
-            o.value.store (c.value);
-            o.set.store (true, std::memory_order_release);
+            // Raised after the change is in place, so a drain that sees it finds the change.
+            waiting.store (true, std::memory_order_release);
         }
 
         template <typename F>
         void drain (F&& apply) noexcept
         {
+            // One plain load on the usual empty drain, in place of the queue's two indices and
+            // the two overflow flags. Lowered before reading: a change pushed meanwhile raises it
+            // again and is taken now or at the next drain.
+            if (waiting.load (std::memory_order_relaxed))
+                drainWaiting (apply);
+        }
+
+        template <typename F>
+        [[gnu::noinline]] void drainWaiting (F& apply) noexcept
+        {
+            if (! waiting.exchange (false, std::memory_order_acquire))
+                return;
+
             const int ready = fifo.getNumReady();
 
             if (ready > 0)
@@ -325,6 +363,7 @@ private:
         };
 
         juce::SpinLock writeLock;
+        std::atomic<bool> waiting { false };
         juce::AbstractFifo fifo { capacity };
         std::array<Change, capacity> slots {};
         Overflow overflowBypass, overflowRamp;

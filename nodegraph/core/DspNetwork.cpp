@@ -894,6 +894,10 @@ void DspNetwork::queue (const Pending& p) noexcept
 
 void DspNetwork::handOnPending() noexcept
 {
+    // Nearly every block finds the queue empty: one plain load, and no store of the count.
+    if (numPending.load (std::memory_order_relaxed) == 0)
+        return;
+
     const int n = numPending.load (std::memory_order_acquire);
 
     for (int i = 0; i < n; ++i)

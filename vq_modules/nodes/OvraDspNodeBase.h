@@ -177,7 +177,11 @@ public:
     void process (ProcessBlockData& d) override
     {
         const NodeRenderingThread mark (getRootNetwork());
-        takeUpPendingValues (true);
+
+        // The wrapper takes its own changes; the call for the rest only when something waits.
+        if (resetPending.load (std::memory_order_relaxed) || anyPending.load (std::memory_order_relaxed))
+            takeUpPendingValues (true);
+
         wrapper.process (d);
         sendModulationValue (d.numSamples);
     }

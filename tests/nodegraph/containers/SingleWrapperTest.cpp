@@ -129,6 +129,35 @@ TEST (BypassWrapper, AFirstDeliveryOfTheStateItRunsInFadesNothing)
     EXPECT_EQ (run (w, 128, 64)[0], (float) testSignal (128, 0) * 0.5f);
 }
 
+TEST (BypassWrapper, ChangesPastAFullMailboxAndThoseAfterADrainReachTheNextBlock)
+{
+    Wrapped w;
+    deliver (w, false, 0.0);
+    w.prepare (specs (1, 64));
+
+    // Seven ramp times fill the queue; "Bypassed" and the last ramp time go past it and are
+    // taken after the queued ones: a bypass ramp that the ramp time 0 ends at once.
+    for (int i = 0; i < 7; ++i)
+        w.onPropertyChange ("BypassRampTimeMs", 100.0 + i);
+
+    w.onPropertyChange ("Bypassed", true);
+    w.onPropertyChange ("BypassRampTimeMs", 0.0);
+    auto out = run (w, 0, 64);
+    EXPECT_TRUE (w.bypassed);
+    EXPECT_EQ (w.rampTimeMs, 0.0);
+    EXPECT_FALSE (w.isRamping());
+    EXPECT_EQ (out[10], (float) testSignal (10, 0));
+    EXPECT_EQ (w.obj.processCalls, 0);
+
+    // A block with nothing waiting changes nothing; one change after it arrives at the next.
+    EXPECT_EQ (run (w, 64, 64)[10], (float) testSignal (74, 0));
+    w.onPropertyChange ("Bypassed", false);
+    out = run (w, 128, 64);
+    EXPECT_FALSE (w.bypassed);
+    EXPECT_EQ (out[10], (float) testSignal (138, 0) * 0.5f);
+    EXPECT_EQ (w.obj.processCalls, 1);
+}
+
 TEST (BypassWrapper, RampLengthsFollowTheTimeAndItsClamps)
 {
     struct Row
