@@ -915,6 +915,26 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return cd0 + (double) ci0 * 1000.0 + (double) (si[0] + si[1] * 3 + si[2] * 5 + si[3] * 7); }\n",
       {},
       { "loopLocal()", "branchLocal(1)", "branchLocal(3)", "loopClass()", "get()", "branchClass(1)", "get()", "branchClass(3)", "get()", "twice(2)", "get()" } },
+    // A called function's reference may be one of the class variables it names: reads through
+    // the reference see the name's writes and reads of the name see the reference's.
+    { "a reference parameter bound to a class variable the function also names",
+      "float cf0 = 1.5f;\ndouble cd0 = 0.5;\nint ci0 = 3;\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "float g2(float& p) { cf0 += 1.0f; p *= 2.0f; return p + cf0; }\n"
+      "float refThenName(float& p) { p = 3.0f; cf0 += 1.0f; return p; }\n"
+      "int ints(int& p) { ci0 += 2; p *= 3; ci0 -= 1; return p + ci0; }\n"
+      "double dbl(double& p) { double x = p; cd0 = x + 1.0; p += 0.25; return cd0 * 10.0 + p; }\n"
+      "float loop(float& p) { float t = 0.0f; for (auto x : sf) { p += x; t = t * 2.0f + cf0; cf0 *= 0.5f; t += p; } return t + cf0; }\n"
+      "float branch(float& p, int k) { float t = cf0; if (k > 1) { cf0 = 7.0f; } else { p = 2.0f; } return p + cf0 + t; }\n"
+      "float f2() { float r = g2(cf0); return r + cf0; }\n"
+      "float f3() { return refThenName(cf0) + cf0; }\n"
+      "int f4() { return ints(ci0) + ci0; }\n"
+      "double f5() { return dbl(cd0) + cd0; }\n"
+      "float f6() { return loop(cf0); }\n"
+      "float f7(int k) { return branch(cf0, k) + cf0; }\n"
+      "float f8() { float l = 1.0f; float r = g2(l); return r + l * 10.0f; }\n"
+      "double get() { return (double) cf0 + cd0 * 100.0 + (double) ci0 * 1000.0; }\n",
+      {},
+      { "f2()", "get()", "f3()", "get()", "f4()", "get()", "f5()", "get()", "f6()", "get()", "f7(0)", "get()", "f7(3)", "get()", "f8()", "get()" } },
     // The element's address is made before the loop; each iteration's copy of the method reads
     // the reference through it, after the previous copy's body gave its registers up.
     { "an inlined method's reference to an element, in a loop whose body addresses another element",
