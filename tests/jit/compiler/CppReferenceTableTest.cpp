@@ -957,6 +957,17 @@ const test::ReferenceProgram valueCases[] = {
       " return p.a + o.a + t[1] + s[1] + (float) (sj[2] + si[2] + p.b + p.q[1] + o.q[1] + st[1].b * 10 + ss[1].b); }\n",
       {},
       { "f()", "f()" } },
+    // Each object of a struct without data members still has an address of its own.
+    { "structs with methods and no data members, alone, in spans and as members",
+      "struct S { float get() { return 2.0f; } int twice(int x) { return x * 2; } };\n"
+      "struct T { int k = 3; S e; float z = 0.5f; int get() { return k + e.twice(k); } };\n"
+      "S o;\nspan<S, 3> ss;\nT t;\nspan<T, 2> ts;\n"
+      "float f() { return o.get(); }\n"
+      "int g() { int n = 0; for (auto& e : ss) { n += e.twice(n + 1); } return n; }\n"
+      "float h() { S l; span<S, 2> ls; float r = l.get(); for (auto e : ls) { r += e.get() * 3.0f; } return r + ss[1].get(); }\n"
+      "int k() { ts[1].k = 4; ts[0].z = 2.0f; return t.get() + ts[1].get() * 10 + (int) (ts[0].z * ts[1].z * 100.0f); }\n",
+      {},
+      { "f()", "g()", "h()", "k()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
