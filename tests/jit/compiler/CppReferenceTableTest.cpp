@@ -935,6 +935,19 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) cf0 + cd0 * 100.0 + (double) ci0 * 1000.0; }\n",
       {},
       { "f2()", "get()", "f3()", "get()", "f4()", "get()", "f5()", "get()", "f6()", "get()", "f7(0)", "get()", "f7(3)", "get()", "f8()", "get()" } },
+    // A loop may keep an object's members in registers: not while the body writes through a
+    // reference that may be one of them.
+    { "a member of a class object passed by reference to a function whose loop names the member",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nspan<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };\n"
+      "int f1(int& p0, float p1) { int t = o.b; for (auto x5 : sg) { p0 = (o.b > 1) ? 0 : 5; t += o.b; } return t + p0; }\n"
+      "float fa(float& p0) { float t = 0.0f; for (auto x : sg) { t = t * 2.0f + o.a; p0 += x; } return t + o.a; }\n"
+      "double fc(double& p0) { for (auto x : sg) { o.c *= 0.5; p0 += (double) x; } return o.c; }\n"
+      "int f3() { return f1(o.b, 1.0f) + o.b; }\n"
+      "int f4() { int t = 0; for (auto x : sg) { t += f1(o.b, x) * 10 + o.b; o.b += 2; } return t; }\n"
+      "float f5() { return fa(o.a) + (float) fc(o.c); }\n"
+      "double get() { return (double) o.a + (double) o.b * 10.0 + o.c * 100.0; }\n",
+      {},
+      { "f3()", "get()", "f4()", "get()", "f5()", "get()" } },
     // The element's address is made before the loop; each iteration's copy of the method reads
     // the reference through it, after the previous copy's body gave its registers up.
     { "an inlined method's reference to an element, in a loop whose body addresses another element",
