@@ -1267,9 +1267,15 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target, Refer
     if (isClassData)
     {
         // The callee writes the class data: a value waiting in a register goes there first, and
-        // later reads take the data from memory.
+        // later reads take the data from memory. A class variable stays to be stored back: the
+        // call may sit on a path (a branch, the right side of "||") that others skip.
         if (value->dirty)
-            emitMemoryWrite (value);
+        {
+            if (auto* data = isNativeClassVariable (*value) ? value->getGlobalDataPointer() : nullptr)
+                emitMemoryWrite (value, data);
+            else
+                emitMemoryWrite (value);
+        }
 
         if (! value->hasCustomMemoryLocation)
         {

@@ -948,6 +948,20 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) o.a + (double) o.b * 10.0 + o.c * 100.0; }\n",
       {},
       { "f3()", "get()", "f4()", "get()", "f5()", "get()" } },
+    // The store before the call is made on the call's path only: the written variable is still
+    // stored back on the paths that skip it.
+    { "a written class variable passed by reference on a path that may be skipped",
+      "span<float, 2> sp = { 1.0f, 2.0f };\nint ci0 = 3;\ndouble cd0 = 0.5;\n"
+      "int f1(int& p0) { p0 += 2; return 0; }\n"
+      "int fd(double& p0) { p0 *= 3.0; return 1; }\n"
+      "double orLoop(double p0) { double t = 0.0; for (auto x0 : sp) { ci0 += 1; double l1 = ((p0 > 1.0) || f1(ci0)) ? 1.0 : 2.0; t += l1 + (double) ci0; } return t; }\n"
+      "double orOnce(double p0) { ci0 += 1; double l1 = ((p0 > 1.0) || f1(ci0)) ? 1.0 : 2.0; return l1 + (double) ci0; }\n"
+      "double ternary(double p0) { cd0 += 1.0; int k = (p0 > 1.0) ? 4 : fd(cd0); return cd0 + (double) k; }\n"
+      "double branch(double p0) { cd0 -= 0.25; ci0 *= 2; if (p0 < 1.0) { int k = fd(cd0) + f1(ci0); } return cd0 + (double) ci0; }\n"
+      "double get() { return (double) ci0 + cd0 * 1000.0; }\n",
+      {},
+      { "orLoop(2.0)", "get()", "orLoop(0.5)", "get()", "orOnce(2.0)", "get()", "orOnce(0.5)", "get()",
+        "ternary(2.0)", "get()", "ternary(0.5)", "get()", "branch(2.0)", "get()", "branch(0.5)", "get()" } },
     // The element's address is made before the loop; each iteration's copy of the method reads
     // the reference through it, after the previous copy's body gave its registers up.
     { "an inlined method's reference to an element, in a loop whose body addresses another element",
