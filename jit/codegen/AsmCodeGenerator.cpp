@@ -233,8 +233,83 @@ void AsmCodeGenerator::storeDirtyGlobals()
     }
 }
 
+namespace
+{
+/** A float, double or int reached through a reference (a parameter or a local bound to
+    storage), which may be a class variable of the same type. */
+bool isNativeReference (const AssemblyRegister& r)
+{
+    const auto t = r.getType();
+    return (t == Types::Float || t == Types::Double || t == Types::Integer) && r.variable.typeInfo.isRef && ! r.isIter
+           && r.hasCustomMemoryLocation;
+}
+
+/** A class variable of that type held in a register: its value may be newer than its memory. */
+bool holdsClassVariable (const AssemblyRegister& r, Types::ID t)
+{
+    return r.getType() == t && isNativeClassVariable (r) && r.hasRegister()
+           && r.isActiveOrDirtyGlobalRegister() && r.getGlobalDataPointer() != nullptr;
+}
+} // namespace
+
+void AsmCodeGenerator::emitReferenceAccess (AssemblyRegister& reference)
+{
+    if (registerPool == nullptr || ! isNativeReference (reference))
+        return;
+
+    const auto t = reference.getType();
+    bool holdsAny = false;
+
+    for (int i = 0; i < registerPool->size(); ++i)
+    {
+        auto* held = registerPool->getRegister (i);
+
+        if (held == nullptr || held == &reference || ! holdsClassVariable (*held, t))
+            continue;
+
+        holdsAny = true;
+
+        // Stored through an address of its own (a memory operand made earlier may name a
+        // register set on another path) and left to be stored back: a path that skips this
+        // access (a branch, an earlier iteration) has not stored it.
+        if (held->dirty)
+            emitMemoryWrite (held, held->getGlobalDataPointer());
+    }
+
+    if (holdsAny && reference.state == AssemblyRegister::InRegister && ! reference.dirty && reference.hasRegister())
+    {
+        reference.reg.reset();
+        reference.state = AssemblyRegister::InMemory;
+    }
+}
+
+void AsmCodeGenerator::reloadClassVariablesAfterReferenceWrite (const AssemblyRegister& written)
+{
+    if (registerPool == nullptr || ! isNativeReference (written))
+        return;
+
+    const auto t = written.getType();
+
+    for (int i = 0; i < registerPool->size(); ++i)
+    {
+        auto* held = registerPool->getRegister (i);
+
+        if (held == nullptr || held == &written || ! holdsClassVariable (*held, t))
+            continue;
+
+        // Into the register it has, through an address of its own: a memory operand made here
+        // (the write may sit in a branch) would name a register other paths never set.
+        auto address = cc.newGpq();
+        cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
+        cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
+                 held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));
+    }
+}
+
 void AsmCodeGenerator::forgetValuesThatMayAlias (const AssemblyRegister& written)
 {
+    reloadClassVariablesAfterReferenceWrite (written);
+
     // Two addresses in different registers may be one element (a loop's element and a
     // subscript of the same span, the object of an inlined method and a member reached by
     // name): a value of the same type held in a register for the other address is read from
@@ -1192,9 +1267,15 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target, Refer
     if (isClassData)
     {
         // The callee writes the class data: a value waiting in a register goes there first, and
-        // later reads take the data from memory.
+        // later reads take the data from memory. A class variable stays to be stored back: the
+        // call may sit on a path (a branch, the right side of "||") that others skip.
         if (value->dirty)
-            emitMemoryWrite (value);
+        {
+            if (auto* data = isNativeClassVariable (*value) ? value->getGlobalDataPointer() : nullptr)
+                emitMemoryWrite (value, data);
+            else
+                emitMemoryWrite (value);
+        }
 
         if (! value->hasCustomMemoryLocation)
         {

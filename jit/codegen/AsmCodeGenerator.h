@@ -130,6 +130,12 @@ public:
         location through the pointer argument. */
     void emitParameter (asmjit::FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex);
 
+    /** Before a read or write through a float, double or int reference, which may be a class
+        variable of its type: written class variables of that type go to memory, and the
+        reference's value held in a register is read from memory again when such a class
+        variable is held in one (written by name since the reference was read). */
+    void emitReferenceAccess (AssemblyRegister& reference);
+
     /** Puts a native value where its address can be passed and loads the address into target. */
     /** Locals passed by reference through a slot of the stack, read back after the call. */
     using ReferenceReloads = std::vector<std::pair<AssemblyRegister*, asmjit::x86::Mem>>;
@@ -198,6 +204,9 @@ private:
     void writeAccess (AssemblyRegister& r);
     void writeThrough (AssemblyRegister& r);
     void forgetValuesThatMayAlias (const AssemblyRegister& written);
+    /** After a store through a native reference: the class variables of its type held in
+        registers are read again (keeping their state), as after a call. */
+    void reloadClassVariablesAfterReferenceWrite (const AssemblyRegister& written);
     /** Stores the written class data, elements and members held in registers, before code that
         reads them from memory (a call, a copy). A class variable stays to be stored back: a path
         that skips that code (a branch not taken, an earlier iteration) has not stored it. */

@@ -157,6 +157,11 @@ bool bodyNamesReferenceOfType (Statement* body, const ComplexType& type)
 
         if (t.isComplexType() && ComplexType::isSameType (*t.complexType, type))
             return true;
+
+        // A float, double or int parameter by reference may be a member of any object.
+        if (t.isRef && ! t.isComplexType() && (t.type == Types::Float || t.type == Types::Double || t.type == Types::Integer)
+            && (cachedCast<InlinedParameter> (s) != nullptr || cachedCast<VariableReference> (s)->parameterIndex >= 0))
+            return true;
     }
 
     return false;

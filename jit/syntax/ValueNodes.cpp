@@ -540,6 +540,10 @@ void VariableReference::allocateRegister (BaseCompiler* compiler, BaseScope* sco
 
 void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
 {
+    // A reference parameter may be a class variable this function also names.
+    if (parameterIndex != -1 && reg != nullptr && symbol.typeInfo.isRef)
+        makeGenerator (*this, compiler, reg->getType()).emitReferenceAccess (*reg);
+
     if (parameterIndex != -1 || isApiClass (scope))
         return;
 

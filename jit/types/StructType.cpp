@@ -118,6 +118,11 @@ bool StructType::injectMemberFunctionPointer (const FunctionSpec& f, void* addre
 
 size_t StructType::getByteSize() const
 {
+    // A struct of methods alone still takes a byte, so that each object of it, alone or in a
+    // span, has an address of its own and a span of them has as many elements as it says.
+    if (members.isEmpty() && ! hasExternalMembers)
+        return 1;
+
     size_t size = 0;
 
     // Host fields keep their own offsets, which may leave gaps: such a struct ends where its
@@ -136,7 +141,7 @@ size_t StructType::getByteSize() const
 size_t StructType::getAlignment() const
 {
     // The first member's alignment, not the largest one: compiled code relies on this layout.
-    return members.isEmpty() ? 0 : members.getFirst()->getAlignment();
+    return members.isEmpty() ? (hasExternalMembers ? 0 : 1) : members.getFirst()->getAlignment();
 }
 
 void StructType::finaliseLayout()

@@ -915,6 +915,53 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return cd0 + (double) ci0 * 1000.0 + (double) (si[0] + si[1] * 3 + si[2] * 5 + si[3] * 7); }\n",
       {},
       { "loopLocal()", "branchLocal(1)", "branchLocal(3)", "loopClass()", "get()", "branchClass(1)", "get()", "branchClass(3)", "get()", "twice(2)", "get()" } },
+    // A called function's reference may be one of the class variables it names: reads through
+    // the reference see the name's writes and reads of the name see the reference's.
+    { "a reference parameter bound to a class variable the function also names",
+      "float cf0 = 1.5f;\ndouble cd0 = 0.5;\nint ci0 = 3;\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "float g2(float& p) { cf0 += 1.0f; p *= 2.0f; return p + cf0; }\n"
+      "float refThenName(float& p) { p = 3.0f; cf0 += 1.0f; return p; }\n"
+      "int ints(int& p) { ci0 += 2; p *= 3; ci0 -= 1; return p + ci0; }\n"
+      "double dbl(double& p) { double x = p; cd0 = x + 1.0; p += 0.25; return cd0 * 10.0 + p; }\n"
+      "float loop(float& p) { float t = 0.0f; for (auto x : sf) { p += x; t = t * 2.0f + cf0; cf0 *= 0.5f; t += p; } return t + cf0; }\n"
+      "float branch(float& p, int k) { float t = cf0; if (k > 1) { cf0 = 7.0f; } else { p = 2.0f; } return p + cf0 + t; }\n"
+      "float f2() { float r = g2(cf0); return r + cf0; }\n"
+      "float f3() { return refThenName(cf0) + cf0; }\n"
+      "int f4() { return ints(ci0) + ci0; }\n"
+      "double f5() { return dbl(cd0) + cd0; }\n"
+      "float f6() { return loop(cf0); }\n"
+      "float f7(int k) { return branch(cf0, k) + cf0; }\n"
+      "float f8() { float l = 1.0f; float r = g2(l); return r + l * 10.0f; }\n"
+      "double get() { return (double) cf0 + cd0 * 100.0 + (double) ci0 * 1000.0; }\n",
+      {},
+      { "f2()", "get()", "f3()", "get()", "f4()", "get()", "f5()", "get()", "f6()", "get()", "f7(0)", "get()", "f7(3)", "get()", "f8()", "get()" } },
+    // A loop may keep an object's members in registers: not while the body writes through a
+    // reference that may be one of them.
+    { "a member of a class object passed by reference to a function whose loop names the member",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nspan<float, 4> sg = { 0.5f, 3.0f, -1.0f, 2.0f };\n"
+      "int f1(int& p0, float p1) { int t = o.b; for (auto x5 : sg) { p0 = (o.b > 1) ? 0 : 5; t += o.b; } return t + p0; }\n"
+      "float fa(float& p0) { float t = 0.0f; for (auto x : sg) { t = t * 2.0f + o.a; p0 += x; } return t + o.a; }\n"
+      "double fc(double& p0) { for (auto x : sg) { o.c *= 0.5; p0 += (double) x; } return o.c; }\n"
+      "int f3() { return f1(o.b, 1.0f) + o.b; }\n"
+      "int f4() { int t = 0; for (auto x : sg) { t += f1(o.b, x) * 10 + o.b; o.b += 2; } return t; }\n"
+      "float f5() { return fa(o.a) + (float) fc(o.c); }\n"
+      "double get() { return (double) o.a + (double) o.b * 10.0 + o.c * 100.0; }\n",
+      {},
+      { "f3()", "get()", "f4()", "get()", "f5()", "get()" } },
+    // The store before the call is made on the call's path only: the written variable is still
+    // stored back on the paths that skip it.
+    { "a written class variable passed by reference on a path that may be skipped",
+      "span<float, 2> sp = { 1.0f, 2.0f };\nint ci0 = 3;\ndouble cd0 = 0.5;\n"
+      "int f1(int& p0) { p0 += 2; return 0; }\n"
+      "int fd(double& p0) { p0 *= 3.0; return 1; }\n"
+      "double orLoop(double p0) { double t = 0.0; for (auto x0 : sp) { ci0 += 1; double l1 = ((p0 > 1.0) || f1(ci0)) ? 1.0 : 2.0; t += l1 + (double) ci0; } return t; }\n"
+      "double orOnce(double p0) { ci0 += 1; double l1 = ((p0 > 1.0) || f1(ci0)) ? 1.0 : 2.0; return l1 + (double) ci0; }\n"
+      "double ternary(double p0) { cd0 += 1.0; int k = (p0 > 1.0) ? 4 : fd(cd0); return cd0 + (double) k; }\n"
+      "double branch(double p0) { cd0 -= 0.25; ci0 *= 2; if (p0 < 1.0) { int k = fd(cd0) + f1(ci0); } return cd0 + (double) ci0; }\n"
+      "double get() { return (double) ci0 + cd0 * 1000.0; }\n",
+      {},
+      { "orLoop(2.0)", "get()", "orLoop(0.5)", "get()", "orOnce(2.0)", "get()", "orOnce(0.5)", "get()",
+        "ternary(2.0)", "get()", "ternary(0.5)", "get()", "branch(2.0)", "get()", "branch(0.5)", "get()" } },
     // The element's address is made before the loop; each iteration's copy of the method reads
     // the reference through it, after the previous copy's body gave its registers up.
     { "an inlined method's reference to an element, in a loop whose body addresses another element",
@@ -937,6 +984,17 @@ const test::ReferenceProgram valueCases[] = {
       " return p.a + o.a + t[1] + s[1] + (float) (sj[2] + si[2] + p.b + p.q[1] + o.q[1] + st[1].b * 10 + ss[1].b); }\n",
       {},
       { "f()", "f()" } },
+    // Each object of a struct without data members still has an address of its own.
+    { "structs with methods and no data members, alone, in spans and as members",
+      "struct S { float get() { return 2.0f; } int twice(int x) { return x * 2; } };\n"
+      "struct T { int k = 3; S e; float z = 0.5f; int get() { return k + e.twice(k); } };\n"
+      "S o;\nspan<S, 3> ss;\nT t;\nspan<T, 2> ts;\n"
+      "float f() { return o.get(); }\n"
+      "int g() { int n = 0; for (auto& e : ss) { n += e.twice(n + 1); } return n; }\n"
+      "float h() { S l; span<S, 2> ls; float r = l.get(); for (auto e : ls) { r += e.get() * 3.0f; } return r + ss[1].get(); }\n"
+      "int k() { ts[1].k = 4; ts[0].z = 2.0f; return t.get() + ts[1].get() * 10 + (int) (ts[0].z * ts[1].z * 100.0f); }\n",
+      {},
+      { "f()", "g()", "h()", "k()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",

@@ -62,7 +62,8 @@ TEST (TypeLayout, SizesAlignmentsAndOffsets)
     const LayoutCase cases[] = {
         { "float then double", floatDouble, 16, 4, { { "a", 0 }, { "b", 8 } } },
         { "double then float: no trailing padding", doubleFloat, 12, 8, { { "a", 0 }, { "b", 8 } } },
-        { "empty struct", makeStruct ("E", {}), 0, 0, {} },
+        // Without data members an object still takes a byte, so each one has an address of its own.
+        { "empty struct", makeStruct ("E", {}), 1, 1, {} },
         { "struct holding a struct", makeStruct ("O", { { "inner", TypeDesc (doubleFloat) }, { "x", Types::Float } }), 16, 8, { { "inner", 0 }, { "x", 12 } } },
         { "struct holding a struct second", makeStruct ("P", { { "a", Types::Float }, { "inner", TypeDesc (doubleFloat) } }), 20, 4, { { "a", 0 }, { "inner", 8 } } },
         { "struct holding a span", makeStruct ("Q", { { "a", Types::Float }, { "s", TypeDesc (span (Types::Double, 2)) } }), 24, 4, { { "s", 8 } } },
