@@ -30,13 +30,8 @@ inline double gainToDecibel (double x) noexcept
 /** "DryAmount": the decibels of 1 - x held to 0 ... 1. */
 inline double dryAmount (double x) noexcept
 {
-    double y = 1.0 - x;
-
-    if (y < 0.0)
-        return -100.0;
-
-    y = juce::jmin (1.0, y);
-    return y <= 0.0 ? -100.0 : juce::jmax (20.0 * std::log10 (y), -100.0);
+    const double y = 1.0 - x;
+    return y < 0.0 ? -100.0 : gainToDecibel (juce::jmin (1.0, y));
 }
 
 // The conversions of a chain as types: a chain is one function object over a conversion and the
