@@ -4,6 +4,7 @@
 #include "devtools/debug/DebugInformation.h"
 #include "jit/scopes/ClassScope.h"
 
+#include <asmjit/x86.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
@@ -67,6 +68,18 @@ public:
     /** The asmjit compiler of the function being compiled; set by the function that compiles
         itself, null between functions. */
     asmjit::x86::Compiler* asmCompiler = nullptr;
+
+    /** The code holder and asmjit compiler the functions of a compile are emitted with, one
+        function after the other: asmjit's arenas keep the memory they grew to between functions
+        instead of going back to the heap (some ten large blocks a function). Made at the first
+        function; a function that fails drops them, since asmjit may be left inside it. */
+    struct FunctionEmitter
+    {
+        asmjit::CodeHolder code;
+        std::unique_ptr<asmjit::x86::Compiler> compiler;
+    };
+
+    std::unique_ptr<FunctionEmitter> functionEmitter;
     juce::String assembly;
 
     /** Whether the functions write their listing into assembly. */

@@ -335,14 +335,38 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
         throwError ("No runtime to compile into");
 
     asmjit::StringLogger logger;
-    asmjit::CodeHolder codeHolder;
+
+    if (cc->functionEmitter == nullptr)
+        cc->functionEmitter = std::make_unique<ClassCompiler::FunctionEmitter>();
+
+    // A function that fails part-way leaves asmjit inside it: the next one starts afresh.
+    struct EmitterGuard
+    {
+        ~EmitterGuard()
+        {
+            if (! finished)
+                c->functionEmitter.reset();
+        }
+
+        ClassCompiler* c;
+        bool finished = false;
+    } emitterGuard { cc };
+
+    auto& codeHolder = cc->functionEmitter->code;
     codeHolder.init (runtime->environment());
 
     if (cc->createAssemblyListing)
         codeHolder.setLogger (&logger);
     codeHolder.setErrorHandler (this);
 
-    auto x86 = std::make_unique<asmjit::x86::Compiler> (&codeHolder);
+    auto& emitter = cc->functionEmitter->compiler;
+
+    if (emitter == nullptr)
+        emitter = std::make_unique<asmjit::x86::Compiler> (&codeHolder);
+    else if (codeHolder.attach (emitter.get()) != asmjit::kErrorOk)
+        throwError ("Can't start the function's code");
+
+    auto* x86 = emitter.get();
     addShortJumpPass (*x86);
 
     hasObjectPtr = scope->getParent() != nullptr && scope->getParent()->getScopeType() == BaseScope::Class;
@@ -369,7 +393,7 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
         FunctionScope* fs;
     } openFunction { cc, functionScope.get() };
 
-    cc->asmCompiler = x86.get();
+    cc->asmCompiler = x86;
     cc->registerPool.clear();
     functionScope->asmFunction = funcNode;
     functionScope->hasObjectPointer = hasObjectPtr;
@@ -387,7 +411,7 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
     x86->endFunc();
     cc->mostVirtualRegistersInAFunction = juce::jmax (cc->mostVirtualRegistersInAFunction, static_cast<int> (x86->virtRegs().size()));
     x86->finalize();
-    x86.reset();
+    codeHolder.detach (x86);
 
     void* entry = nullptr;
 
@@ -407,8 +431,12 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
         const auto header = "; function " + data.getSignature ({}) + "\n";
         cc->appendToListing (header.toRawUTF8(), header.getNumBytesAsUTF8());
         cc->appendAsmjitListing (logger.data(), logger.dataSize());
-        codeHolder.setLogger (nullptr);
     }
+
+    codeHolder.setLogger (nullptr);
+    codeHolder.resetErrorHandler();
+    codeHolder.reset();
+    emitterGuard.finished = true;
 
     compiler->setCurrentPass (BaseCompiler::CompilingFunctions);
 }
