@@ -142,24 +142,34 @@ void BaseCompiler::optimize (Operations::Statement* s, BaseScope* scope, bool us
 
 namespace
 {
-bool optimisationCanChangeTree (BaseCompiler::OptimizationPassBase* o) noexcept
+bool optimisationCanChangeTree (BaseCompiler::OptimizationPassBase* o, BaseCompiler::Pass stage) noexcept
 {
     auto* treeOptimization = o != nullptr ? o->asTreeOptimization() : nullptr;
-    return treeOptimization == nullptr || treeOptimization->canChangeTree();
+    return treeOptimization == nullptr || (treeOptimization->canChangeTree() && treeOptimization->mayOptimiseInStage (stage));
 }
 } // namespace
 
 void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseScope* scope,
                                      juce::OwnedArray<OptimizationPassBase>& list, bool logRepeats)
 {
-    // An error thrown out of a sweep leaves no restart behind for the next walk.
-    struct ClearedRestart
+    // An error thrown out of a sweep leaves no restart behind for the next walk, and the
+    // recording as the enclosing sweep (if any) had it.
+    struct SweepState
     {
-        ~ClearedRestart() { flag = false; }
-        bool& flag;
-    } clearedRestart { restartingSweep };
+        ~SweepState()
+        {
+            c.restartingSweep = false;
+            c.recordingSweep = wasRecording;
+            c.sweepVisits.resize (base);
+        }
+
+        BaseCompiler& c;
+        const bool wasRecording;
+        const size_t base;
+    } sweepState { *this, recordingSweep, sweepVisits.size() };
 
     restartingSweep = false;
+    const auto base = sweepState.base;
 
     for (;;)
     {
@@ -170,11 +180,23 @@ void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseS
         {
             currentOptimization = o;
 
-            if (swept && ! optimisationCanChangeTree (o))
+            if (swept && ! optimisationCanChangeTree (o, getCurrentPass()))
                 continue;
 
-            statement->process (this, scope);
-            swept = true;
+            if (! swept)
+            {
+                // The walk records the nodes it offers; one that changes nothing leaves the same
+                // nodes for the next optimisation, in the same order.
+                sweepVisits.resize (base);
+                recordingSweep = true;
+                statement->process (this, scope);
+                recordingSweep = sweepState.wasRecording;
+                swept = true;
+            }
+            else
+            {
+                offerRecordedVisits (o, base);
+            }
 
             if (restartingSweep)
             {
@@ -191,6 +213,28 @@ void BaseCompiler::runOptimizations (Operations::Statement::Ptr statement, BaseS
         // The text is made only for a log that takes it: most sweeps end in a repeat.
         if (logRepeats && isLogging (VerboseProcessMessage))
             logMessage (VerboseProcessMessage, "Repeat optimizations");
+    }
+}
+
+void BaseCompiler::offerRecordedVisits (OptimizationPassBase* o, size_t first)
+{
+    auto* optimization = o != nullptr ? o->asTreeOptimization() : nullptr;
+
+    if (optimization == nullptr)
+        return;
+
+    // By index: an optimisation may run a sweep of its own, which appends and removes visits.
+    const auto end = sweepVisits.size();
+
+    for (auto i = first; i < end; ++i)
+    {
+        const auto v = sweepVisits[i];
+
+        if (optimization->mayOptimise (*v.node) && v.node->isAttached() && optimization->optimise (this, v.scope, v.node))
+        {
+            restartingSweep = true;
+            return;
+        }
     }
 }
 

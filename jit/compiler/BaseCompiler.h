@@ -148,6 +148,19 @@ public:
         every node without doing more, and the driver starts the sweep again and clears it. */
     bool restartingSweep = false;
 
+    /** A node a sweep offered to its optimisation, with the scope it was processed in. */
+    struct SweepVisit
+    {
+        Operations::Statement* node;
+        BaseScope* scope;
+    };
+
+    /** While set, every node a sweep offers to its optimisation is appended to sweepVisits: the
+        tree a sweep leaves unchanged is then offered to the next optimisations in the same
+        order without walking it again (a walk costs several times the offers). */
+    bool recordingSweep = false;
+    std::vector<SweepVisit> sweepVisits;
+
     juce::OwnedArray<OptimizationPassBase> passes;
     int verbosity = 6;
     Pass currentPass = ParsingClassStatements;
@@ -155,6 +168,10 @@ public:
 
 private:
     void runOptimizations (Operations::Statement::Ptr statement, BaseScope* scope, juce::OwnedArray<OptimizationPassBase>& list, bool logRepeats);
+
+    /** Offers the recorded visits from index first on to the optimisation, in order, as a walk
+        of the unchanged tree would; sets restartingSweep at the first change. */
+    void offerRecordedVisits (OptimizationPassBase* o, size_t first);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (BaseCompiler)
     JUCE_DECLARE_NON_COPYABLE (BaseCompiler)
@@ -181,6 +198,11 @@ struct OptimizationPass : public BaseCompiler::OptimizationPassBase
         asked first at every node, so that most nodes are passed by without the reference and
         the call optimise takes. */
     virtual bool mayOptimise (const Operations::Statement&) const noexcept { return true; }
+
+    /** False for an optimisation stage in which mayOptimise answers false at every node: once
+        another optimisation has swept the statement in that stage, the driver leaves this one
+        out, as its sweep would only repeat the same visits. */
+    virtual bool mayOptimiseInStage (BaseCompiler::Pass) const noexcept { return true; }
 
     OptimizationPass* asTreeOptimization() noexcept final { return this; }
 

@@ -129,6 +129,7 @@ public:
 
     /** Immediates and assignments of the second stage. */
     bool mayOptimise (const Operations::Statement& s) const noexcept override;
+    bool mayOptimiseInStage (BaseCompiler::Pass stage) const noexcept override { return stage == BaseCompiler::OptimizationStage2; }
 
 private:
     bool removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a) const;

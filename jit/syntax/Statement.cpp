@@ -48,6 +48,9 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
     if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
         return;
 
+    if (compiler->recordingSweep)
+        compiler->sweepVisits.push_back ({ this, scope });
+
     auto* optimization = compiler->currentOptimization != nullptr ? compiler->currentOptimization->asTreeOptimization() : nullptr;
 
     // Both tests only look; the optimisation's own one is the cheaper.

@@ -31,6 +31,7 @@ struct RecordingNode : public Statement
     {
         passes.push_back (compiler->getCurrentPass());
         Statement::process (compiler, scope);
+        processAllChildren (compiler, scope);
     }
 
     TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
@@ -112,11 +113,59 @@ TEST_F (ClassCompiler_, AChangeRestartsTheSweepAndLogsTheRepeat)
     c->passes.add (second);
 
     const auto passes = runRecordingTree (*c);
-    // Stage 1: first changes (restart), then first and second; stage 2: first and second.
+    // Stage 1: first changes (restart), then first and second; stage 2: first and second. Only
+    // the first optimisation of a sweep walks the tree: the second is offered what it recorded.
     EXPECT_EQ (first->calls, 3);
     EXPECT_EQ (second->calls, 2);
-    EXPECT_EQ (std::count (passes.begin(), passes.end(), 3), 3);
+    EXPECT_EQ (std::count (passes.begin(), passes.end(), 3), 2);
     EXPECT_EQ (log.lines, juce::StringArray ("-- Repeat optimizations\n"));
+}
+
+// Names the nodes it is offered; changes at the offers listed in changeAt (counted from 1).
+struct OrderOptimization : public OptimizationPass
+{
+    OrderOptimization (juce::String& o, std::vector<int> changes) : order (o), changeAt (std::move (changes)) {}
+    juce::Identifier getName() const override { return "Order"; }
+
+    bool optimise (BaseCompiler*, BaseScope*, Statement::Ptr s) override
+    {
+        order << s->location.location.getAddress()[0];
+        return std::find (changeAt.begin(), changeAt.end(), ++calls) != changeAt.end();
+    }
+
+    juce::String& order;
+    std::vector<int> changeAt;
+    int calls = 0;
+};
+
+TEST_F (ClassCompiler_, LaterOptimizationsAreOfferedTheNodesOfTheWalkInItsOrder)
+{
+    // A statement p with the children a, b and c, each named by the text it points at; the
+    // second optimisation changes at its third offer (b), so the sweep starts again with a
+    // fresh walk.
+    const juce::String text ("pabc");
+    std::vector<int> passes;
+    const auto at = [&] (int i) { return Statement::Location (text.getCharPointer(), text.getCharPointer() + i); };
+    SyntaxTree::Ptr tree = new SyntaxTree (at (0), {});
+    Statement::Ptr p = new RecordingNode (at (0), passes);
+
+    for (int i = 1; i < 4; ++i)
+        p->addStatement (new RecordingNode (at (i), passes));
+
+    tree->addStatement (p);
+
+    juce::String firstOrder, secondOrder;
+    auto c = makeCompiler();
+    c->passes.add (new OrderOptimization (firstOrder, {}));
+    c->passes.add (new OrderOptimization (secondOrder, { 3 }));
+    c->executePass (BaseCompiler::OptimizationStage1, c->getFunctionClass()->getClassScope(), tree.get());
+
+    EXPECT_EQ (firstOrder, "pabcpabc");
+    EXPECT_EQ (secondOrder, "pabpabc");
+    EXPECT_EQ (std::count (passes.begin(), passes.end(), BaseCompiler::OptimizationStage1), 8); // two walks of four nodes
+    EXPECT_FALSE (c->restartingSweep);
+    EXPECT_FALSE (c->recordingSweep);
+    EXPECT_TRUE (c->sweepVisits.empty());
 }
 
 TEST_F (ClassCompiler_, OptimizationsComeFromTheGlobalList)
@@ -276,6 +325,49 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
         ASSERT_NE (f.functionPointer, nullptr);
         EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (5), 5 + expectedOffset);
         EXPECT_LT (c.getClassCompiler().mostVirtualRegistersInAFunction, 16) << passes.joinIntoString (",");
+    }
+}
+
+TEST (ClassCompilerFunctions, EveryFunctionOfACompileStartsWithItsOwnVirtualRegisters)
+{
+    // The functions of a compile are emitted one after the other through one asmjit compiler,
+    // which must not carry a function's registers or code into the next; so must a compile
+    // after a failed one on the same compiler.
+    juce::String p ("int state = 0;\n");
+
+    for (int i = 0; i < 40; ++i)
+        p << "int f" << i << " (int x) { int y = x * " << (i + 2) << "; if (y > 10) state += y; else y = y - " << i
+          << "; return y > " << i << " ? y : state; }\n";
+
+    GlobalScope global;
+    Compiler c (global);
+    c.setAssemblyListing (false);
+
+    for (const auto& text : { p, juce::String ("int f0 (int x) { return x }"), p })
+    {
+        auto obj = c.compileJitObject (text);
+
+        if (text != p)
+        {
+            EXPECT_NE (c.getLastError(), "");
+            continue;
+        }
+
+        ASSERT_EQ (c.getLastError(), "");
+        EXPECT_LT (c.getClassCompiler().mostVirtualRegistersInAFunction, 16);
+        int state = 0;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto f = obj.getFunction (juce::Identifier ("f" + juce::String (i)));
+            ASSERT_NE (f.functionPointer, nullptr) << i;
+            const int y = 3 * (i + 2) > 10 ? 3 * (i + 2) : 3 * (i + 2) - i;
+
+            if (3 * (i + 2) > 10)
+                state += y;
+
+            EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (3), y > i ? y : state) << i;
+        }
     }
 }
 
