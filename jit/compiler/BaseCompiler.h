@@ -3,6 +3,7 @@
 #include "jit/compiler/NamespaceHandler.h"
 #include "jit/scopes/DebugHandlers.h"
 #include "jit/syntax/Statement.h"
+#include "jit/types/AddressPairTable.h"
 
 #include <string>
 #include <unordered_map>
@@ -124,12 +125,10 @@ public:
         const Operations::Statement* root = nullptr;
         int passNumber = -1;
 
-        /** An open-addressing table of first references (null is an empty slot; the size is
-            a power of two, at most half full), hashed by the variable's final identifier and
-            scope: no text is built and no node allocated per variable, as a function of
-            thousands of locals walks it twice. */
-        std::vector<const Operations::Statement*> slots;
-        size_t numUsed = 0;
+        /** The first reference of each variable by its final identifier's text and its scope:
+            no text is built and no node allocated per variable, and a probe reads no node, as
+            a function of thousands of locals walks it twice. */
+        AddressPairTable<const Operations::Statement*> table;
     };
 
     FirstReferences firstReferences;

@@ -8,9 +8,10 @@
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/AddressPairTable.h"
 #include "jit/types/CachedCast.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 namespace tumo
@@ -57,23 +58,22 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         bool kept;
     };
 
-    // By the final identifier's pooled text; the full id decides among equal names.
-    std::unordered_map<const void*, std::vector<Local>> locals;
-    std::vector<std::vector<VariableReference*>> releasedAfter (static_cast<size_t> (block.getNumChildStatements()));
+    // In one block each, indexed by the final identifier's pooled text (the full id decides
+    // among equal names): a block of ten thousand locals made a heap node and a list for each.
+    std::vector<Local> locals;
+    AddressPairTable<int> localsByName;
     bool definesReference = false;
 
-    const auto findLocal = [&locals] (const QualifiedId& id) -> Local* {
-        const auto it = locals.find (id.getIdentifier().getCharPointer().getAddress());
+    const auto findLocal = [&locals, &localsByName] (const QualifiedId& id) -> Local* {
+        const auto* index = localsByName.find (id.getIdentifier().getCharPointer().getAddress(), nullptr, [&] (int i) {
+            return locals[static_cast<size_t> (i)].definition->symbol.id == id;
+        });
 
-        if (it != locals.end())
-            for (auto& l : it->second)
-                if (l.definition->symbol.id == id)
-                    return &l;
-
-        return nullptr;
+        return index != nullptr ? &locals[static_cast<size_t> (*index)] : nullptr;
     };
 
-    std::vector<Local*> named;
+    // Indices into locals: the list grows while the block is read.
+    std::vector<int> named;
 
     for (int i = 0; i < block.getNumChildStatements() && ! definesReference; ++i)
     {
@@ -90,7 +90,10 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
 
                 if (! t.isComplexType() && ! t.isRef && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double)
                     && findLocal (target->symbol.id) == nullptr)
-                    locals[target->symbol.id.getIdentifier().getCharPointer().getAddress()].push_back ({ target, i, false });
+                {
+                    localsByName.add (target->symbol.id.getIdentifier().getCharPointer().getAddress(), nullptr, static_cast<int> (locals.size()));
+                    locals.push_back ({ target, i, false });
+                }
             }
         }
 
@@ -104,25 +107,32 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                 definesReference = true;
             else if (auto* v = cachedCast<VariableReference> (st))
                 if (auto* l = findLocal (v->symbol.id))
-                    named.push_back (l);
+                    named.push_back (static_cast<int> (l - locals.data()));
 
             return definesReference;
         };
 
         forEachNode (child.get(), visit);
 
-        for (auto* l : named)
+        for (auto index : named)
         {
-            l->lastStatement = i;
-            l->kept = l->kept || holdsReturn;
+            auto& l = locals[static_cast<size_t> (index)];
+            l.lastStatement = i;
+            l.kept = l.kept || holdsReturn;
         }
     }
 
+    // The locals given up after each statement, in statement order (the order among those of
+    // one statement does not matter: the pool hands out free registers in its own order).
+    std::vector<std::pair<int, VariableReference*>> releases;
+
     if (! definesReference)
-        for (auto& entry : locals)
-            for (auto& l : entry.second)
-                if (! l.kept)
-                    releasedAfter[static_cast<size_t> (l.lastStatement)].push_back (l.definition);
+        for (auto& l : locals)
+            if (! l.kept)
+                releases.emplace_back (l.lastStatement, l.definition);
+
+    std::stable_sort (releases.begin(), releases.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    size_t nextRelease = 0;
 
     auto& pool = compiler->registerPool;
 
@@ -132,11 +142,9 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         if (auto c = block.getChildStatement (i); c != nullptr && i >= firstToEmit)
             c->process (compiler, scope);
 
-        if (definesReference || i >= static_cast<int> (releasedAfter.size()))
-            continue;
-
-        for (auto* definition : releasedAfter[static_cast<size_t> (i)])
+        for (; nextRelease < releases.size() && releases[nextRelease].first == i; ++nextRelease)
         {
+            auto* definition = releases[nextRelease].second;
             auto* declared = definition->variableScope.get();
 
             if (declared == nullptr)

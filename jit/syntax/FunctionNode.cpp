@@ -410,6 +410,13 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
 
     x86->endFunc();
     cc->mostVirtualRegistersInAFunction = juce::jmax (cc->mostVirtualRegistersInAFunction, static_cast<int> (x86->virtRegs().size()));
+
+    // The pool and the first-reference table are done with once the code is emitted: given
+    // back before asmjit's allocator takes its own memory, a long function's compile peaks
+    // lower and the allocator reuses blocks already touched.
+    cc->registerPool.clear();
+    cc->firstReferences = {};
+
     x86->finalize();
     codeHolder.detach (x86);
 

@@ -124,53 +124,25 @@ FirstReferenceSearch findFirstReference (Statement* s, const VariableReference& 
 
 namespace
 {
-size_t firstReferenceHash (const VariableReference& v) noexcept
+const void* nameKeyOf (const VariableReference& v) noexcept
 {
-    const auto name = reinterpret_cast<uintptr_t> (v.symbol.id.getIdentifier().getCharPointer().getAddress());
-    const auto scope = reinterpret_cast<uintptr_t> (v.variableScope.get());
-    const auto h = (name ^ (scope * 0x9e3779b97f4a7c15ull)) * 0xff51afd7ed558ccdull;
-    return static_cast<size_t> (h ^ (h >> 29));
+    return v.symbol.id.getIdentifier().getCharPointer().getAddress();
 }
 
-bool isSameVariable (const VariableReference& a, const VariableReference& b) noexcept
+/** The first reference of the reference's variable in the table, or null. */
+const Statement* findFirstReferenceIn (BaseCompiler::FirstReferences& table, const VariableReference& v)
 {
-    return a.variableScope.get() == b.variableScope.get() && a.symbol.id == b.symbol.id;
-}
+    const auto* found = table.table.find (nameKeyOf (v), v.variableScope.get(), [&v] (const Statement* s) {
+        return static_cast<const VariableReference*> (s)->symbol.id == v.symbol.id;
+    });
 
-/** The slot of the reference's variable: the one holding its first reference, or the empty
-    slot where it goes. */
-const Statement*& findFirstReferenceSlot (BaseCompiler::FirstReferences& table, const VariableReference& v) noexcept
-{
-    const auto mask = table.slots.size() - 1;
-
-    for (auto i = firstReferenceHash (v) & mask;; i = (i + 1) & mask)
-    {
-        auto& slot = table.slots[i];
-
-        if (slot == nullptr || isSameVariable (*static_cast<const VariableReference*> (slot), v))
-            return slot;
-    }
+    return found != nullptr ? *found : nullptr;
 }
 
 void addFirstReference (BaseCompiler::FirstReferences& table, const VariableReference& v)
 {
-    if (2 * (table.numUsed + 1) > table.slots.size())
-    {
-        std::vector<const Statement*> old (juce::jmax<size_t> (64, 2 * table.slots.size()), nullptr);
-        std::swap (old, table.slots);
-
-        for (auto* s : old)
-            if (s != nullptr)
-                findFirstReferenceSlot (table, *static_cast<const VariableReference*> (s)) = s;
-    }
-
-    auto& slot = findFirstReferenceSlot (table, v);
-
-    if (slot == nullptr)
-    {
-        slot = &v;
-        ++table.numUsed;
-    }
+    if (findFirstReferenceIn (table, v) == nullptr)
+        table.table.add (nameKeyOf (v), v.variableScope.get(), &v);
 }
 
 /** The same walk as findFirstReference, for every variable at once: false where a missing
@@ -204,13 +176,11 @@ bool VariableReference::isFirstReferenceInTree (BaseCompiler* compiler) const
             cache.root = root;
             cache.passNumber = compiler->passNumber;
             // Small again for the next function: the table grows with what it meets.
-            cache.slots.assign (64, nullptr);
-            cache.numUsed = 0;
-
+            cache.table.clear();
             collectFirstReferences (root, cache);
         }
 
-        const auto* first = findFirstReferenceSlot (cache, *this);
+        const auto* first = findFirstReferenceIn (cache, *this);
         return first == nullptr || first == this;
     }
 
