@@ -514,6 +514,24 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
     auto result = juce::Result::ok();
     juce::ReferenceCountedArray<SampleEntry> made;
 
+    // The entries made start listening as the restore ends, however it ends (a sound whose
+    // preload cannot be read throws past it).
+    struct EntriesListenAtTheEnd
+    {
+        ~EntriesListenAtTheEnd()
+        {
+            const juce::ScopedLock il (map.indexLock);
+            for (auto* e : entries)
+                if (! e->removed)
+                    e->startListening();
+        }
+
+        SampleMap& map;
+        const juce::ReferenceCountedArray<SampleEntry>& entries;
+    };
+
+    const EntriesListenAtTheEnd entriesListen { *this, made };
+
     // A sound that cannot be made (a monolith map without its monolith) ends the restore here;
     // what follows still runs, so that the map's messages go out.
     try
@@ -534,13 +552,6 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
     catch (const juce::String& error)
     {
         result = juce::Result::fail (error);
-    }
-
-    {
-        const juce::ScopedLock il (indexLock);
-        for (auto* e : made)
-            if (! e->removed)
-                e->startListening();
     }
 
     sampler.adoptRRGroupAmount (largestRRGroupMade, everySoundMadeHadItsGroup);
