@@ -147,11 +147,16 @@ void PoolReference::setInvalid()
     file = juce::File();
 }
 
+bool PoolReference::isBareName (const juce::String& text, int type)
+{
+    return text.isNotEmpty() && ! text.startsWithChar ('{') && ! looksLikeAbsolutePath (text) && type != PoolFileHandler::SampleMaps;
+}
+
 void PoolReference::parse (MainController* mc, juce::String text)
 {
     auto* handler = mc != nullptr ? &mc->getMainFileHandler() : nullptr;
 
-    if (text.isEmpty())
+    if (text.isEmpty() || isBareName (text, fileType))
         return setInvalid();
 
     if (fileType == PoolFileHandler::AudioFiles && text.startsWith (audioFilesWildcard))
@@ -222,7 +227,7 @@ void PoolReference::parse (MainController* mc, juce::String text)
         return;
     }
 
-    // A bare relative name or a sample path without the project wildcard.
+    // A wildcard that names no rule.
     setInvalid();
 }
 } // namespace ovra

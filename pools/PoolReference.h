@@ -69,6 +69,11 @@ public:
         null when it cannot be opened or found, and for Invalid. */
     juce::InputStream* createInputStream() const;
 
+    /** True for a text that no rule resolves to a file: not empty, no wildcard and no absolute
+        path (and not a sample map's name, which is pooled as it stands). Such a text gives an
+        Invalid reference without a look at any folder. */
+    static bool isBareName (const juce::String& text, int fileType);
+
     /** JUCE's 64-bit string hash (h = h x 101 + c over the code points), as the pools store it. */
     static juce::int64 hashText (const juce::String& text) noexcept { return text.hashCode64(); }
 

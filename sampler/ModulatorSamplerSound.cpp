@@ -164,11 +164,14 @@ void ModulatorSamplerSound::loadMicPosition (const juce::ValueTree& position, Zo
     if (monolith != nullptr && isAbsoluteSamplePath (name))
         name = "{PROJECT_FOLDER}" + getRelativeSampleName (name);
 
-    PoolReference ref (getMainController(), name, samplesFileType);
+    // A bare sample name (as inside a monolith) resolves to no file; it is pooled under its own
+    // text, so that different samples never share one key. Such a name is known by its text, so
+    // the reference is built once; another name that resolves to nothing is pooled the same way.
+    const bool bare = PoolReference::isBareName (name, samplesFileType);
+    PoolReference ref = bare ? PoolReference (static_cast<PoolBase*> (pool), name, samplesFileType)
+                             : PoolReference (getMainController(), name, samplesFileType);
 
-    // A bare sample name inside a monolith resolves to no file; it is pooled under its own text,
-    // so that different samples never share one key.
-    if (ref.getReferenceString().isEmpty() && name.isNotEmpty())
+    if (! bare && ref.getReferenceString().isEmpty() && name.isNotEmpty())
         ref = PoolReference (static_cast<PoolBase*> (pool), name, samplesFileType);
 
     if (pool != nullptr && pool->isAllowingDuplicateSamples())

@@ -343,9 +343,17 @@ PoolFileHandler& SampleMap::getOwningFileHandler() const
     return sampler.getMainController()->getMainFileHandler();
 }
 
-ModulatorSamplerSoundPool* SampleMap::getSamplePool() const
+ModulatorSamplerSoundPool* SampleMap::findSamplePool() const
 {
     return getSamplePoolOf (getOwningFileHandler());
+}
+
+ModulatorSamplerSoundPool* SampleMap::getSamplePool() const
+{
+    if (auto* p = rebuildPool.load())
+        return p;
+
+    return findSamplePool();
 }
 
 int SampleMap::getNumRRGroups() const
@@ -426,6 +434,7 @@ void SampleMap::removeListener (Listener* l)
 //==============================================================================
 void SampleMap::setNewValueTree (const juce::ValueTree& tree, bool listenNow)
 {
+    const ScopedRebuildPool rebuild (*this);
     data.removeListener (this);
     sampler.removeAllSounds();
     clearEntries();
@@ -461,11 +470,12 @@ juce::StringArray SampleMap::getMicPositionTokens() const
 juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
 {
     const juce::ScopedWriteLock sl (sampler.getSoundLock());
+    const ScopedRebuildPool rebuild (*this);
 
     // The map starts listening once the sounds are made: the sounds write into their trees as
     // they are made ("Duplicate", "NormalizedPeak"), which is no edit to hear (the load resets
     // the unsaved-changes mark), and every write would otherwise call the map's listener too.
-    // The entries listen from the start: their listener lists are allocated before any sound,
+    // So do the entries, all in one pass afterwards: their listener lists are then allocated
     // side by side, which keeps an edit of every sample fast.
     setNewValueTree (tree, false);
 
@@ -502,6 +512,25 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
     const int numChildren = data.getNumChildren();
 
     auto result = juce::Result::ok();
+    juce::ReferenceCountedArray<SampleEntry> made;
+
+    // The entries made start listening as the restore ends, however it ends (a sound whose
+    // preload cannot be read throws past it).
+    struct EntriesListenAtTheEnd
+    {
+        ~EntriesListenAtTheEnd()
+        {
+            const juce::ScopedLock il (map.indexLock);
+            for (auto* e : entries)
+                if (! e->removed)
+                    e->startListening();
+        }
+
+        SampleMap& map;
+        const juce::ReferenceCountedArray<SampleEntry>& entries;
+    };
+
+    const EntriesListenAtTheEnd entriesListen { *this, made };
 
     // A sound that cannot be made (a monolith map without its monolith) ends the restore here;
     // what follows still runs, so that the map's messages go out.
@@ -512,11 +541,10 @@ juce::Result SampleMap::restoreFromValueTree (const juce::ValueTree& tree)
         // monolith the first sound ends the restore, so only its entry is made.
         const bool monolithMissing = getSaveMode() == 2 && currentMonolith == nullptr;
         const int numEntries = monolithMissing ? juce::jmin (1, numChildren) : numChildren;
-        juce::ReferenceCountedArray<SampleEntry> made;
         made.ensureStorageAllocated (numEntries);
 
         for (int i = 0; i < numEntries; ++i)
-            made.add (addEntry (data.getChild (i), i));
+            made.add (addEntry (data.getChild (i), i, false));
 
         for (auto* e : made)
             addSoundFromTree (e);
@@ -742,9 +770,10 @@ void SampleMap::sendSamplesRemovedMessage()
 }
 
 //==============================================================================
-SampleMap::SampleEntry::SampleEntry (SampleMap& owner, const juce::ValueTree& sample) : map (owner), tree (sample)
+SampleMap::SampleEntry::SampleEntry (SampleMap& owner, const juce::ValueTree& sample, bool listenNow) : map (owner), tree (sample)
 {
-    tree.addListener (this);
+    if (listenNow)
+        startListening();
 }
 
 SampleMap::SampleEntry::~SampleEntry()
@@ -756,6 +785,12 @@ void SampleMap::SampleEntry::stopListening()
 {
     if (listening.exchange (false))
         tree.removeListener (this);
+}
+
+void SampleMap::SampleEntry::startListening()
+{
+    if (! listening.exchange (true))
+        tree.addListener (this);
 }
 
 void SampleMap::SampleEntry::valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id)
@@ -770,9 +805,9 @@ void SampleMap::SampleEntry::valueTreePropertyChanged (juce::ValueTree& t, const
         map.notifier.addPropertyChange (*s, pendingSlot, id, t.getProperty (id));
 }
 
-SampleMap::SampleEntry::Ptr SampleMap::addEntry (const juce::ValueTree& sample, int index)
+SampleMap::SampleEntry::Ptr SampleMap::addEntry (const juce::ValueTree& sample, int index, bool listenNow)
 {
-    SampleEntry::Ptr e = new SampleEntry (*this, sample);
+    SampleEntry::Ptr e = new SampleEntry (*this, sample, listenNow);
     e->indexWhenAdded = index;
     const juce::ScopedLock sl (indexLock);
     entries.insert (index, e.get());

@@ -218,7 +218,8 @@ private:
     {
         using Ptr = juce::ReferenceCountedObjectPtr<SampleEntry>;
 
-        SampleEntry (SampleMap& owner, const juce::ValueTree& sample);
+        /** listenNow false: the entry starts listening with startListening(). */
+        SampleEntry (SampleMap& owner, const juce::ValueTree& sample, bool listenNow);
         ~SampleEntry() override;
 
         void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override;
@@ -227,6 +228,8 @@ private:
             entry leaves the map). The last reference may go on a loading thread later, and a
             listener removed there would race the tree's listener lists. */
         void stopListening();
+        /** On the thread that changes the map's tree, as stopListening. */
+        void startListening();
 
         SampleMap& map;
         juce::ValueTree tree;
@@ -236,13 +239,25 @@ private:
         bool removed = false;                                        // guarded by indexLock
         int indexWhenAdded = -1;
         Notifier::PendingSlot pendingSlot;
-        std::atomic<bool> listening { true };
+        std::atomic<bool> listening { false };
     };
 
-    SampleEntry::Ptr addEntry (const juce::ValueTree& sample, int index);
+    SampleEntry::Ptr addEntry (const juce::ValueTree& sample, int index, bool listenNow = true);
     void clearEntries();
 
     void setNewValueTree (const juce::ValueTree& tree, bool listenNow = true);
+    ModulatorSamplerSoundPool* findSamplePool() const;
+
+    /** While a rebuild makes or drops its sounds, every sound asks for the pool: it is looked up
+        once for the rebuild (the owning file handler does not change meanwhile). */
+    struct ScopedRebuildPool
+    {
+        explicit ScopedRebuildPool (SampleMap& m) : map (m), previous (m.rebuildPool.load()) { map.rebuildPool.store (map.findSamplePool()); }
+        ~ScopedRebuildPool() { map.rebuildPool.store (previous); }
+
+        SampleMap& map;
+        ModulatorSamplerSoundPool* const previous;
+    };
     int getSaveMode() const;
     SampleMapPool& getPoolFor (const PoolReference& reference) const;
     void setMapData (SampleMapPool::Handle newData);
@@ -280,6 +295,7 @@ private:
     juce::Identifier sampleMapId;
     mutable juce::CriticalSection indexLock;
     juce::ReferenceCountedArray<SampleEntry> entries; // guarded by indexLock
+    std::atomic<ModulatorSamplerSoundPool*> rebuildPool { nullptr };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleMap)
     JUCE_DECLARE_NON_COPYABLE (SampleMap)

@@ -1,6 +1,7 @@
 // Loading a sample map of 1,000 monolith samples (mono recordings from Debian's FluidR3 SoundFont,
 // repeated under 1,000 names), beside making the same 1,000 streaming sounds straight from the
-// monolith without a map, sampler sounds or pool in the same run; and the pool's memory total of
+// monolith without a map, sampler sounds or pool in the same run (each with the range and loop
+// of its sample, so that both sides read the same preloads); and the pool's memory total of
 // the loaded map beside the growth of the resident memory while it loads. Then maps of 1,000 to
 // 50,000 samples (one monolith each): load time and the edit of one property of every sample, per
 // size, beside the same edits of the bare tree, and how the edits grow from 5,000 to 50,000.
@@ -106,28 +107,52 @@ void LoadThousandSampleMap (benchmark::State& state)
     ovra::ModulatorSampler sampler (&mc, "Sampler", 0);
     auto& map = *sampler.getSampleMap();
 
+    // The tree handed to the map is the caller's: it is copied before the clock starts and let go
+    // after it stops, as the peer reads a tree that was made before its clock and outlives it.
     auto ours = [&]
     {
+        const auto input = mat.set.sampleMap.createCopy();
+
         return ovra::bench::timed ([&] {
-            map.loadFromValueTree (mat.set.sampleMap.createCopy());
+            map.loadFromValueTree (input);
             if (sampler.getNumSamplerSounds() != numSamples)
                 failLoudly ("the map gave " + juce::String (sampler.getNumSamplerSounds()) + " sounds");
             map.clear (juce::dontSendNotification);
         });
     };
 
+    // The bare sounds at their best: each gets its sample's range and loop while its preload
+    // waits, and reads its preload once, as a sound of the map does (a looped sample's preload
+    // holds the unrolled loop, and a short loop has its cache).
+    static const juce::Identifier sampleStart ("SampleStart"), sampleEnd ("SampleEnd"), loopStart ("LoopStart"), loopEnd ("LoopEnd"),
+        loopEnabled ("LoopEnabled");
+
+    auto makeBareSounds = [&] (ovra::ZorvMonolithInfo::Ptr info, juce::ReferenceCountedArray<ovra::StreamingSamplerSound>& sounds)
+    {
+        info->readSampleLayout (mat.set.sampleMap);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto sample = mat.set.sampleMap.getChild (i);
+            ovra::StreamingSamplerSound::Ptr s = new ovra::StreamingSamplerSound (info, 0, i);
+            s->setDelayPreloadInitialisation (true);
+            s->setSampleStart ((int) sample[sampleStart]);
+            s->setSampleEnd ((int) sample[sampleEnd]);
+            s->setLoopStart ((int) sample[loopStart]);
+            s->setLoopEnd ((int) sample[loopEnd]);
+            s->setLoopEnabled ((int) sample[loopEnabled] == 1);
+            s->setPreloadSize (sampler.getPreloadSize(), true);
+            s->setDelayPreloadInitialisation (false);
+            sounds.add (s);
+        }
+    };
+
     auto peer = [&]
     {
         ovra::ZorvMonolithInfo::Ptr info = new ovra::ZorvMonolithInfo (mat.set.files);
         return ovra::bench::timed ([&] {
-            info->readSampleLayout (mat.set.sampleMap);
             juce::ReferenceCountedArray<ovra::StreamingSamplerSound> sounds;
-            for (int i = 0; i < numSamples; ++i)
-            {
-                ovra::StreamingSamplerSound::Ptr s = new ovra::StreamingSamplerSound (info, 0, i);
-                s->setPreloadSize (sampler.getPreloadSize(), true);
-                sounds.add (s);
-            }
+            makeBareSounds (info, sounds);
         });
     };
 
@@ -136,6 +161,23 @@ void LoadThousandSampleMap (benchmark::State& state)
     map.loadFromValueTree (mat.set.sampleMap.createCopy());
     const auto grown = residentBytes() - before;
     const auto counted = map.getSamplePool()->getTotalSampleMemory();
+
+    // Both sides must end with the same sounds: the same preload lengths, loops and cached loops.
+    {
+        juce::ReferenceCountedArray<ovra::StreamingSamplerSound> bare;
+        makeBareSounds (new ovra::ZorvMonolithInfo (mat.set.files), bare);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto* a = sampler.getSamplerSound (i)->getReferenceToSound();
+            const auto* b = bare[i].get();
+
+            if (a->getPreloadBuffer().getNumSamples() != b->getPreloadBuffer().getNumSamples() || a->getLoopStart() != b->getLoopStart()
+                || a->getLoopEnd() != b->getLoopEnd() || a->isLoopEnabled() != b->isLoopEnabled() || a->getMemoryUsage() != b->getMemoryUsage())
+                failLoudly ("sample " + juce::String (i) + ": the bare streaming sound differs from the map's");
+        }
+    }
+
     map.clear (juce::dontSendNotification);
 
     ovra::bench::Medians m;

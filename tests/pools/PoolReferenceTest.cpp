@@ -70,7 +70,21 @@ TEST_F (ReferenceFixture, ParsingFollowsTheRulesOfEachFileType)
             EXPECT_EQ (r.getFile(), audioFiles().getChildFile (c.fileBelowAudioFiles));
         else
             EXPECT_EQ (r.getFile(), juce::File());
+
+        // Callers skip the parse for a bare name: that shortcut must never hide a file.
+        if (PoolReference::isBareName (c.text, c.type))
+        {
+            EXPECT_EQ (r.getMode(), PoolReference::Invalid);
+        }
     }
+
+    EXPECT_TRUE (PoolReference::isBareName ("Sub/a.wav", PoolFileHandler::Samples));
+    EXPECT_TRUE (PoolReference::isBareName ("take 7", PoolFileHandler::Samples));
+    EXPECT_FALSE (PoolReference::isBareName ("", PoolFileHandler::Samples));
+    EXPECT_FALSE (PoolReference::isBareName ("{PROJECT_FOLDER}a.wav", PoolFileHandler::Samples));
+    EXPECT_FALSE (PoolReference::isBareName ("/abs/a.wav", PoolFileHandler::Samples));
+    EXPECT_FALSE (PoolReference::isBareName ("C:\\a.wav", PoolFileHandler::Samples));
+    EXPECT_FALSE (PoolReference::isBareName ("MyMap", PoolFileHandler::SampleMaps));
 }
 
 TEST_F (ReferenceFixture, AbsolutePathsKeepTheirTextAndAreValidOnlyForAnExistingFile)
