@@ -114,8 +114,14 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     continueLabel = cc.newLabel();
     exitLabel = cc.newLabel();
 
-    // The end test follows the body, so a target without elements is skipped here.
-    if (mayBeEmpty())
+    const bool packed = ! elementwise.isEmpty() && stride == 4;
+
+    if (packed)
+        elementwise.emit (gen, p, e);
+
+    // The end test follows the body, so a target without elements is skipped here (and so is
+    // one whose elements the packed loop took all of).
+    if (packed || mayBeEmpty())
     {
         cc.cmp (p, e);
         cc.je (end);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jit/codegen/AsmCodeGenerator.h"
+#include "jit/codegen/ElementwiseLoop.h"
 
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
         function after which they are read again (one that may write the class data): they
         count as written from the loop's start, so every such call stores them first. */
     std::vector<AssemblyRegister*> classVariablesAcrossCalls;
+
+    /** A body over float elements that only computes each element from itself and values the
+        loop does not change: the elements but the last few run through it packed first. */
+    ElementwiseLoop elementwise;
 
 protected:
     /** Loads the first element's address into p and the end address into e; answers the stride. */
