@@ -199,15 +199,20 @@ bool ElementwiseLoop::matchExpression (Operations::Statement* s, const TypedSymb
     return true;
 }
 
+// Two vectors an iteration hide the latency of a short body; the loop's overhead is then shared
+// by 16 floats (8 without AVX).
+constexpr int unroll = 2;
+
+int ElementwiseLoop::getNumElementsPerGroup()
+{
+    return (hasAvx() ? 8 : 4) * unroll;
+}
+
 void ElementwiseLoop::emit (AsmCodeGenerator& gen, const x86::Gp& p, const x86::Gp& e) const
 {
     auto& cc = gen.cc;
     const bool avx = hasAvx();
     const bool avx2 = avx && hasAvx2();
-
-    // Two vectors an iteration hide the latency of a short body; the loop's overhead is then
-    // shared by 16 floats (8 without AVX).
-    constexpr int unroll = 2;
     const int vectorBytes = avx ? 32 : 16;
     const int groupBytes = vectorBytes * unroll;
 

@@ -33,6 +33,9 @@ public:
 
     bool isEmpty() const noexcept { return steps.empty(); }
 
+    /** The elements one iteration of the packed loop takes. */
+    static int getNumElementsPerGroup();
+
     /** Runs the packed loop from p up to the last whole group of elements before e (float
         elements, 4 bytes apart), leaving p at the first element the scalar loop handles. */
     void emit (AsmCodeGenerator& gen, const asmjit::x86::Gp& p, const asmjit::x86::Gp& e) const;

@@ -114,7 +114,9 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     continueLabel = cc.newLabel();
     exitLabel = cc.newLabel();
 
-    const bool packed = ! elementwise.isEmpty() && stride == 4;
+    // A span too short for one group of packed elements keeps its scalar loop alone.
+    const auto known = getKnownNumElements();
+    const bool packed = ! elementwise.isEmpty() && stride == 4 && (known < 0 || known >= elementwise.getNumElementsPerGroup());
 
     if (packed)
         elementwise.emit (gen, p, e);
@@ -405,6 +407,11 @@ int SpanLoopEmitter::setUp (AsmCodeGenerator& gen, const x86::Gp& p, const x86::
     gen.cc.mov (p, a);
     gen.cc.lea (e, x86::ptr (p, stride * n));
     return stride;
+}
+
+int SpanLoopEmitter::getKnownNumElements() const
+{
+    return spanType != nullptr ? spanType->getNumElements() : 0;
 }
 
 bool SpanLoopEmitter::mayBeEmpty() const

@@ -71,6 +71,9 @@ protected:
     /** Loads the first element's address into p and the end address into e; answers the stride. */
     virtual int setUp (AsmCodeGenerator& gen, const asmjit::x86::Gp& p, const asmjit::x86::Gp& e) = 0;
 
+    /** The number of elements when the target's type fixes it, else -1. */
+    virtual int getKnownNumElements() const { return -1; }
+
     /** Whether the target can hold no element, so the loop needs its guard. */
     virtual bool mayBeEmpty() const { return true; }
     virtual const char* getOpenComment() const { return "loop_span {"; }
@@ -95,6 +98,7 @@ public:
 
 protected:
     int setUp (AsmCodeGenerator& gen, const asmjit::x86::Gp& p, const asmjit::x86::Gp& e) override;
+    int getKnownNumElements() const override;
     bool mayBeEmpty() const override;
 };
 

@@ -208,4 +208,26 @@ TEST (JitElementwiseLoop, BlockLoopsGiveTheBitsOfGccInEveryMode)
     }
 }
 
+// Spans of floats take the packed loop too when they hold at least one group; a span shorter
+// than that, or one whose elements the body reads another way, stays scalar.
+TEST (JitElementwiseLoop, SpanLoopsGiveTheBitsOfGcc)
+{
+    const std::vector<test::ReferenceProgram> programs = {
+        { "spans of several lengths",
+          "span<float, 37> a;\nspan<float, 16> b;\nspan<float, 5> c;\nfloat k = 1.25f;\n"
+          "void fill() { float v = -2.0f; for (auto& x : a) { x = v; v += 0.375f; } for (auto& x : b) { x = v; v -= 0.5f; } for (auto& x : c) { x = v; } }\n"
+          "void scale() { for (auto& x : a) x = x * k + 0.5f; for (auto& x : b) x /= k; for (auto& x : c) x -= k; }\n"
+          "void neighbours() { for (auto& x : a) x = x + a[0]; }\n"
+          "double check() { double t = 0.0; for (auto x : a) t = t * 1.5 + (double) x; for (auto x : b) t = t * 1.5 + (double) x; for (auto x : c) t = t * 1.5 + (double) x; return t; }\n",
+          {},
+          { "fill()", "scale()", "check()", "scale()", "check()", "neighbours()", "check()" } },
+    };
+
+    std::vector<juce::StringArray> expected;
+    ASSERT_EQ (test::runCppReference (programs, expected), "");
+
+    for (size_t i = 0; i < programs.size(); ++i)
+        EXPECT_EQ (test::compareWithReference (programs[i], expected[i]), "") << programs[i].name;
+}
+
 } // namespace ElementwiseLoopTest
