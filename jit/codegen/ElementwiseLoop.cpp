@@ -6,10 +6,13 @@
 #include "jit/scopes/RootClassData.h"
 #include "jit/syntax/AssignmentNodes.h"
 #include "jit/syntax/BlockNodes.h"
+#include "jit/syntax/CallNodes.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/CachedCast.h"
+#include "jit/types/StructType.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tumo
@@ -60,14 +63,82 @@ bool hasAvx2()
 }
 } // namespace
 
-ElementwiseLoop ElementwiseLoop::match (Operations::Statement* body, const TypedSymbol& iterator, RegisterPool& pool)
+ElementwiseLoop ElementwiseLoop::match (Operations::Statement* body, const TypedSymbol& iterator, RegisterPool& pool,
+                                        const std::vector<LoopMembers::Object>& objectsInRegisters)
 {
     ElementwiseLoop loop;
+    loop.heldObjects = &objectsInRegisters;
 
     if (body == nullptr || ! isPlainFloat (iterator.typeInfo) || ! loop.matchStatement (body, iterator, pool))
         return {};
 
+    loop.heldObjects = nullptr;
     return loop;
+}
+
+bool ElementwiseLoop::matchSettlingCall (Operations::Statement* s)
+{
+    using namespace Operations;
+
+    auto* call = cachedCast<FunctionCall> (s);
+    auto* inliner = call != nullptr ? call->function.inliner.get() : nullptr;
+
+    if (inliner == nullptr || ! inliner->reachesMembersThroughGenerator || inliner->settledCounter.isNull() || call->getNumArguments() != 0
+        || call->getNumChildStatements() != 1 || heldObjects == nullptr)
+        return false;
+
+    auto* object = cachedCast<VariableReference> (call->objectExpression.get());
+    auto* declaring = object != nullptr ? object->variableScope.get() : nullptr;
+
+    if (declaring == nullptr || declaring->getScopeType() != BaseScope::Class || declaring->getRootClassScope() != declaring)
+        return false;
+
+    auto* type = dynamic_cast<StructType*> (object->symbol.typeInfo.complexType.get());
+    auto* root = declaring->getRootData();
+
+    if (type == nullptr || root == nullptr || ! root->contains (object->symbol))
+        return false;
+
+    const auto* address = static_cast<const uint8_t*> (root->getDataPointer (object->symbol.id));
+
+    // Only an object whose members the loop holds: nothing else reaches its memory.
+    const bool held = std::any_of (heldObjects->begin(), heldObjects->end(), [address] (const LoopMembers::Object& o) { return o.address == address; });
+
+    if (address == nullptr || ! held || ! isPlainFloat (type->getMemberTypeInfo (inliner->settledResult))
+        || type->getMemberTypeInfo (inliner->settledCounter).type != Types::Integer || type->getMemberTypeInfo (inliner->settledCounter).isComplexType())
+        return false;
+
+    const void* counter = address + type->getMemberOffset (inliner->settledCounter);
+
+    // One object settles the loop; a second would need a test of its own.
+    if (settledCounter != nullptr && settledCounter != counter)
+        return false;
+
+    settledCounter = counter;
+    Invariant i;
+    i.heldMember = address + type->getMemberOffset (inliner->settledResult);
+    invariants.push_back (i);
+    steps.push_back ({ StepType::loadInvariant, JitTokens::assign, static_cast<int> (invariants.size()) - 1 });
+    return true;
+}
+
+void ElementwiseLoop::emitSettledTest (AsmCodeGenerator& gen, const Label& settled) const
+{
+    auto& cc = gen.cc;
+    const auto counter = gen.registerPool->loopMembers.find (cc, settledCounter, Types::Integer, false);
+
+    if (counter.isGp())
+    {
+        cc.test (counter.as<x86::Gp>().r32(), counter.as<x86::Gp>().r32());
+    }
+    else
+    {
+        auto a = cc.newGpq();
+        cc.mov (a, reinterpret_cast<uint64_t> (settledCounter));
+        cc.cmp (x86::dword_ptr (a), 0);
+    }
+
+    cc.jle (settled);
 }
 
 bool ElementwiseLoop::matchStatement (Operations::Statement* s, const TypedSymbol& iterator, RegisterPool& pool)
@@ -132,6 +203,9 @@ bool ElementwiseLoop::matchExpression (Operations::Statement* s, const TypedSymb
 
     if (auto* imm = cachedCast<Immediate> (s))
         return addConstant (imm->value);
+
+    if (cachedCast<FunctionCall> (s) != nullptr)
+        return matchSettlingCall (s);
 
     if (auto* op = cachedCast<BinaryOp> (s))
     {
@@ -233,7 +307,7 @@ void ElementwiseLoop::emit (AsmCodeGenerator& gen, const x86::Gp& p, const x86::
     {
         auto v = newVector();
 
-        if (i.reg == nullptr && i.address != nullptr && avx)
+        if (i.heldMember == nullptr && i.reg == nullptr && i.address != nullptr && avx)
         {
             auto a = cc.newGpq();
             cc.mov (a, reinterpret_cast<uint64_t> (i.address));
@@ -244,7 +318,23 @@ void ElementwiseLoop::emit (AsmCodeGenerator& gen, const x86::Gp& p, const x86::
 
         x86::Xmm scalar;
 
-        if (i.reg != nullptr)
+        if (i.heldMember != nullptr)
+        {
+            const auto r = gen.registerPool->loopMembers.find (cc, i.heldMember, Types::Float, false);
+
+            if (r.isXmm())
+            {
+                scalar = r.as<x86::Xmm>();
+            }
+            else
+            {
+                auto a = cc.newGpq();
+                cc.mov (a, reinterpret_cast<uint64_t> (i.heldMember));
+                scalar = cc.newXmm();
+                cc.movss (scalar, x86::dword_ptr (a));
+            }
+        }
+        else if (i.reg != nullptr)
         {
             scalar = i.reg->reg.as<x86::Xmm>();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jit/codegen/AssemblyRegister.h"
+#include "jit/codegen/LoopMembers.h"
 #include "jit/parser/JitTokens.h"
 #include "jit/syntax/Statement.h"
 
@@ -29,7 +30,17 @@ public:
         than to the element, a call, a branch, another type, a read of another element...). The
         register pool must hold the state at the loop's start: the loop-invariant values are
         taken from there. */
-    static ElementwiseLoop match (Operations::Statement* body, const TypedSymbol& iterator, RegisterPool& pool);
+    static ElementwiseLoop match (Operations::Statement* body, const TypedSymbol& iterator, RegisterPool& pool,
+                                  const std::vector<LoopMembers::Object>& objectsInRegisters);
+
+    /** The body calls a member function of an object the loop holds in registers that is pure
+        only once the object has settled (a smoothed value at its target): the packed loop then
+        runs from the first element after the object settles, entered through emitSettledTest. */
+    bool waitsForSettling() const noexcept { return settledCounter != nullptr; }
+
+    /** Jumps to the label once the held object has settled (its counter is 0 or less). Called
+        where the scalar loop has stepped to its next element. */
+    void emitSettledTest (AsmCodeGenerator& gen, const asmjit::Label& settled) const;
 
     bool isEmpty() const noexcept { return steps.empty(); }
 
@@ -44,6 +55,7 @@ private:
     struct Invariant
     {
         AssemblyRegister::Ptr reg;  // held in this register at the loop's start
+        const void* heldMember = nullptr; // else the member the loop holds in a register
         const void* address = nullptr; // else read from class data here
         float constant = 0.0f;  // else this value
     };
@@ -66,6 +78,10 @@ private:
 
     bool matchStatement (Operations::Statement* s, const TypedSymbol& iterator, RegisterPool& pool);
     bool matchExpression (Operations::Statement* s, const TypedSymbol& iterator, RegisterPool& pool);
+    bool matchSettlingCall (Operations::Statement* s);
+
+    const std::vector<LoopMembers::Object>* heldObjects = nullptr;
+    const void* settledCounter = nullptr;
 
     std::vector<Step> steps;
     std::vector<Invariant> invariants;

@@ -694,7 +694,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
         loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
 
         if (iteratorByReference && gen.registerPool != nullptr)
-            loopEmitter->elementwise = ElementwiseLoop::match (body.get(), iterator, *gen.registerPool);
+            loopEmitter->elementwise = ElementwiseLoop::match (body.get(), iterator, *gen.registerPool, loopEmitter->objectsInRegisters);
 
         loopEmitter->emitLoop (gen, compiler, scope);
     }

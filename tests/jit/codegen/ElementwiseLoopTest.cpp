@@ -5,12 +5,14 @@
 // bits are compared with the same body compiled by g++ (-O0, -ffp-contract=off) in the three
 // optimisation sets. Bodies outside the pattern are in the table too: they must stay scalar and
 // still agree.
+#include "jit/types/LibraryTypes.h"
 #include "tests/jit/support/CppReference.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace ElementwiseLoopTest
 {
@@ -28,7 +30,20 @@ struct LoopCase
     /** The loop body over the element s, valid in both languages. */
     const char* body;
     bool packed;
+    /** The declarations in C++ where they differ (the library's smoothed value); the packed
+        loop that needs inlining is there only with it. */
+    const char* cppDeclarations = nullptr;
+    bool packedOnlyWithInlining = false;
 };
+
+// The smoothed value as the library defines it, over the same record.
+const char* smoothedCpp = "struct sfloat { float value = 0.0f, targetValue = 0.0f, delta = 0.0f, stepDivider = 0.0f; int numSteps = 0, stepsToDo = 0;\n"
+                          "  void prepare (double sr, double ms) { const double q = 1000.0 / sr * ms; numSteps = toInt_ (q); if (numSteps > 0) stepDivider = 1.0f / (float) numSteps; }\n"
+                          "  void set (float x) { if (numSteps != 0) { targetValue = x; delta = (x - value) * stepDivider; stepsToDo = numSteps; } else { value = x; targetValue = x; stepsToDo = 0; } }\n"
+                          "  float advance() { const float v = value; if (stepsToDo > 0) { --stepsToDo; value += delta; } return v; } };\n"
+                          "sfloat g;\nint flip = 0;\n";
+const std::string smoothedWithTarget = std::string (smoothedCpp) + "float target = 2.0f;\n";
+const char* smoothedCppWithTarget = smoothedWithTarget.c_str();
 
 const LoopCase cases[] = {
     { "gain from a class variable", "float gain = 0.5f;\n", "", "s *= gain;", true },
@@ -40,6 +55,13 @@ const LoopCase cases[] = {
     { "a value stored into the element", "float a = -0.0f;\n", "", "s = a;", true },
     { "a class variable written before the loop", "float gain = 0.5f;\n", "gain = gain * 3.0f;", "s *= gain;", true },
     { "a local computed before the loop", "float gain = 0.5f;\n", "float g = gain + 0.25f;", "s = s * g + g;", true },
+    // Packed from the element after the ramp ends: 20 steps, so blocks of 31 and more reach it.
+    { "a smoothed gain, set again in every block", "sfloat g;\nint flip = 0;\n",
+      "g.prepare(1000.0, 20.0); flip = 1 - flip; if (flip == 1) g.set(1.0f); else g.set(-0.25f);", "s *= g.advance();", true, smoothedCpp, true },
+    // A ramp of 9 steps, two a sample, set in every other block only: it also runs across blocks.
+    { "a smoothed gain with arithmetic around it", "sfloat g;\nint flip = 0;\nfloat target = 2.0f;\n",
+      "g.prepare(1000.0, 9.0); flip = 1 - flip; target = target * -1.5f; if (flip == 1) g.set(target);",
+      "s = (s - 0.5f) * g.advance() + g.advance();", true, smoothedCppWithTarget, true },
 
     // Not the pattern: each keeps its scalar loop and must still agree.
     { "a class variable written in the body", "float state = 0.0f;\n", "", "state = state + 0.25f * (s - state); s = state;", false },
@@ -97,7 +119,7 @@ juce::String cppProgram (const std::vector<float>& input)
 
     for (const auto& c : cases)
     {
-        s << "namespace c" << index << " {\n" << c.declarations << "void run(float* b_, int n_)\n{\n    " << c.before
+        s << "namespace c" << index << " {\n" << (c.cppDeclarations != nullptr ? c.cppDeclarations : c.declarations) << "void run(float* b_, int n_)\n{\n    " << c.before
           << "\n    for (int i_ = 0; i_ < n_; ++i_)\n    {\n        float& s = b_[i_];\n        " << c.body << "\n    }\n}\n}\n";
 
         for (int size : blockSizes)
@@ -183,11 +205,13 @@ TEST (JitElementwiseLoop, BlockLoopsGiveTheBitsOfGccInEveryMode)
         for (const auto& c : cases)
         {
             Compiler compiler (test::referenceRun (modes[m]).global);
+            registerLibraryTypes (compiler);
             auto obj = compiler.compileJitObject (jitProgram (c));
             ASSERT_TRUE (compiler.getLastError().isEmpty()) << c.name << ": " << compiler.getLastError();
 
             // A packed loop is one the listing shows; the rest must keep their scalar loop.
-            EXPECT_EQ (compiler.getAssemblyCode().contains ("loop_vector {"), c.packed) << c.name << " (" << modeNames[m] << ")";
+            const bool packed = c.packed && (! c.packedOnlyWithInlining || modes[m].contains ("Inlining"));
+            EXPECT_EQ (compiler.getAssemblyCode().contains ("loop_vector {"), packed) << c.name << " (" << modeNames[m] << ")";
 
             auto* f = reinterpret_cast<void (*) (void*)> (obj.getFunction (juce::Identifier ("run")).functionPointer);
             ASSERT_NE (f, nullptr) << c.name;
