@@ -3,8 +3,8 @@
 // rest. Each body here runs over blocks of sizes around the packed widths, at an aligned and an
 // unaligned start, on values that include NaN, infinities, denormals and -0.0, and its output
 // bits are compared with the same body compiled by g++ (-O0, -ffp-contract=off) in the three
-// optimisation sets. Bodies outside the pattern are in the table too: they must stay scalar and
-// still agree.
+// optimisation sets. A smoothed gain's loop enters its packed part once the ramp has ended.
+// Bodies outside the pattern are in the table too: they must stay scalar and still agree.
 #include "jit/types/LibraryTypes.h"
 #include "tests/jit/support/CppReference.h"
 
@@ -135,29 +135,14 @@ juce::String cppProgram (const std::vector<float>& input)
 
 juce::StringArray runCpp (const std::vector<float>& input)
 {
-    const auto dir = juce::File::createTempFile ("jitelementwise");
-    dir.createDirectory();
-    const auto source = dir.getChildFile ("reference.cpp");
-    const auto binary = dir.getChildFile ("reference");
-    source.replaceWithText (cppProgram (input));
-
     juce::String output;
-    const auto built = test::runShell ("g++ -std=c++17 -O0 -ffp-contract=off -fsignaling-nans -w -o " + binary.getFullPathName().quoted() + " "
-                                           + source.getFullPathName().quoted(),
-                                       output);
     juce::StringArray lines;
 
-    if (built == 0 && test::runShell (binary.getFullPathName().quoted(), output) == 0)
-    {
-        lines.addLines (output);
-        lines.removeEmptyStrings();
-    }
-    else
-    {
-        ADD_FAILURE() << output;
-    }
+    if (const auto error = test::compileAndRunCpp (cppProgram (input), output); error.isNotEmpty())
+        ADD_FAILURE() << error;
 
-    dir.deleteRecursively();
+    lines.addLines (output);
+    lines.removeEmptyStrings();
     return lines;
 }
 
