@@ -22,7 +22,7 @@ class AsmCodeGenerator;
     values the loop does not change, as a short program over a stack of values. Such a body
     runs on 8 elements at a time (4 without AVX): the packed forms of the float add, subtract,
     multiply and divide give the same bits per element as the scalar ones, so the loop's results
-    do not depend on where the packed part ends and the scalar loop takes over. */
+    do not depend on where the packed loop ends and the scalar loop takes over. */
 class ElementwiseLoop
 {
 public:

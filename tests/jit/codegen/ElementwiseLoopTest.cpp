@@ -3,7 +3,7 @@
 // rest. Each body here runs over blocks of sizes around the packed widths, at an aligned and an
 // unaligned start, on values that include NaN, infinities, denormals and -0.0, and its output
 // bits are compared with the same body compiled by g++ (-O0, -ffp-contract=off) in the three
-// optimisation sets. A smoothed gain's loop enters its packed part once the ramp has ended.
+// optimisation sets. A smoothed gain's loop enters its packed loop once the ramp has ended.
 // Bodies outside the pattern are in the table too: they must stay scalar and still agree.
 #include "jit/types/LibraryTypes.h"
 #include "tests/jit/support/CppReference.h"
