@@ -58,6 +58,12 @@ struct Inliner : public juce::ReferenceCountedObject
         the object, so a loop may keep those members in registers. */
     bool reachesMembersThroughGenerator = false;
 
+    /** For a member function without arguments that, once the int member `settledCounter` is 0
+        or less, changes nothing and answers the native member `settledResult` (a smoothed
+        value's advance): a loop may then take its calls for that member's value. Unset for
+        other functions. */
+    juce::Identifier settledCounter, settledResult;
+
     Func asmInliner;
     Func highLevelInliner;
     Func returnTypeInliner;

@@ -114,8 +114,20 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     continueLabel = cc.newLabel();
     exitLabel = cc.newLabel();
 
-    // The end test follows the body, so a target without elements is skipped here.
-    if (mayBeEmpty())
+    // A span too short for one group of packed elements keeps its scalar loop alone.
+    const auto known = getKnownNumElements();
+    const bool packed = ! elementwise.isEmpty() && stride == 4 && (known < 0 || known >= elementwise.getNumElementsPerGroup());
+
+    // A body that is pure only once an object it holds has settled enters its packed loop from
+    // the scalar one, at the first element after that.
+    const bool packedFirst = packed && ! elementwise.waitsForSettling();
+
+    if (packedFirst)
+        elementwise.emit (gen, p, e);
+
+    // The end test follows the body, so a target without elements is skipped here (and so is
+    // one whose elements the packed loop took all of).
+    if (packedFirst || mayBeEmpty())
     {
         cc.cmp (p, e);
         cc.je (end);
@@ -300,6 +312,15 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
 
     cc.add (p, stride);
 
+    const bool packedAfterSettling = packed && elementwise.waitsForSettling() && ! containsCall (afterSetUp);
+    asmjit::Label settled;
+
+    if (packedAfterSettling)
+    {
+        settled = cc.newLabel();
+        elementwise.emitSettledTest (gen, settled);
+    }
+
     // A call clobbers every register but those the callee saves, which the allocator does not
     // prefer: an end address live across the call would be spilled, reloaded on the way back
     // to the loop head and reached through one more jump each iteration. Read from a stack
@@ -320,6 +341,19 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
 
     gen.emitComment (getCloseComment());
     cc.jne (loopStart);
+
+    if (packedAfterSettling)
+    {
+        // Out of the loop's way: the packed groups, then the scalar loop for the rest, which
+        // comes back here once per element and finds no group left.
+        auto done = cc.newLabel();
+        cc.jmp (done);
+        cc.bind (settled);
+        elementwise.emit (gen, p, e);
+        cc.cmp (p, e);
+        cc.jne (loopStart);
+        cc.bind (done);
+    }
 
     if (written)
     {
@@ -399,6 +433,11 @@ int SpanLoopEmitter::setUp (AsmCodeGenerator& gen, const x86::Gp& p, const x86::
     gen.cc.mov (p, a);
     gen.cc.lea (e, x86::ptr (p, stride * n));
     return stride;
+}
+
+int SpanLoopEmitter::getKnownNumElements() const
+{
+    return spanType != nullptr ? spanType->getNumElements() : 0;
 }
 
 bool SpanLoopEmitter::mayBeEmpty() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jit/codegen/AsmCodeGenerator.h"
+#include "jit/codegen/ElementwiseLoop.h"
 
 #include <vector>
 
@@ -62,9 +63,16 @@ public:
         count as written from the loop's start, so every such call stores them first. */
     std::vector<AssemblyRegister*> classVariablesAcrossCalls;
 
+    /** A body over float elements that only computes each element from itself and values the
+        loop does not change: the elements but the last few run through it packed first. */
+    ElementwiseLoop elementwise;
+
 protected:
     /** Loads the first element's address into p and the end address into e; answers the stride. */
     virtual int setUp (AsmCodeGenerator& gen, const asmjit::x86::Gp& p, const asmjit::x86::Gp& e) = 0;
+
+    /** The number of elements when the target's type fixes it, else -1. */
+    virtual int getKnownNumElements() const { return -1; }
 
     /** Whether the target can hold no element, so the loop needs its guard. */
     virtual bool mayBeEmpty() const { return true; }
@@ -90,6 +98,7 @@ public:
 
 protected:
     int setUp (AsmCodeGenerator& gen, const asmjit::x86::Gp& p, const asmjit::x86::Gp& e) override;
+    int getKnownNumElements() const override;
     bool mayBeEmpty() const override;
 };
 

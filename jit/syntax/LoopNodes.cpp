@@ -692,6 +692,10 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
         loopEmitter->copyObjectElement = ! iteratorByReference && iterator.typeInfo.isComplexType() && ! iterator.typeInfo.isSimdType()
                                          && LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
         loopEmitter->classVariablesAcrossCalls = findClassVariablesAcrossCalls (body.get(), compiler, scope);
+
+        if (iteratorByReference && gen.registerPool != nullptr)
+            loopEmitter->elementwise = ElementwiseLoop::match (body.get(), iterator, *gen.registerPool, loopEmitter->objectsInRegisters);
+
         loopEmitter->emitLoop (gen, compiler, scope);
     }
 }

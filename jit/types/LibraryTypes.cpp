@@ -567,6 +567,8 @@ ComplexType::Ptr createSmoothedType (const QualifiedId& id)
     st->addInliner ("set", [st] (InlineData* d) { return S::inlineSet (d, *st); }, true);
     st->addInliner ("get", [st] (InlineData* d) { return S::inlineGet (d, *st); }, true);
     st->addInliner ("advance", [st] (InlineData* d) { return S::inlineAdvance (d, *st); }, true);
+    // Without steps to do, advance neither moves nor writes: it answers the value.
+    st->setSettledForm ("advance", "stepsToDo", "value");
     return ptr;
 }
 

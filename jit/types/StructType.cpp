@@ -97,6 +97,20 @@ void StructType::addInliner (const juce::Identifier& functionId, const Inliner::
     }
 }
 
+void StructType::setSettledForm (const juce::Identifier& functionId, const juce::Identifier& counter, const juce::Identifier& result)
+{
+    const auto fullId = id.getChildId (functionId);
+
+    for (auto& f : memberFunctions)
+    {
+        if (f.id == fullId && f.inliner != nullptr)
+        {
+            f.inliner->settledCounter = counter;
+            f.inliner->settledResult = result;
+        }
+    }
+}
+
 void StructType::addJitCompiledMemberFunction (const FunctionSpec& f)
 {
     memberFunctions.add (f);

@@ -80,6 +80,10 @@ public:
         registers. */
     void addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator, bool reachesMembersThroughGenerator = false);
 
+    /** Describes the inliner of every member function of that name as settled once the int
+        member counter is 0 or less, answering the member result (see `Inliner`). */
+    void setSettledForm (const juce::Identifier& functionId, const juce::Identifier& counter, const juce::Identifier& result);
+
     /** offset + padding of the first member with that id; 0 when there is none. */
     size_t getMemberOffset (const juce::Identifier& memberId) const;
 

@@ -185,17 +185,16 @@ inline int runShell (const juce::String& command, juce::String& output)
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
-/** Compiles the translation with g++ and runs it: per program the lines of its calls. An error
-    text (g++'s message) when it can't be built or run. */
-inline juce::String runCppReference (const std::vector<ReferenceProgram>& programs, std::vector<juce::StringArray>& results)
+/** Compiles a C++ source with g++ as the reference is compiled and runs it; its stdout in
+    output. An error text (g++'s message) when it can't be built or run. */
+inline juce::String compileAndRunCpp (const juce::String& sourceText, juce::String& output)
 {
     const auto dir = juce::File::createTempFile ("jitref");
     dir.createDirectory();
     const auto source = dir.getChildFile ("reference.cpp");
     const auto binary = dir.getChildFile ("reference");
-    source.replaceWithText (cppReferenceSource (programs));
+    source.replaceWithText (sourceText);
 
-    juce::String output;
     const auto built = runShell ("g++ -std=c++17 -O0 -ffp-contract=off -fwrapv -fsignaling-nans -w -o " + binary.getFullPathName().quoted()
                                      + " " + source.getFullPathName().quoted(),
                                  output);
@@ -211,6 +210,18 @@ inline juce::String runCppReference (const std::vector<ReferenceProgram>& progra
 
     if (ran != 0)
         return "the reference program failed: " + output.substring (0, 2000);
+
+    return {};
+}
+
+/** Compiles the translation with g++ and runs it: per program the lines of its calls. An error
+    text (g++'s message) when it can't be built or run. */
+inline juce::String runCppReference (const std::vector<ReferenceProgram>& programs, std::vector<juce::StringArray>& results)
+{
+    juce::String output;
+
+    if (const auto error = compileAndRunCpp (cppReferenceSource (programs), output); error.isNotEmpty())
+        return error;
 
     results.assign (programs.size(), {});
     int current = -1;
