@@ -72,7 +72,7 @@ public:
         finite value outside the range is held to it (the console names the parameter and the
         value once, at the next message-loop turn when the write came from another thread): the
         one place where scripts, stored trees, connections and host automation set a value. */
-    bool storeVoiceValue (double v) noexcept
+    forcedinline bool storeVoiceValue (double v) noexcept
     {
         if (! std::isfinite (v))
             return false;
@@ -88,7 +88,7 @@ public:
     }
 
     /** The multiplicative term; the setter only where the resulting value changed. */
-    bool setMultiplier (double m) noexcept
+    forcedinline bool setMultiplier (double m) noexcept
     {
         if (! std::isfinite (m))
             return false;
@@ -98,7 +98,7 @@ public:
     }
 
     /** The additive term; the setter only where the resulting value changed. */
-    bool setOffset (double o) noexcept
+    forcedinline bool setOffset (double o) noexcept
     {
         if (! std::isfinite (o))
             return false;
