@@ -60,7 +60,7 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
       fallback (fallbackRange),
       storeUpdater (updaterOfParameter (p))
 {
-    callback.store (new SetterHolder { [] (double) {} });
+    callback.store (new SetterOf<Setter> (Setter ([] (double) {})));
     storeUpdater.callback = [this]
     {
         reportHeldValue();
@@ -220,7 +220,11 @@ void NodeBase::Parameter::reportHeldValue()
 
 void NodeBase::Parameter::replaceCallback (const Setter& f)
 {
-    auto* fresh = new SetterHolder { f ? f : Setter ([] (double) {}) };
+    install (new SetterOf<Setter> (f ? f : Setter ([] (double) {})));
+}
+
+void NodeBase::Parameter::install (SetterHolder* fresh)
+{
     SetterHolder* old = nullptr;
 
     // The network the setter's callers compare against, also when the node is going.

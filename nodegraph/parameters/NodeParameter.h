@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 namespace vennet
 {
@@ -90,21 +91,17 @@ public:
     /** The multiplicative term; the setter only where the resulting value changed. */
     forcedinline bool setMultiplier (double m) noexcept
     {
-        if (! std::isfinite (m))
-            return false;
-
+        // A term that is not finite gives a result that is not finite, which the write refuses.
         write (&ParameterValue::multiplier, m);
-        return true;
+        return std::isfinite (m);
     }
 
     /** The additive term; the setter only where the resulting value changed. */
     forcedinline bool setOffset (double o) noexcept
     {
-        if (! std::isfinite (o))
-            return false;
-
+        // A term that is not finite gives a result that is not finite, which the write refuses.
         write (&ParameterValue::offset, o);
-        return true;
+        return std::isfinite (o);
     }
 
     /** Offset 0 and multiplier 1 in every record (all 256 with a voice index), without
@@ -126,6 +123,25 @@ public:
     /** Installs the setter (a no-op for an empty one) under the network lock; it is not called.
         Message or script thread, never from inside a setter. */
     void replaceCallback (const Setter& f);
+
+    /** The same for any other callable of one double, which is kept as it is and called with the
+        value itself (a std::function would take the value by reference, through memory, on
+        every call). */
+    template <typename F,
+              typename = std::enable_if_t<! std::is_same_v<std::decay_t<F>, Setter> && std::is_invocable_v<std::decay_t<F>&, double>>>
+    void replaceCallback (F&& f)
+    {
+        using T = std::decay_t<F>;
+
+        if constexpr (std::is_pointer_v<T>)
+            if (f == nullptr)
+            {
+                replaceCallback (Setter());
+                return;
+            }
+
+        install (new SetterOf<T> (std::forward<F> (f)));
+    }
 
     /** Calls the current setter with the current record's resulting value. */
     void callSetterWithCurrentValue() noexcept;
@@ -163,11 +179,29 @@ public:
 private:
     struct Wrapper;
 
-    /** The setter as it is shared with callers on other threads. */
+    /** The setter as it is shared with callers on other threads, called through one function
+        pointer. */
     struct SetterHolder
     {
-        Setter f;
+        virtual ~SetterHolder() = default;
+        void (*call) (SetterHolder*, double) = nullptr;
     };
+
+    template <typename T>
+    struct SetterOf final : SetterHolder
+    {
+        template <typename G>
+        explicit SetterOf (G&& g) : f (std::forward<G> (g))
+        {
+            call = [] (SetterHolder* h, double v) { static_cast<SetterOf*> (h)->f (v); };
+        }
+
+        T f;
+    };
+
+    /** Swaps in fresh (owned from here on) under the network lock, then frees the old setter
+        once no caller holds it. */
+    void install (SetterHolder* fresh);
 
     /** Inlined: a connection's chain calls it for every value it hands on. */
     forcedinline void callSetter (double v) noexcept
@@ -193,7 +227,7 @@ private:
         {
             try
             {
-                h->f (v);
+                h->call (h, v);
             }
             catch (...)
             {
