@@ -1,12 +1,16 @@
 // A connection's value chain (SubtractFromOne, a skewed range, Add into a parameter record with
-// its setter) as the connection builds it from steps, beside the same work written out by hand
-// in one function. Both sides take the same 4096 values and must leave the same sum in their
+// its setter) as the connection builds it from steps, run where chains run on the audio thread
+// (a modulation source's values, queued values of the root's parameters): on the thread that
+// renders the parameter's network and holds its lock. Beside it the same work written out by
+// hand in one function. Both sides take the same 4096 values and must leave the same sum in their
 // setters; rounds of the two alternate. The "RATIO" line gives the CPU time per value as chain /
 // hand. The goal: the chain within 1.3 times the hand-written code; a miss, or a side that took no
 // time, prints "GOAL MISSED" and fails the run.
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 
+#include "nodegraph/core/DspNetwork.h"
+#include "nodegraph/core/RenderingLockMark.h"
 #include "nodegraph/parameters/ConnectionSteps.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +25,10 @@ using namespace vennet;
 
 constexpr double goal = 1.3;
 
+struct Holder : public ovra::ScriptObjectOwner, public DspNetwork::Holder
+{
+};
+
 void compare (benchmark::State& state)
 {
     const juce::NormalisableRange<double> range (20.0, 20000.0, 0.0, 0.3);
@@ -32,7 +40,14 @@ void compare (benchmark::State& state)
     juce::ValueTree tree ("Parameter");
     tree.setProperty ("ID", "Gain", nullptr);
     tree.setProperty ("Value", 0.25, nullptr);
-    NodeBase::Parameter::Ptr parameter (new NodeBase::Parameter (nullptr, tree));
+    // A parameter of the network's root node; the network renders nothing else meanwhile.
+    Holder holder;
+    auto* network = holder.findOrCreateNetwork ("bench");
+
+    if (network == nullptr || network->getRootNode() == nullptr)
+        ovra::bench::failLoudly ("nodegraph_bench", "no network with a root node for the connection chain");
+
+    NodeBase::Parameter::Ptr parameter (new NodeBase::Parameter (network->getRootNode(), tree));
 
     double chainSum = 0.0;
     parameter->replaceCallback ([&chainSum] (double v) { chainSum += v; });
@@ -57,7 +72,15 @@ void compare (benchmark::State& state)
             handSum += next;
     };
 
-    const auto runChain = [&] { for (double v : values) chain (v); };
+    // As DspNetwork::process holds the lock and marks the thread around a block.
+    const auto runChain = [&]
+    {
+        const juce::ScopedLock sl (network->getNetworkLock());
+        const RenderingLockMark mark (network);
+
+        for (double v : values)
+            chain (v);
+    };
     const auto runHand = [&] { for (double v : values) add (mapped (subtract (v))); };
 
     // Sizing the measurement runs the hand-written side once: the chain runs once as well, so

@@ -1,6 +1,7 @@
 #include "nodegraph/core/DspNetwork.h"
 
 #include "nodegraph/containers/NodeContainerFactory.h"
+#include "nodegraph/core/RenderingLockMark.h"
 #include "nodegraph/parameters/ConnectionSteps.h"
 #include "vq_core/data/VariantBuffer.h"
 #include "vq_core/main/MainController.h"
@@ -916,6 +917,9 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
         return false;
     }
 
+    // Queued values and the nodes' modulation reach parameter setters under the lock: they need
+    // not count themselves against a setter swap (which takes the lock).
+    const RenderingLockMark mark (this);
     handOnPending();
 
     if (! canRender (buffer.getNumSamples()))
@@ -965,6 +969,9 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
         return false;
     }
 
+    // Queued values and the nodes' modulation reach parameter setters under the lock: they need
+    // not count themselves against a setter swap (which takes the lock).
+    const RenderingLockMark mark (this);
     handOnPending();
 
     if (! canRender (d.numSamples) || d.numChannels > maxChannels)

@@ -2,7 +2,6 @@
 
 #include "jit/compiler/NodeCallbacks.h"
 #include "nodegraph/parameters/ConversionSteps.h"
-#include "nodegraph/parameters/InlineParameterWrites.h"
 #include "nodegraph/parameters/ParameterData.h"
 
 #include <cmath>
@@ -40,20 +39,20 @@ namespace
 struct MultiplyStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { InlineParameterWrites::setMultiplier (*target, v); }
+    void operator() (double v) const { target->setMultiplier (v); }
 };
 
 struct AddStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { InlineParameterWrites::setOffset (*target, v); }
+    void operator() (double v) const { target->setOffset (v); }
 };
 
 // The store is deferred to the message thread and skipped for modulation targets.
 struct SetValueStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { InlineParameterWrites::setValueAndStoreAsync (*target, v); }
+    void operator() (double v) const { target->setValueAndStoreAsync (v); }
 };
 } // namespace
 

@@ -55,10 +55,12 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
     : ovra::ConstScriptingObject (ownerOfParameter (p), numParameterConstants),
       parent (p),
       data (d),
+      network (p != nullptr ? p->getRootNetwork() : nullptr),
+      lockingNetwork (const_cast<DspNetwork*> (network)),
       fallback (fallbackRange),
       storeUpdater (updaterOfParameter (p))
 {
-    callback.store (new SetterHolder { [] (double) {} });
+    callback.store (new SetterOf<Setter> (Setter ([] (double) {})));
     storeUpdater.callback = [this]
     {
         reportHeldValue();
@@ -123,101 +125,44 @@ double NodeBase::Parameter::getModValue() const noexcept
     return values.get().computeModValue();
 }
 
-template <typename Write>
-bool NodeBase::Parameter::write (Write&& writeField) noexcept
+void NodeBase::Parameter::writeVoices (Field field, double x) noexcept
 {
-    // The result the write would give: one that is not finite (a huge offset or multiplier, a
-    // NaN from a converter) is refused, so the record keeps its fields and its last result and
-    // no such value ever reaches the DSP object.
-    const auto resultAfterWrite = [&writeField] (const ParameterValue& r)
-    {
-        ParameterValue next;
-        next.value.store (r.get (r.value), std::memory_order_relaxed);
-        next.offset.store (r.get (r.offset), std::memory_order_relaxed);
-        next.multiplier.store (r.get (r.multiplier), std::memory_order_relaxed);
-        writeField (next);
-        return next.computeModValue();
-    };
-
+    // A voice rendering writes its own record, as the parameter of one record does.
     if (values.isMonophonicOrInsideVoiceRendering())
     {
         auto& r = values.get();
-        const double m = resultAfterWrite (r);
 
-        if (! std::isfinite (m))
-            return false;
+        if (writeRecord (r, field, x))
+            values.markWritten (r);
 
-        writeField (r);
-        const double old = r.modValue.exchange (m, std::memory_order_relaxed);
-        values.markWritten (r);
-        return old != m;
+        return;
     }
 
     // Every record, voice 0 first; the setter only where the resulting value changed.
     values.forEachSlot ([&] (ParameterValue& r)
                         {
-                            const double m = resultAfterWrite (r);
+                            const double m = resultWith (r, field, x);
 
                             if (! std::isfinite (m))
                                 return;
 
-                            writeField (r);
+                            (r.*field).store (x, std::memory_order_relaxed);
                             const double old = r.modValue.exchange (m, std::memory_order_relaxed);
                             values.markWritten (r);
 
                             if (old != m)
                                 callSetter (m);
                         });
-    return false;
 }
 
-bool NodeBase::Parameter::storeVoiceValue (double v) noexcept
+void NodeBase::Parameter::noteHeldValue (double v) noexcept
 {
-    if (! std::isfinite (v))
-        return false;
+    heldValue.store (v, std::memory_order_relaxed);
 
-    if (const double held = holdToRange (v); held != v)
-    {
-        heldValue.store (v, std::memory_order_relaxed);
-        v = held;
-
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            reportHeldValue();
-        else if (storeUpdater.callback)
-            storeUpdater.sendPooledChangeMessage();
-    }
-
-    const bool single = values.isMonophonicOrInsideVoiceRendering();
-    write ([v] (ParameterValue& r) { r.value.store (v, std::memory_order_relaxed); });
-
-    // The single-record path calls the setter with every value, changed or not (a refused
-    // result leaves the last one, which is what the setter hears again).
-    if (single)
-        callSetter (getModValue());
-
-    return true;
-}
-
-bool NodeBase::Parameter::setMultiplier (double m) noexcept
-{
-    if (! std::isfinite (m))
-        return false;
-
-    if (write ([m] (ParameterValue& r) { r.multiplier.store (m, std::memory_order_relaxed); }))
-        callSetter (getModValue());
-
-    return true;
-}
-
-bool NodeBase::Parameter::setOffset (double o) noexcept
-{
-    if (! std::isfinite (o))
-        return false;
-
-    if (write ([o] (ParameterValue& r) { r.offset.store (o, std::memory_order_relaxed); }))
-        callSetter (getModValue());
-
-    return true;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportHeldValue();
+    else if (storeUpdater.callback)
+        storeUpdater.sendPooledChangeMessage();
 }
 
 void NodeBase::Parameter::resetModulation() noexcept
@@ -229,12 +174,6 @@ void NodeBase::Parameter::resetModulation() noexcept
                         });
 }
 
-void NodeBase::Parameter::setValueAndStoreAsync (double v)
-{
-    if (storeVoiceValue (v) && storeArmed.load() && storeUpdater.callback)
-        storeUpdater.sendPooledChangeMessage();
-}
-
 void NodeBase::Parameter::writeStoredValue()
 {
     if (! storeArmed.load())
@@ -244,11 +183,6 @@ void NodeBase::Parameter::writeStoredValue()
     // it back does not spread record 0 over voices that hold values of their own.
     auto* node = parent.get();
     data.setPropertyExcludingListener (&treeListener, PropertyIds::Value, getValue(), node != nullptr ? node->getUndoManager() : nullptr);
-}
-
-double NodeBase::Parameter::holdToRange (double v) const noexcept
-{
-    return juce::jlimit (lowest.load (std::memory_order_relaxed), highest.load (std::memory_order_relaxed), v);
 }
 
 void NodeBase::Parameter::updateRange()
@@ -286,14 +220,17 @@ void NodeBase::Parameter::reportHeldValue()
 
 void NodeBase::Parameter::replaceCallback (const Setter& f)
 {
-    auto* fresh = new SetterHolder { f ? f : Setter ([] (double) {}) };
+    install (new SetterOf<Setter> (f ? f : Setter ([] (double) {})));
+}
+
+void NodeBase::Parameter::install (SetterHolder* fresh)
+{
     SetterHolder* old = nullptr;
 
-    auto* node = parent.get();
-
-    if (auto* network = node != nullptr ? node->getRootNetwork() : nullptr)
+    // The network the setter's callers compare against, also when the node is going.
+    if (auto* n = lockingNetwork.get())
     {
-        const juce::ScopedLock sl (network->getNetworkLock());
+        const juce::ScopedLock sl (n->getNetworkLock());
         old = callback.exchange (fresh);
     }
     else

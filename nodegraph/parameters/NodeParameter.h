@@ -3,11 +3,14 @@
 // Included by nodegraph/core/DspNetwork.h: every user of a network sees the nodes' parameters.
 #include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/core/NodeBase.h"
+#include "nodegraph/core/RenderingLockMark.h"
 #include "vq_core/notification/valuetree/PropertyListener.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 namespace vennet
 {
@@ -70,11 +73,36 @@ public:
         finite value outside the range is held to it (the console names the parameter and the
         value once, at the next message-loop turn when the write came from another thread): the
         one place where scripts, stored trees, connections and host automation set a value. */
-    bool storeVoiceValue (double v) noexcept;
+    forcedinline bool storeVoiceValue (double v) noexcept
+    {
+        if (! std::isfinite (v))
+            return false;
+
+        if (const double held = holdToRange (v); held != v)
+        {
+            noteHeldValue (v);
+            v = held;
+        }
+
+        write (&ParameterValue::value, v);
+        return true;
+    }
+
     /** The multiplicative term; the setter only where the resulting value changed. */
-    bool setMultiplier (double m) noexcept;
+    forcedinline bool setMultiplier (double m) noexcept
+    {
+        // A term that is not finite gives a result that is not finite, which the write refuses.
+        write (&ParameterValue::multiplier, m);
+        return std::isfinite (m);
+    }
+
     /** The additive term; the setter only where the resulting value changed. */
-    bool setOffset (double o) noexcept;
+    forcedinline bool setOffset (double o) noexcept
+    {
+        // A term that is not finite gives a result that is not finite, which the write refuses.
+        write (&ParameterValue::offset, o);
+        return std::isfinite (o);
+    }
 
     /** Offset 0 and multiplier 1 in every record (all 256 with a voice index), without
         recomputing or calling the setter: a connection that changes its operation starts from
@@ -84,13 +112,36 @@ public:
     /** The base value as the script method "setValueAndStoreAsync" sets it, then, unless the
         parameter is a modulation target, a deferred write of it into "Value" on the message
         thread, so that the network saves it. */
-    void setValueAndStoreAsync (double v);
+    void setValueAndStoreAsync (double v)
+    {
+        if (storeVoiceValue (v) && storeArmed.load() && storeUpdater.callback)
+            storeUpdater.sendPooledChangeMessage();
+    }
 
     // ------------------------------------------------------------------------------ setter
 
     /** Installs the setter (a no-op for an empty one) under the network lock; it is not called.
         Message or script thread, never from inside a setter. */
     void replaceCallback (const Setter& f);
+
+    /** The same for any other callable of one double, which is kept as it is and called with the
+        value itself (a std::function would take the value by reference, through memory, on
+        every call). */
+    template <typename F,
+              typename = std::enable_if_t<! std::is_same_v<std::decay_t<F>, Setter> && std::is_invocable_v<std::decay_t<F>&, double>>>
+    void replaceCallback (F&& f)
+    {
+        using T = std::decay_t<F>;
+
+        if constexpr (std::is_pointer_v<T>)
+            if (f == nullptr)
+            {
+                replaceCallback (Setter());
+                return;
+            }
+
+        install (new SetterOf<T> (std::forward<F> (f)));
+    }
 
     /** Calls the current setter with the current record's resulting value. */
     void callSetterWithCurrentValue() noexcept;
@@ -128,39 +179,129 @@ public:
 private:
     struct Wrapper;
 
-    /** The setter as it is shared with callers on other threads. */
+    /** The setter as it is shared with callers on other threads, called through one function
+        pointer. */
     struct SetterHolder
     {
-        Setter f;
+        virtual ~SetterHolder() = default;
+        void (*call) (SetterHolder*, double) = nullptr;
     };
+
+    template <typename T>
+    struct SetterOf final : SetterHolder
+    {
+        template <typename G>
+        explicit SetterOf (G&& g) : f (std::forward<G> (g))
+        {
+            call = [] (SetterHolder* h, double v) { static_cast<SetterOf*> (h)->f (v); };
+        }
+
+        T f;
+    };
+
+    /** Swaps in fresh (owned from here on) under the network lock, then frees the old setter
+        once no caller holds it. */
+    void install (SetterHolder* fresh);
 
     /** Inlined: a connection's chain calls it for every value it hands on. */
     forcedinline void callSetter (double v) noexcept
     {
+        // The renderer of the network holds the lock under which replaceCallback swaps the
+        // setter, so the swap cannot happen during its call: it skips the two locked
+        // instructions of the count, which were most of the cost of a value.
+        if (RenderingLockMark::holdsLockOf (network))
+        {
+            callHeld (v);
+            return;
+        }
+
         // The counter tells replaceCallback that a caller may still use the setter it swaps out.
         activeCalls.fetch_add (1);
+        callHeld (v);
+        activeCalls.fetch_sub (1);
+    }
 
+    forcedinline void callHeld (double v) noexcept
+    {
         if (auto* h = callback.load())
         {
             try
             {
-                h->f (v);
+                h->call (h, v);
             }
             catch (...)
             {
             }
         }
-
-        activeCalls.fetch_sub (1);
     }
 
-    template <typename Write>
-    bool write (Write&& writeField) noexcept;
+    using Field = std::atomic<double> ParameterValue::*;
+
+    /** (value + offset) * multiplier of r with x in place of field. */
+    forcedinline static double resultWith (const ParameterValue& r, Field field, double x) noexcept
+    {
+        const double value = field == &ParameterValue::value ? x : r.get (r.value);
+        const double offset = field == &ParameterValue::offset ? x : r.get (r.offset);
+        const double multiplier = field == &ParameterValue::multiplier ? x : r.get (r.multiplier);
+        return (value + offset) * multiplier;
+    }
+
+    /** Inlined for the parameter of one record, which every macro connection and modulation
+        chain writes once per value it hands on; voice records take writeVoices. */
+    forcedinline void write (Field field, double x) noexcept
+    {
+        if (values.getVoiceIndexSource() != nullptr)
+            writeVoices (field, x);
+        else
+            writeRecord (values.single(), field, x);
+    }
+
+    /** The write of the one record a value reaches. A result that is not finite (a huge offset
+        or multiplier, a NaN from a converter) is refused, so the record keeps its fields and its
+        last result and no such value reaches the DSP object. The setter hears a changed result;
+        a base value it hears every time (a refused one: the record's result again). Whether the
+        record took x. */
+    forcedinline bool writeRecord (ParameterValue& r, Field field, double x) noexcept
+    {
+        const double m = resultWith (r, field, x);
+
+        if (! std::isfinite (m))
+        {
+            if (field == &ParameterValue::value)
+                callSetter (r.computeModValue());
+
+            return false;
+        }
+
+        // A load and a store, not an exchange: that would be a locked instruction on every value,
+        // and writers racing on one record may reach the setter in either order anyway.
+        (r.*field).store (x, std::memory_order_relaxed);
+        const double old = r.get (r.modValue);
+        r.modValue.store (m, std::memory_order_relaxed);
+
+        if (old != m || field == &ParameterValue::value)
+            callSetter (m);
+
+        return true;
+    }
+
+    void writeVoices (Field field, double x) noexcept;
     void writeStoredValue();
     void updateRange();
-    double holdToRange (double v) const noexcept;
+
+    double holdToRange (double v) const noexcept
+    {
+        return juce::jlimit (lowest.load (std::memory_order_relaxed), highest.load (std::memory_order_relaxed), v);
+    }
+
+    /** Keeps v, which the range held, for the console. */
+    void noteHeldValue (double v) noexcept;
     void reportHeldValue();
 
+    /** The network of the parent node when the parameter was made, which replaceCallback locks
+        while it lives; the pointer only compared, never followed. */
+    const DspNetwork* const network;
+    const juce::WeakReference<DspNetwork> lockingNetwork;
     const juce::Range<double> fallback;
     std::atomic<double> lowest { -std::numeric_limits<double>::infinity() };
     std::atomic<double> highest { std::numeric_limits<double>::infinity() };
@@ -232,10 +373,6 @@ private:
     };
 
     Records values;
-
-    /** Writes of a connection's chain with the record's update in the chain's own code
-        (nodegraph/parameters/InlineParameterWrites.h). */
-    friend struct InlineParameterWrites;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Parameter)

@@ -284,7 +284,7 @@ double expectedConversion (const juce::String& converter, const juce::Normalisab
 TEST (ConnectionSteps, ComposedChainsLeaveTheBitsOfTheConversionThenTheParametersOwnWrite)
 {
     // Parameter "a" is driven by the chain, "b" by the conversion written out above followed by
-    // the parameter's own out-of-line write; both must hear and hold the same bits throughout.
+    // the parameter's own write called directly; both must hear and hold the same bits throughout.
     const juce::String converters[] = { "", "Identity", "SubtractFromOne", "Decibel2Gain", "Gain2Decibel", "WetAmount", "DryAmount", "Louder" };
     juce::NormalisableRange<double> symmetric (-1.0, 1.0);
     symmetric.skew = 2.0;

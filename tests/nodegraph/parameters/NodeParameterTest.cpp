@@ -5,6 +5,8 @@
 #include "tests/nodegraph/NodeGraphTestHelpers.h"
 #include "tests/support/AllocationCounter.h"
 
+#include "nodegraph/core/RenderingLockMark.h"
+
 #include <limits>
 #include <thread>
 
@@ -251,70 +253,88 @@ struct SetterProbe
 
 TEST (NodeParameter, ASetterSwappedWhileAnotherThreadCallsItIsSeenWholeAndFreedOnlyWhenNoCallHoldsIt)
 {
-    juce::ValueTree tree ("Parameter");
-    tree.setProperty ("ID", "Gain", nullptr);
-    NodeBase::Parameter::Ptr parameter (new NodeBase::Parameter (nullptr, tree));
-
-    std::atomic<int> torn { 0 }, calls { 0 }, lastSeen { -1 }, backwards { 0 };
-    std::atomic<bool> swapping { true };
-
-    const auto setterNumber = [&] (int k)
+    // The caller is any thread (counted calls), or the network's renderer, which holds the
+    // network lock around each call and counts nothing.
+    for (const bool renderer : { false, true })
     {
-        return [&, probe = std::make_shared<SetterProbe> (k)] (double)
+        SCOPED_TRACE (renderer ? "the network's renderer" : "a thread of its own");
+        NetworkRig t;
+        auto& network = t.network();
+        juce::ValueTree tree ("Parameter");
+        tree.setProperty ("ID", "Gain", nullptr);
+        NodeBase::Parameter::Ptr parameter (new NodeBase::Parameter (renderer ? network.getRootNode() : nullptr, tree));
+
+        std::atomic<int> torn { 0 }, calls { 0 }, lastSeen { -1 }, backwards { 0 };
+        std::atomic<bool> swapping { true };
+
+        const auto setterNumber = [&] (int k)
         {
-            probe->inUse.fetch_add (1);
+            return [&, probe = std::make_shared<SetterProbe> (k)] (double)
+            {
+                probe->inUse.fetch_add (1);
 
-            // Every few calls linger inside, so that swaps land while a call holds the setter.
-            if (calls.load (std::memory_order_relaxed) % 4 == 0)
-                for (int i = 0; i < 200; ++i)
-                    if (probe->inUse.load() != 1)
-                        torn.fetch_add (1);
+                // Every few calls linger inside, so that swaps land while a call holds the setter.
+                if (calls.load (std::memory_order_relaxed) % 4 == 0)
+                    for (int i = 0; i < 200; ++i)
+                        if (probe->inUse.load() != 1)
+                            torn.fetch_add (1);
 
-            if (probe->id * 7 + 3 != probe->check || probe->id < 0)
-                torn.fetch_add (1);
+                if (probe->id * 7 + 3 != probe->check || probe->id < 0)
+                    torn.fetch_add (1);
 
-            // One caller sees the setters in the order they were installed.
-            if (probe->id < lastSeen.load())
-                backwards.fetch_add (1);
+                // One caller sees the setters in the order they were installed.
+                if (probe->id < lastSeen.load())
+                    backwards.fetch_add (1);
 
-            lastSeen.store (probe->id);
-            calls.fetch_add (1, std::memory_order_relaxed);
-            probe->inUse.fetch_sub (1);
+                lastSeen.store (probe->id);
+                calls.fetch_add (1, std::memory_order_relaxed);
+                probe->inUse.fetch_sub (1);
+            };
         };
-    };
 
-    parameter->replaceCallback (setterNumber (0));
+        parameter->replaceCallback (setterNumber (0));
 
-    std::thread caller ([&]
-                        {
-                            while (swapping.load())
-                                parameter->storeVoiceValue (0.5);
-                        });
+        std::thread caller ([&]
+                            {
+                                while (swapping.load())
+                                {
+                                    if (! renderer)
+                                    {
+                                        parameter->storeVoiceValue (0.5);
+                                        continue;
+                                    }
 
-    constexpr int numSwaps = 3000;
+                                    const juce::ScopedLock sl (network.getNetworkLock());
+                                    const RenderingLockMark mark (&network);
+                                    parameter->storeVoiceValue (0.5);
+                                }
+                            });
 
-    // Each swap lands while the caller is busy calling: the next one waits until the caller has
-    // reached the setter before it.
-    for (int k = 1; k <= numSwaps; ++k)
-    {
-        while (lastSeen.load() < k - 1)
-            std::this_thread::yield();
+        constexpr int numSwaps = 3000;
 
-        parameter->replaceCallback (setterNumber (k));
+        // Each swap lands while the caller is busy calling: the next one waits until the caller
+        // has reached the setter before it.
+        for (int k = 1; k <= numSwaps; ++k)
+        {
+            while (lastSeen.load() < k - 1)
+                std::this_thread::yield();
+
+            parameter->replaceCallback (setterNumber (k));
+        }
+
+        swapping = false;
+        caller.join();
+
+        EXPECT_EQ (torn.load(), 0);
+        EXPECT_EQ (backwards.load(), 0);
+        EXPECT_EQ (SetterProbe::freedWhileInUse.load(), 0);
+        EXPECT_GT (calls.load(), 0);
+        EXPECT_EQ (SetterProbe::live.load(), 1) << "every setter but the current one was freed";
+
+        parameter->replaceCallback ({});
+        EXPECT_EQ (SetterProbe::live.load(), 0);
+        parameter->storeVoiceValue (0.25);
     }
-
-    swapping = false;
-    caller.join();
-
-    EXPECT_EQ (torn.load(), 0);
-    EXPECT_EQ (backwards.load(), 0);
-    EXPECT_EQ (SetterProbe::freedWhileInUse.load(), 0);
-    EXPECT_GT (calls.load(), 0);
-    EXPECT_EQ (SetterProbe::live.load(), 1) << "every setter but the current one was freed";
-
-    parameter->replaceCallback ({});
-    EXPECT_EQ (SetterProbe::live.load(), 0);
-    parameter->storeVoiceValue (0.25);
 }
 
 TEST (NodeParameter, DescriptionsSplitAtTheFirstPointOrReadTheObject)
