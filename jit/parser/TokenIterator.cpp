@@ -539,6 +539,13 @@ void TokenIterator::skipTo (const TokenIterator& other)
         skip();
 }
 
+void TokenIterator::rewindTo (CharPtr tokenStart)
+{
+    p = tokenStart;
+    location.location = tokenStart;
+    currentTokenType = lexedTokenType = matchNextToken();
+}
+
 void TokenIterator::throwTypeExpected()
 {
     location.throwError (juce::String ("Parsing error: Expected: ") + "Type" + "Actual: " + JitTokens::getTokenText (currentTokenType));
