@@ -41,7 +41,8 @@ public:
     /** identifier, eof, literal for the three $-types; keywords and operators in single quotes. */
     static juce::String getTokenName (TokenType t);
 
-    /** The current identifier (pooled); fails with the mismatch when it is no identifier. */
+    /** The current identifier (pooled), handed over as the lexer reads on; fails with the
+        mismatch when it is no identifier. */
     juce::Identifier parseIdentifier();
 
     /** A number literal with an optional leading "-" (or one the caller has read already):
@@ -67,7 +68,7 @@ public:
 
     bool is (TokenType t) const noexcept { return currentTokenType == t; }
 
-    /** The pooled name of the current identifier token. */
+    /** The pooled name of the current identifier token (nothing to go by for other tokens). */
     const juce::Identifier& getCurrentIdentifier() const noexcept { return currentIdentifier; }
 
     CodeLocation location;
