@@ -148,7 +148,7 @@ struct NameCache
     static constexpr size_t numEntries = 32768;
     juce::Identifier entries[numEntries];
 
-    juce::Identifier get (const char* start, size_t length)
+    const juce::Identifier& get (const char* start, size_t length)
     {
         size_t h = 14695981039346656037ull;
 
@@ -246,7 +246,7 @@ void getCachedFloatingLiteral (const char* start, size_t length, bool isFloat, d
     valueText = e.floatText;
 }
 
-juce::Identifier getCachedName (const char* start, size_t length)
+const juce::Identifier& getCachedName (const char* start, size_t length)
 {
     static thread_local std::unique_ptr<NameCache> cache;
 
@@ -411,12 +411,13 @@ juce::String TokenIterator::getTokenName (TokenType t)
 
 juce::Identifier TokenIterator::parseIdentifier()
 {
-    juce::Identifier id;
+    if (currentTokenType != JitTokens::identifier)
+        match (JitTokens::identifier);
 
-    if (currentTokenType == JitTokens::identifier)
-        id = currentIdentifier;
-
-    match (JitTokens::identifier);
+    // Handed over, not copied: the next token replaces it anyway, and a copy of a pooled name
+    // takes and drops a reference count (an atomic operation) for every name a parser reads.
+    auto id = std::move (currentIdentifier);
+    skip();
     return id;
 }
 
@@ -537,6 +538,13 @@ void TokenIterator::skipTo (const TokenIterator& other)
 
     while (location.location != other.location.location && currentTokenType != JitTokens::eof)
         skip();
+}
+
+void TokenIterator::rewindTo (CharPtr tokenStart)
+{
+    p = tokenStart;
+    location.location = tokenStart;
+    currentTokenType = lexedTokenType = matchNextToken();
 }
 
 void TokenIterator::throwTypeExpected()

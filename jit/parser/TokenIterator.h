@@ -12,9 +12,9 @@ namespace ParserHelpers
 {
 
 /** The lexer of the language and the base of every parser. It holds exactly one token of
-    look-ahead (the current token); look-ahead beyond it is done by copying the iterator and
-    letting the copy run ahead, then catching up with skipTo. Every failure throws
-    CodeLocation::Error; there is no error recovery. */
+    look-ahead (the current token); a trial parse runs ahead on the iterator itself and, when it
+    finds nothing, goes back with rewindTo (a copy that runs ahead can catch up with skipTo).
+    Every failure throws CodeLocation::Error; there is no error recovery. */
 class TokenIterator
 {
 public:
@@ -41,7 +41,8 @@ public:
     /** identifier, eof, literal for the three $-types; keywords and operators in single quotes. */
     static juce::String getTokenName (TokenType t);
 
-    /** The current identifier (pooled); fails with the mismatch when it is no identifier. */
+    /** The current identifier (pooled), handed over as the lexer reads on; fails with the
+        mismatch when it is no identifier. */
     juce::Identifier parseIdentifier();
 
     /** A number literal with an optional leading "-" (or one the caller has read already):
@@ -56,11 +57,18 @@ public:
     /** Catches up with a copy of this iterator that has read ahead over the same text. */
     void skipTo (const TokenIterator& other);
 
+    /** Reads the token that starts at tokenStart (the start of a token read before, in this
+        text) as the current token again, with its value. */
+    void rewindTo (CharPtr tokenStart);
+
+    /** Whether a parser changed the type of the current token from what the text has. */
+    bool isCurrentTokenChanged() const noexcept { return currentTokenType != lexedTokenType; }
+
     [[noreturn]] void throwTypeExpected();
 
     bool is (TokenType t) const noexcept { return currentTokenType == t; }
 
-    /** The pooled name of the current identifier token. */
+    /** The pooled name of the current identifier token (nothing to go by for other tokens). */
     const juce::Identifier& getCurrentIdentifier() const noexcept { return currentIdentifier; }
 
     CodeLocation location;

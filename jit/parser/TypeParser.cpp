@@ -35,17 +35,17 @@ struct TypeDepthGuard
 } // namespace
 
 SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler)
-    : ParserHelpers::TokenIterator (parentToUse), parent (parentToUse), namespaceHandler (handler)
+    : parent (parentToUse), namespaceHandler (handler)
 {
 }
 
 void SymbolParser::readId()
 {
-    auto first = parseIdentifier();
+    auto first = parent.parseIdentifier();
 
     // A name written with "::" is rooted at the top level; a single name is relative to the
     // current namespace, and is made only when it is needed as written (see makeSingleName).
-    if (! is (JitTokens::doubleColon))
+    if (! parent.is (JitTokens::doubleColon))
     {
         singleName = std::move (first);
         parsedId = {};
@@ -56,8 +56,8 @@ void SymbolParser::readId()
     parsedId = {};
     parsedId.push (first);
 
-    while (matchIf (JitTokens::doubleColon))
-        parsedId.push (parseIdentifier());
+    while (parent.matchIf (JitTokens::doubleColon))
+        parsedId.push (parent.parseIdentifier());
 }
 
 void SymbolParser::makeSingleName()
@@ -69,7 +69,7 @@ void SymbolParser::makeSingleName()
     }
 }
 
-void SymbolParser::resolveAndCatchUp (bool allowZeroMatches)
+void SymbolParser::resolve (bool allowZeroMatches)
 {
     juce::Result r = juce::Result::ok();
 
@@ -84,28 +84,25 @@ void SymbolParser::resolveAndCatchUp (bool allowZeroMatches)
     }
 
     if (r.failed())
-        location.throwError (r.getErrorMessage());
-
-    parent.skipTo (*this);
+        parent.location.throwError (r.getErrorMessage());
 }
 
 void SymbolParser::parseExistingId()
 {
     readId();
-    resolveAndCatchUp (false);
+    resolve (false);
 }
 
 void SymbolParser::parseTypeId()
 {
     readId();
-    resolveAndCatchUp (true);
+    resolve (true);
 }
 
 void SymbolParser::parseNewId()
 {
     readId();
     makeSingleName();
-    parent.skipTo (*this);
 }
 
 TypedSymbol SymbolParser::parseExistingSymbol (bool needsType)
@@ -114,7 +111,7 @@ TypedSymbol SymbolParser::parseExistingSymbol (bool needsType)
     const auto type = namespaceHandler.getVariableType (parsedId);
 
     if (needsType && type.type == Types::Dynamic && ! type.isComplexType())
-        location.throwError ("Can't resolve symbol type");
+        parent.location.throwError ("Can't resolve symbol type");
 
     return TypedSymbol (parsedId, type);
 }
@@ -130,26 +127,26 @@ TypedSymbol SymbolParser::parseNewSymbol (NamespaceHandler::SymbolType kind)
         namespaceHandler.addSymbol (parsedId, type, kind);
 
     if (type.type == Types::Dynamic && ! type.isComplexType() && kind != NamespaceHandler::UsingAlias)
-        location.throwError ("Can't resolve symbol type");
+        parent.location.throwError ("Can't resolve symbol type");
 
     return s;
 }
 
 TypeParser::TypeParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler)
-    : ParserHelpers::TokenIterator (parentToUse), parent (parentToUse), namespaceHandler (handler)
+    : parent (parentToUse), namespaceHandler (handler)
 {
 }
 
 bool TypeParser::readFullType()
 {
-    TypeDepthGuard guard (*this, nestingDepth);
+    TypeDepthGuard guard (parent, nestingDepth);
 
-    const bool isConst = matchIf (JitTokens::const_);
+    const bool isConst = parent.matchIf (JitTokens::const_);
 
     if (! matchType())
         return false;
 
-    const bool isRef = matchIf (JitTokens::bitwiseAnd);
+    const bool isRef = parent.matchIf (JitTokens::bitwiseAnd);
     currentType.isConst = isConst;
     currentType.isRef = isRef;
     return true;
@@ -157,21 +154,34 @@ bool TypeParser::readFullType()
 
 bool TypeParser::parseType()
 {
-    if (! readFullType())
-        return false;
+    // The parse runs on the parent's own lexer, so a parse that finds no type reads the token
+    // it started at again, instead of every parse working on a copy of the lexer state and
+    // the parent taking the copy's state over.
+    const auto start = parent.location.location;
 
-    parent.skipTo (*this);
+    if (! readFullType())
+    {
+        if (parent.location.location != start)
+            parent.rewindTo (start);
+
+        return false;
+    }
+
+    // A ">>" of which a list took one half is left to the parent as the text has it.
+    if (parent.isCurrentTokenChanged())
+        parent.rewindTo (parent.location.location);
+
     return true;
 }
 
 bool TypeParser::matchTypeId()
 {
-    if (! is (JitTokens::identifier))
+    if (! parent.is (JitTokens::identifier))
         return false;
 
-    SymbolParser sp (*this, namespaceHandler);
+    SymbolParser sp (parent, namespaceHandler);
     sp.parseTypeId();
-    parsedId = sp.parsedId;
+    parsedId = std::move (sp.parsedId);
     return true;
 }
 
@@ -195,7 +205,7 @@ bool TypeParser::matchNativeType()
 {
     Types::ID t;
 
-    switch (currentTokenType)
+    switch (parent.currentTokenType)
     {
         case JitTokens::float_:  t = Types::Float; break;
         case JitTokens::int_:    t = Types::Integer; break;
@@ -208,17 +218,17 @@ bool TypeParser::matchNativeType()
             return false;
     }
 
-    skip();
+    parent.skip();
     currentType = TypeDesc (t);
     return true;
 }
 
 bool TypeParser::matchComplexType()
 {
-    if (is (JitTokens::span_) || is (JitTokens::dyn_) || is (JitTokens::wrap_))
+    if (parent.is (JitTokens::span_) || parent.is (JitTokens::dyn_) || parent.is (JitTokens::wrap_))
     {
-        const auto name = currentTokenType;
-        skip();
+        const auto name = parent.currentTokenType;
+        parent.skip();
         currentType = TypeDesc (parseComplexType (name));
         return true;
     }
@@ -249,26 +259,26 @@ bool TypeParser::matchComplexType()
         return false;
     }
 
-    TypeDepthGuard guard (*this, nestingDepth);
+    TypeDepthGuard guard (parent, nestingDepth);
     ComplexType::Ptr newType = new VariadicTypeBase (description);
     auto* variadic = static_cast<VariadicTypeBase*> (newType.get());
 
-    match (JitTokens::lessThan);
+    parent.match (JitTokens::lessThan);
 
     while (matchTypeId())
     {
         if (! matchComplexType())
-            location.throwError ("Can't use non-complex types as variadic argument");
+            parent.location.throwError ("Can't use non-complex types as variadic argument");
 
         variadic->addType (currentType.complexType);
-        matchIf (JitTokens::comma);
+        parent.matchIf (JitTokens::comma);
     }
 
     // One ">>" closes this list and the enclosing one: keep the second half as the current token.
-    if (is (JitTokens::rightShift))
-        currentTokenType = JitTokens::greaterThan;
+    if (parent.is (JitTokens::rightShift))
+        parent.currentTokenType = JitTokens::greaterThan;
     else
-        match (JitTokens::greaterThan);
+        parent.match (JitTokens::greaterThan);
 
     currentType = TypeDesc (namespaceHandler.registerComplexType (newType));
     return true;
@@ -280,45 +290,45 @@ int TypeParser::parseSize()
     const auto size = static_cast<int> (v.toInt());
 
     if (size > maxContainerSize)
-        location.throwError ("Span size can't exceed 1M");
+        parent.location.throwError ("Span size can't exceed 1M");
 
     return size;
 }
 
 ComplexType::Ptr TypeParser::parseComplexType (TokenType name)
 {
-    match (JitTokens::lessThan);
+    parent.match (JitTokens::lessThan);
     ComplexType::Ptr newType;
 
     if (name == JitTokens::span_)
     {
         if (! readFullType())
-            location.throwError ("Expected type for span element");
+            parent.location.throwError ("Expected type for span element");
 
         const auto elementType = currentType;
-        match (JitTokens::comma);
+        parent.match (JitTokens::comma);
         const auto size = parseSize();
 
         // In 64 bits: each level is refused above the limit, so no product can overflow.
         if (static_cast<uint64_t> (elementType.getRequiredStride()) * static_cast<uint64_t> (juce::jmax (size, 0)) > ComplexType::maxByteSize)
-            location.throwError ("Class data too large");
+            parent.location.throwError ("Class data too large");
 
-        match (JitTokens::greaterThan);
+        parent.match (JitTokens::greaterThan);
         newType = new SpanType (elementType, size);
     }
     else if (name == JitTokens::dyn_)
     {
         if (! readFullType())
-            location.throwError ("Expected type");
+            parent.location.throwError ("Expected type");
 
         newType = new DynType (currentType);
-        match (JitTokens::greaterThan);
+        parent.match (JitTokens::greaterThan);
     }
     else
     {
         const auto size = parseSize();
         newType = new WrapType (size);
-        match (JitTokens::greaterThan);
+        parent.match (JitTokens::greaterThan);
     }
 
     return namespaceHandler.registerComplexType (newType);
@@ -326,14 +336,14 @@ ComplexType::Ptr TypeParser::parseComplexType (TokenType name)
 
 TypedValue TypeParser::parseConstant()
 {
-    if (is (JitTokens::identifier))
+    if (parent.is (JitTokens::identifier))
     {
-        SymbolParser sp (*this, namespaceHandler);
+        SymbolParser sp (parent, namespaceHandler);
         const auto s = sp.parseExistingSymbol (true);
         return namespaceHandler.getConstantValue (s.id);
     }
 
-    return parseLiteral();
+    return parent.parseLiteral();
 }
 
 } // namespace jit

@@ -9,14 +9,13 @@ namespace tumo
 namespace jit
 {
 
-/** Reads a possibly namespaced name (a, a::b::c) as a copy of its parent's lexer state and
-    resolves it against the namespace handler. On success the parent catches up with it; a
-    failure throws. */
-class SymbolParser : public ParserHelpers::TokenIterator
+/** Reads a possibly namespaced name (a, a::b::c) from its parent's lexer and resolves it
+    against the namespace handler. The parent moves past the name as it is read; a failure
+    throws where the name ends. */
+class SymbolParser
 {
 public:
     SymbolParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler);
-    virtual ~SymbolParser() = default;
 
     /** The name must resolve to one symbol. */
     void parseExistingId();
@@ -42,22 +41,24 @@ public:
 private:
     void readId();
     void makeSingleName();
-    void resolveAndCatchUp (bool allowZeroMatches);
+    void resolve (bool allowZeroMatches);
 
     // A name read without "::", not yet made into an id of the current namespace.
     juce::Identifier singleName;
+
+    JUCE_DECLARE_NON_COPYABLE (SymbolParser)
 };
 
-/** Reads a type: const, a native keyword, a struct or alias name, span, dyn, wrap or a variadic
-    container, and a trailing "&". A parse that finds no type answers false and leaves the
-    parent where it was; malformed complex types throw. */
-class TypeParser : public ParserHelpers::TokenIterator
+/** Reads a type from its parent's lexer: const, a native keyword, a struct or alias name,
+    span, dyn, wrap or a variadic container, and a trailing "&". A parse that finds no type
+    answers false and puts the parent back on the token it started at; malformed complex types
+    throw. */
+class TypeParser
 {
 public:
     TypeParser (ParserHelpers::TokenIterator& parentToUse, NamespaceHandler& handler);
-    virtual ~TypeParser() = default;
 
-    /** The whole type; on success currentType holds it and the parent has caught up. */
+    /** The whole type; on success currentType holds it and the parent stands after it. */
     bool parseType();
 
     bool matchTypeId();
@@ -75,14 +76,19 @@ public:
     QualifiedId parsedId;
     NamespaceHandler& namespaceHandler;
 
+    /** The type read last (the parent's own current type is left alone). */
+    TypeDesc currentType;
+
 private:
-    // The type with its flags, without moving the parent (an element type inside <...>).
+    // The type with its flags (an element type inside <...> as well).
     bool readFullType();
     int parseSize();
 
     // Nested types counted like the expression parser's levels: beyond 256 a located
     // "Nesting too deep".
     int nestingDepth = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (TypeParser)
 };
 
 } // namespace jit

@@ -49,6 +49,12 @@ struct Fixture : public ::testing::Test
 
 using TypeParser_ = Fixture;
 
+struct TestBlockParser : public BlockParser
+{
+    using BlockParser::BlockParser;
+    Operations::Statement::Ptr parseStatement() override { return nullptr; }
+};
+
 TEST_F (TypeParser_, TypeTexts)
 {
     struct Case
@@ -96,19 +102,29 @@ TEST_F (TypeParser_, TypeTexts)
 TEST_F (TypeParser_, NoTypeLeavesTheParentOnItsTokenAndBoolIsNoType)
 {
     handler.addSymbol (QualifiedId::fromString ("x"), TypeDesc (Types::Integer), NamespaceHandler::Variable);
+    handler.addSymbol (QualifiedId::fromString ("A::v"), TypeDesc (Types::Integer), NamespaceHandler::Variable);
 
-    for (const char* text : { "x = 5;", "bool x = true;", "5;" })
+    // The parse reads ahead (over "A::v" as far as the "="), so the parent must get its first
+    // token back with its name, not only its position.
+    for (const char* text : { "x = 5;", "bool x = true;", "5;", "A::v = 1;", "const x;" })
     {
         SCOPED_TRACE (text);
         const juce::String s (text);
         ParserHelpers::TokenIterator parent (s.getCharPointer(), s.getCharPointer());
         const auto before = parent.location.location;
         const auto token = parent.currentTokenType;
+        const auto name = parent.getCurrentIdentifier();
 
         TypeParser tp (parent, handler);
         EXPECT_FALSE (tp.parseType());
         EXPECT_EQ (parent.location.location, before);
         EXPECT_EQ (parent.currentTokenType, token);
+        if (token == JitTokens::identifier)
+        {
+            EXPECT_EQ (parent.getCurrentIdentifier(), name);
+        }
+        parent.skip();
+        EXPECT_NE (parent.location.location, before); // and reads on from it
     }
 }
 
@@ -148,13 +164,25 @@ TEST_F (TypeParser_, VariadicTypeClosesTwoListsOnOneShiftToken)
     EXPECT_EQ (inner->getNumSubTypes(), 1);
 
     EXPECT_EQ (parseTypeText (handler, "c<float> x").error, "Found 'float' when expecting '>'");
-}
 
-struct TestBlockParser : public BlockParser
-{
-    using BlockParser::BlockParser;
-    Operations::Statement::Ptr parseStatement() override { return nullptr; }
-};
+    // A ">>" that closes only the type's own list is left to the parser around it as the text
+    // has it: a template list does not take its second half.
+    BaseCompiler compiler (handler);
+    const juce::String text ("<c<a>>");
+    juce::String error;
+
+    try
+    {
+        TestBlockParser p (&compiler, text.getCharPointer(), text.getCharPointer(), text.length());
+        p.parseTemplateParameters();
+    }
+    catch (ParserHelpers::CodeLocation::Error& e)
+    {
+        error = e.errorMessage;
+    }
+
+    EXPECT_EQ (error, "Invalid template parameter: >>");
+}
 
 TEST_F (TypeParser_, TemplateParameters)
 {
