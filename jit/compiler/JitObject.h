@@ -66,7 +66,9 @@ public:
     ComplexType::Ptr getComplexType (const QualifiedId& id) const;
     ComplexType::Ptr registerExternalComplexType (ComplexType::Ptr type);
 
-    /** The dump of the last compile's tree; empty when there is none. */
+    /** The dump of the last compile's tree; empty when there is none. The bodies of functions
+        appear in it when setFunctionBodiesKept (true) was called before the compile, or when
+        "Inlining" keeps them for their calls anyway. */
     juce::String getAST() const;
 
     /** "; function " + signature + "\n" + listing, for each compiled function; empty when the
@@ -76,6 +78,9 @@ public:
     /** Whether compiles write the assembly listing (on by default). Formatting it costs a good
         part of the compile time, so callers that never read it can switch it off. */
     void setAssemblyListing (bool shouldCreate) noexcept;
+
+    /** Whether compiled functions keep their bodies' trees for getAST (off by default). */
+    void setFunctionBodiesKept (bool shouldKeep) noexcept;
 
     NamespaceHandler& getNamespaceHandler() noexcept { return handler; }
     ClassCompiler& getClassCompiler() noexcept { return *compiler; }
