@@ -25,7 +25,6 @@ struct Compiled
             global.addOptimizationPass ("Inlining");
 
         compiler = std::make_unique<Compiler> (global);
-        compiler->setFunctionBodiesKept (true);
 
         // The container template the library registers; a program names it as container::chain.
         VariadicSubType::Ptr chain = new VariadicSubType (QualifiedId::fromString ("container::chain"));

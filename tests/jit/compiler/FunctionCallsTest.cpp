@@ -22,7 +22,6 @@ struct Compiled
             global.addOptimizationPass ("Inlining");
 
         Compiler c (global);
-        c.setFunctionBodiesKept (true);
         obj = c.compileJitObject (code);
         error = c.getLastError();
         ast = c.getAST();

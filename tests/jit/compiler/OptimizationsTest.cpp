@@ -79,7 +79,6 @@ Compiled compile (const juce::String& code, const juce::StringArray& optimisatio
     {
         Compiler c (global);
         c.setAssemblyListing (false);
-        c.setFunctionBodiesKept (true);
         c.getClassCompiler().verbosity = verbosity;
 
         if (withLog)

@@ -208,7 +208,6 @@ struct Compiled
     explicit Compiled (const juce::String& code)
     {
         Compiler c (global);
-        c.setFunctionBodiesKept (true);
         obj = c.compileJitObject (code);
         error = c.getLastError();
         ast = c.getAST();
