@@ -20,7 +20,9 @@ inline double timeJitCompile (const juce::String& program, std::initializer_list
 
     return timed ([&] {
         tumo::jit::Compiler c (global);
+        // As the code nodes compile: no listing, no tree kept for a dump.
         c.setAssemblyListing (false);
+        c.setFunctionBodiesKept (false);
         auto obj = c.compileJitObject (program);
         error = c.getLastError();
     });

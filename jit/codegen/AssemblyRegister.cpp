@@ -466,22 +466,11 @@ void RegisterPool::listAsReusable (AssemblyRegister& r, bool shouldBeListed)
 
 void RegisterPool::indexSymbol (AssemblyRegister& r)
 {
+    const auto poolIndex = r.poolIndex;
+
     if (r.indexedName != nullptr)
     {
-        const auto it = symbolIndex.find ({ r.indexedScope, r.indexedName });
-
-        if (it != symbolIndex.end())
-        {
-            auto& list = it->second;
-            const auto pos = std::lower_bound (list.begin(), list.end(), r.poolIndex);
-
-            if (pos != list.end() && *pos == r.poolIndex)
-                list.erase (pos);
-
-            if (list.empty())
-                symbolIndex.erase (it);
-        }
-
+        symbolIndex.erase (r.indexedName, r.indexedScope, [poolIndex] (int i) { return i == poolIndex; });
         r.indexedScope = nullptr;
         r.indexedName = nullptr;
     }
@@ -492,8 +481,7 @@ void RegisterPool::indexSymbol (AssemblyRegister& r)
         return;
 
     const auto key = keyOf (s, r.getVariableId());
-    auto& list = symbolIndex[key];
-    list.insert (std::lower_bound (list.begin(), list.end(), r.poolIndex), r.poolIndex);
+    symbolIndex.add (key.name, key.scope, poolIndex);
     r.indexedScope = key.scope;
     r.indexedName = key.name;
 }
@@ -509,16 +497,19 @@ AssemblyRegister* RegisterPool::findBoundRegister (const BaseScope* scope, const
         return nullptr;
     }
 
-    const auto it = symbolIndex.find (keyOf (scope, id));
+    // The index keeps no order: the first bound register in pool order is the lowest index.
+    const auto key = keyOf (scope, id);
+    AssemblyRegister* first = nullptr;
 
-    if (it == symbolIndex.end())
-        return nullptr;
+    symbolIndex.forEach (key.name, key.scope, [&] (int i) {
+        if (first != nullptr && first->poolIndex < i)
+            return;
 
-    for (const auto i : it->second)
         if (auto* r = registers.getObjectPointer (i); r->getScope() == scope && r->getVariableId() == id)
-            return r;
+            first = r;
+    });
 
-    return nullptr;
+    return first;
 }
 
 AssemblyRegister::Ptr RegisterPool::takeFree (AssemblyRegister* r, BaseScope* scope, const TypeDesc& type)

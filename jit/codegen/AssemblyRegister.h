@@ -2,13 +2,13 @@
 
 #include "jit/codegen/LoopMembers.h"
 #include "jit/parser/CodeLocation.h"
+#include "jit/types/AddressPairTable.h"
 #include "jit/types/SmallObjectCache.h"
 #include "jit/types/TypedSymbol.h"
 
 #include <asmjit/x86.h>
 
 #include <set>
-#include <unordered_map>
 #include <vector>
 
 namespace tumo
@@ -243,15 +243,6 @@ private:
     {
         const void* scope;
         const void* name;
-        bool operator== (const SymbolKey& other) const noexcept { return scope == other.scope && name == other.name; }
-    };
-
-    struct SymbolKeyHash
-    {
-        size_t operator() (const SymbolKey& k) const noexcept
-        {
-            return std::hash<const void*>() (k.scope) * 31u + std::hash<const void*>() (k.name);
-        }
     };
 
     static SymbolKey keyOf (const void* scope, const QualifiedId& id) noexcept;
@@ -264,9 +255,11 @@ private:
     AssemblyRegister::List registers;
 
     // Pool indices of the reusable registers of each kind, and of the registers bound to each
-    // (scope, final identifier); entries are checked against the register when used.
+    // (final identifier, scope); entries are checked against the register when used. The
+    // symbol index is one open-addressing block: a long function binds and unbinds a register
+    // for every local, which a map of lists paid for with a node and a list block each time.
     std::vector<std::pair<int, std::set<int>>> freeLists;
-    std::unordered_map<SymbolKey, std::vector<int>, SymbolKeyHash> symbolIndex;
+    AddressPairTable<int> symbolIndex;
 
     JUCE_DECLARE_NON_COPYABLE (RegisterPool)
 };

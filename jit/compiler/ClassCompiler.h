@@ -85,6 +85,11 @@ public:
     /** Whether the functions write their listing into assembly. */
     bool createAssemblyListing = true;
 
+    /** Whether a function keeps its body's tree once its code is emitted, for the tree's dump.
+        Off, a body nothing inlines is let go before asmjit allocates the function's registers:
+        a long function's compile then needs about a third less memory at its peak. */
+    bool keepFunctionBodies = true;
+
     /** The UTF-8 size of assembly, kept so that growing it needs no walk over the text. */
     size_t assemblyNumBytes = 0;
 

@@ -127,5 +127,10 @@ void Compiler::setAssemblyListing (bool shouldCreate) noexcept
     compiler->createAssemblyListing = shouldCreate;
 }
 
+void Compiler::setFunctionBodiesKept (bool shouldKeep) noexcept
+{
+    compiler->keepFunctionBodies = shouldKeep;
+}
+
 } // namespace jit
 } // namespace tumo

@@ -66,7 +66,9 @@ public:
     ComplexType::Ptr getComplexType (const QualifiedId& id) const;
     ComplexType::Ptr registerExternalComplexType (ComplexType::Ptr type);
 
-    /** The dump of the last compile's tree; empty when there is none. */
+    /** The dump of the last compile's tree; empty when there is none. The bodies of functions
+        are left out of it when setFunctionBodiesKept (false) was called before the compile
+        (unless "Inlining" keeps them for their calls anyway). */
     juce::String getAST() const;
 
     /** "; function " + signature + "\n" + listing, for each compiled function; empty when the
@@ -76,6 +78,11 @@ public:
     /** Whether compiles write the assembly listing (on by default). Formatting it costs a good
         part of the compile time, so callers that never read it can switch it off. */
     void setAssemblyListing (bool shouldCreate) noexcept;
+
+    /** Whether compiled functions keep their bodies' trees for getAST (on by default). Callers
+        that never read the dump can switch it off: a long function's compile then holds about a
+        third less memory at its peak. */
+    void setFunctionBodiesKept (bool shouldKeep) noexcept;
 
     NamespaceHandler& getNamespaceHandler() noexcept { return handler; }
     ClassCompiler& getClassCompiler() noexcept { return *compiler; }

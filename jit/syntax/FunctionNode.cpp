@@ -417,6 +417,12 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
     cc->registerPool.clear();
     cc->firstReferences = {};
 
+    // Nothing reads the body once its code is emitted unless a dump is asked for or an inliner
+    // copies it for later calls: its nodes then go back to the heap before asmjit's allocator
+    // grows its arrays, which a long function's compile would otherwise hold both of at once.
+    if (! cc->keepFunctionBodies && statements->getReferenceCount() == 1)
+        statements = nullptr;
+
     x86->finalize();
     codeHolder.detach (x86);
 

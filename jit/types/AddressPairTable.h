@@ -66,6 +66,62 @@ public:
         }
     }
 
+    /** Calls visit (value) for every entry with that key, in no particular order. */
+    template <typename Visit>
+    void forEach (const void* first, const void* second, const Visit& visit) const
+    {
+        if (entries.empty())
+            return;
+
+        const auto mask = entries.size() - 1;
+
+        for (auto i = hashOf (first, second) & mask; entries[i].first != nullptr; i = (i + 1) & mask)
+            if (entries[i].first == first && entries[i].second == second)
+                visit (entries[i].value);
+    }
+
+    /** Removes the first entry with that key for which matches (value) is true; false when
+        there is none. The entries after it in its run move back into the gap, so that a table
+        that takes and gives up entries all through a compile needs no markers of removed ones
+        and never fills up with them. */
+    template <typename Matches>
+    bool erase (const void* first, const void* second, const Matches& matches)
+    {
+        if (entries.empty())
+            return false;
+
+        const auto mask = entries.size() - 1;
+        auto gap = hashOf (first, second) & mask;
+
+        for (;; gap = (gap + 1) & mask)
+        {
+            const auto& e = entries[gap];
+
+            if (e.first == nullptr)
+                return false;
+
+            if (e.first == first && e.second == second && matches (e.value))
+                break;
+        }
+
+        for (auto i = (gap + 1) & mask; entries[i].first != nullptr; i = (i + 1) & mask)
+        {
+            // An entry may fill the gap only when its home slot is not after the gap in its run.
+            const auto home = hashOf (entries[i].first, entries[i].second) & mask;
+            const bool homeInsideGapToHere = gap <= i ? (gap < home && home <= i) : (gap < home || home <= i);
+
+            if (! homeInsideGapToHere)
+            {
+                entries[gap] = entries[i];
+                gap = i;
+            }
+        }
+
+        entries[gap] = Entry();
+        --numUsed;
+        return true;
+    }
+
     /** Adds an entry (also when an equal key is there already) and answers its value. */
     Value& add (const void* first, const void* second, const Value& value)
     {

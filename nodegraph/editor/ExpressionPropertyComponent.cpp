@@ -87,6 +87,7 @@ void Display::recompile()
     {
         tumo::jit::Compiler compiler (scope);
         compiler.setAssemblyListing (false);
+        compiler.setFunctionBodiesKept (false);
         obj = compiler.compileJitObject ("double get(double input){ return " + expression + "; }");
         error = compiler.getLastError();
     }

@@ -39,6 +39,34 @@ struct Compiled
     juce::String error, ast, assembly;
 };
 
+TEST (FunctionCalls, BodiesStayInTheTreeDumpOnlyWhenKeptOrInlined)
+{
+    const char* code = "int f(int x) { return x + 41; }\nint g(int x) { return f(x); }\n";
+
+    struct Case
+    {
+        bool keep, inlining, bodiesInDump;
+    };
+
+    for (const auto& c : { Case { false, false, false }, Case { true, false, true }, Case { false, true, true } })
+    {
+        GlobalScope global;
+
+        if (c.inlining)
+            global.addOptimizationPass ("Inlining");
+
+        Compiler compiler (global);
+        compiler.setFunctionBodiesKept (c.keep);
+        auto obj = compiler.compileJitObject (code);
+        ASSERT_TRUE (compiler.getLastError().isEmpty()) << compiler.getLastError();
+
+        // A body let go after its code is emitted leaves the code and its callers working.
+        EXPECT_EQ (reinterpret_cast<int (*) (int)> (obj.getFunction (juce::Identifier ("g")).functionPointer) (1), 42);
+        EXPECT_EQ (compiler.getAST().contains ("ReturnStatement"), c.bodiesInDump) << compiler.getAST();
+        EXPECT_TRUE (compiler.getAST().contains ("int f(int x)"));
+    }
+}
+
 TEST (FunctionCalls, CallTypesAndOverloadChoice)
 {
     const juce::String code ("float f(float x) { return 1.0f; }\n"

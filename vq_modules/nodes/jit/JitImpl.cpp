@@ -107,6 +107,7 @@ bool JitObjectBase::compileInto (const juce::String& text, int first, int num)
         tumo::jit::Compiler compiler (*scope);
         tumo::jit::registerLibraryTypes (compiler);
         compiler.setAssemblyListing (false);
+        compiler.setFunctionBodiesKept (false);
         auto obj = compiler.compileJitObject (text);
         const auto error = compiler.getLastError();
 
