@@ -184,10 +184,10 @@ const float* ModulatorSamplerVoice::calculateCrossfadeGains (int startSample, in
                                                                  currentlyPlayingSamplerSound->getRRGroup() - 1);
 }
 
-float ModulatorSamplerVoice::getConstantGain (bool perSampleGains) const noexcept
+float ModulatorSamplerVoice::getConstantGain (bool perSampleGains, bool crossfadeGroups) const noexcept
 {
     auto* s = currentlyPlayingSamplerSound;
-    const bool groupFade = sampler->isUsingCrossfadeGroups() && sampler->getCrossfadeChain().shouldBeProcessed();
+    const bool groupFade = crossfadeGroups && sampler->getCrossfadeChain().shouldBeProcessed();
     const float crossfadeGain = groupFade ? sampler->getCurrentCrossfadeValue() : 1.0f;
     const float chainGain = perSampleGains ? 1.0f : sampler->getGainChain().getConstantValue();
     return crossfadeGain * chainGain * s->getGain() * s->getNormalizationGain() * velocityXFadeValue;
@@ -210,7 +210,7 @@ void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int st
         juce::FloatVectorOperations::multiply (right, xf, numSamples);
     }
 
-    const float gain = getConstantGain (g != nullptr);
+    const float gain = getConstantGain (g != nullptr, sampler->isUsingCrossfadeGroups());
     multiplyIfNotOne (left, gain * s->getBalance (false), numSamples);
     multiplyIfNotOne (right, gain * s->getBalance (true), numSamples);
 }
@@ -290,7 +290,11 @@ void ModulatorSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
         return;
     }
 
-    if (const float* crossfadeGains = calculateCrossfadeGains (startSample, numSamples))
+    // Without crossfade groups there are no group-fade gains (and the sampler's value of them
+    // is not read).
+    const bool crossfadeGroups = sampler->isUsingCrossfadeGroups();
+
+    if (const float* crossfadeGains = crossfadeGroups ? calculateCrossfadeGains (startSample, numSamples) : nullptr)
     {
         renderIntoVoiceBuffer (startSample, numSamples, crossfadeGains);
         finishBlock (output, startSample, numSamples);
@@ -301,7 +305,7 @@ void ModulatorSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     // path does there change nothing.
     prepareStreamingVoice (startSample, numSamples);
     auto* s = currentlyPlayingSamplerSound;
-    const float gain = getConstantGain (false);
+    const float gain = getConstantGain (false, crossfadeGroups);
     wrappedVoice.addNextBlock (output.getWritePointer (0), output.getWritePointer (1), gain * s->getBalance (false),
                                gain * s->getBalance (true), volume, startSample, numSamples);
 

@@ -69,9 +69,10 @@ protected:
     /** The group-fade gains of this block (computed once per block, for every position), or null. */
     const float* calculateCrossfadeGains (int startSample, int numSamples) noexcept;
     void applySamplerGains (float* left, float* right, int startSample, int numSamples, const float* crossfadeGains) noexcept;
-    /** The product of the block's gains that are one value (the group fade's and the gain
-        chain's unless per-sample, the sound's, its normalisation and the velocity crossfade). */
-    float getConstantGain (bool perSampleGains) const noexcept;
+    /** The product of the block's gains that are one value (the group fade's with crossfade
+        groups, the gain chain's unless per-sample, the sound's, its normalisation and the
+        velocity crossfade). */
+    float getConstantGain (bool perSampleGains, bool crossfadeGroups) const noexcept;
     bool hasVoiceEffects() const noexcept;
     void setupStreamingVoice (StreamingSamplerVoice& v);
     /** After the buffer is sized: renders into the sampler's shared block memory. */
