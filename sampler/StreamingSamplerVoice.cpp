@@ -347,6 +347,7 @@ void StreamingSamplerVoice::startNote (int, float, juce::SynthesiserSound* sound
     }
 
     s->touchPageAtSampleStart();
+    hintBuffer = nullptr;
     voiceUptime = (double) sampleStartModValue;
     uptimeDelta = s->getSampleRate() / getSampleRate() * uptimeDelta;
 
@@ -364,6 +365,7 @@ void StreamingSamplerVoice::stopNote (float, bool)
 
 void StreamingSamplerVoice::resetVoice() noexcept
 {
+    hintBuffer = nullptr;
     voiceUptime = 0.0;
     uptimeDelta = 0.0;
     isActive = false;
@@ -617,16 +619,23 @@ int StreamingSamplerVoice::getNextBlockData (int numSamples, const void*& left, 
     constexpr int maxLines = 16;
     const int first = (int) start;
     const int count = juce::jmin ((int) length + 3, b->getNumSamples() - first);
-    const int bytes = count * (b->isFloatingPointBuffer() ? 4 : 2);
 
-    left = b->getReadPointer (0, first);
-    right = b->getNumChannels() > 1 ? b->getReadPointer (1, first) : nullptr;
+    if (b != hintBuffer)
+    {
+        hintBuffer = b;
+        hintChannels[0] = static_cast<const char*> (b->getReadPointer (0));
+        hintChannels[1] = b->getNumChannels() > 1 ? static_cast<const char*> (b->getReadPointer (1)) : nullptr;
 
-    if (right == left)
-        right = nullptr;
+        if (hintChannels[1] == hintChannels[0])
+            hintChannels[1] = nullptr;
+    }
+
+    const int sampleBytes = b->isFloatingPointBuffer() ? 4 : 2;
+    left = hintChannels[0] != nullptr ? hintChannels[0] + first * sampleBytes : nullptr;
+    right = hintChannels[1] != nullptr ? hintChannels[1] + first * sampleBytes : nullptr;
 
     // The first line may start anywhere in a line: one more covers the end.
-    return juce::jmin (maxLines, bytes / lineBytes + 2);
+    return juce::jmin (maxLines, count * sampleBytes / lineBytes + 2);
 }
 
 void StreamingSamplerVoice::prefetchNextBlock() const noexcept

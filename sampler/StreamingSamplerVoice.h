@@ -115,6 +115,12 @@ private:
     bool isActive = false;
     bool prefetchAhead = true;
 
+    // The read buffer whose channel starts the next-block hint last took, and those starts: asked
+    // of the buffer again only when the loader reads another one (or a note starts), the buffers'
+    // memory staying put while a note plays.
+    mutable const zorv::CodecSampleBuffer* hintBuffer = nullptr;
+    mutable const char* hintChannels[2] = { nullptr, nullptr };
+
     // Floats of normalised 16-bit blocks, converted one window at a time.
     juce::AudioBuffer<float> scratch;
 
