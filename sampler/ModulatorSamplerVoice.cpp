@@ -71,8 +71,8 @@ void ModulatorSamplerVoice::shareVoiceBuffer()
 void ModulatorSamplerVoice::renderVoiceEffects (int startSample, int numSamples) noexcept
 {
     // Without voice effects there is nothing to run or to time.
-    if (auto* fx = sampler->getEffectChain(); fx != nullptr && ! fx->voiceEffects.isEmpty() && ! sampler->isEffectChainDisabled())
-        fx->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
+    if (hasVoiceEffects())
+        sampler->getEffectChain()->renderVoice (getVoiceIndex(), voiceBuffer, startSample, numSamples);
 }
 
 void ModulatorSamplerVoice::clearVoiceBuffer (int startSample, int numSamples) noexcept
@@ -184,12 +184,21 @@ const float* ModulatorSamplerVoice::calculateCrossfadeGains (int startSample, in
                                                                  currentlyPlayingSamplerSound->getRRGroup() - 1);
 }
 
+float ModulatorSamplerVoice::getConstantGain (bool perSampleGains, bool crossfadeGroups) const noexcept
+{
+    auto* s = currentlyPlayingSamplerSound;
+    const bool groupFade = crossfadeGroups && sampler->getCrossfadeChain().shouldBeProcessed();
+    const float crossfadeGain = groupFade ? sampler->getCurrentCrossfadeValue() : 1.0f;
+    const float chainGain = perSampleGains ? 1.0f : sampler->getGainChain().getConstantValue();
+    return crossfadeGain * chainGain * s->getGain() * s->getNormalizationGain() * velocityXFadeValue;
+}
+
 void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int startSample, int numSamples, const float* xf) noexcept
 {
     auto* s = currentlyPlayingSamplerSound;
-    auto& gainChain = sampler->getGainChain();
+    const float* g = sampler->getGainChain().getVoiceValues (startSample);
 
-    if (const float* g = gainChain.getVoiceValues (startSample))
+    if (g != nullptr)
     {
         juce::FloatVectorOperations::multiply (left, g, numSamples);
         juce::FloatVectorOperations::multiply (right, g, numSamples);
@@ -201,13 +210,9 @@ void ModulatorSamplerVoice::applySamplerGains (float* left, float* right, int st
         juce::FloatVectorOperations::multiply (right, xf, numSamples);
     }
 
-    const bool groupFade = sampler->isUsingCrossfadeGroups() && sampler->getCrossfadeChain().shouldBeProcessed();
-    const float crossfadeGain = groupFade ? sampler->getCurrentCrossfadeValue() : 1.0f;
-    const float chainGain = gainChain.getVoiceValues (startSample) != nullptr ? 1.0f : gainChain.getConstantValue();
-    const float g = crossfadeGain * chainGain * s->getGain() * s->getNormalizationGain() * velocityXFadeValue;
-
-    multiplyIfNotOne (left, g * s->getBalance (false), numSamples);
-    multiplyIfNotOne (right, g * s->getBalance (true), numSamples);
+    const float gain = getConstantGain (g != nullptr, sampler->isUsingCrossfadeGroups());
+    multiplyIfNotOne (left, gain * s->getBalance (false), numSamples);
+    multiplyIfNotOne (right, gain * s->getBalance (true), numSamples);
 }
 
 void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
@@ -219,11 +224,21 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
         return;
     }
 
+    renderIntoVoiceBuffer (startSample, numSamples, calculateCrossfadeGains (startSample, numSamples));
+}
+
+void ModulatorSamplerVoice::prepareStreamingVoice (int startSample, int numSamples) noexcept
+{
     double ratio = 0.0, advance = 0.0;
     wrappedVoice.setPitchData (preparePitch (startSample, numSamples, ratio, advance));
     wrappedVoice.setBlockAdvance (advance);
     wrappedVoice.setUptimeDelta (ratio);
     wrappedVoice.setPrefetchNextBlock (shouldPrefetch (*sampler, 1));
+}
+
+void ModulatorSamplerVoice::renderIntoVoiceBuffer (int startSample, int numSamples, const float* crossfadeGains) noexcept
+{
+    prepareStreamingVoice (startSample, numSamples);
     wrappedVoice.renderNextBlock (voiceBuffer, startSample, numSamples);
 
     // Only what the voice did not write is cleared: a playing voice writes the whole block.
@@ -236,14 +251,67 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     renderVoiceEffects (startSample, numSamples);
 
     applySamplerGains (voiceBuffer.getWritePointer (0, startSample), voiceBuffer.getWritePointer (1, startSample), startSample, numSamples,
-                       calculateCrossfadeGains (startSample, numSamples));
+                       crossfadeGains);
 
+    endBlock (numSamples, finished);
+}
+
+void ModulatorSamplerVoice::endBlock (int numSamples, bool finished) noexcept
+{
     publishPlaybackPosition();
 
     blockDataHint.numLines = wrappedVoice.getNextBlockData (numSamples, blockDataHint.data[0], blockDataHint.data[1]);
 
     if (finished)
         resetVoice();
+}
+
+bool ModulatorSamplerVoice::hasVoiceEffects() const noexcept
+{
+    auto* fx = sampler->getEffectChain();
+    return fx != nullptr && ! fx->voiceEffects.isEmpty() && ! sampler->isEffectChainDisabled();
+}
+
+void ModulatorSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    if (! isActive())
+        return;
+
+    // A block whose gains and volume are one factor per channel, with no voice effects, is added
+    // to the output as it is interpolated: no pass writes it to the voice buffer, scales it there
+    // and reads it back. Anything else takes the buffer.
+    float volume = 1.0f;
+
+    if (output.getNumChannels() < 2 || currentlyPlayingSamplerSound == nullptr || wrappedVoice.getLoadedSound() == nullptr
+        || ! getSteadyVolume (volume) || hasVoiceEffects() || sampler->getGainChain().getVoiceValues (startSample) != nullptr
+        || wrappedVoice.getLoader().isRequestPending())
+    {
+        ModulatorSynthVoice::renderNextBlock (output, startSample, numSamples);
+        return;
+    }
+
+    // Without crossfade groups there are no group-fade gains (and the sampler's value of them
+    // is not read).
+    const bool crossfadeGroups = sampler->isUsingCrossfadeGroups();
+
+    if (const float* crossfadeGains = crossfadeGroups ? calculateCrossfadeGains (startSample, numSamples) : nullptr)
+    {
+        renderIntoVoiceBuffer (startSample, numSamples, crossfadeGains);
+        finishBlock (output, startSample, numSamples);
+        return;
+    }
+
+    // What the voice does not produce stays as it is: the clear and the sum of zeros the buffer
+    // path does there change nothing.
+    prepareStreamingVoice (startSample, numSamples);
+    auto* s = currentlyPlayingSamplerSound;
+    const float gain = getConstantGain (false, crossfadeGroups);
+    wrappedVoice.addNextBlock (output.getWritePointer (0), output.getWritePointer (1), gain * s->getBalance (false),
+                               gain * s->getBalance (true), volume, startSample, numSamples);
+
+    voiceUptime = wrappedVoice.getVoiceUptime();
+    endBlock (numSamples, ! wrappedVoice.isVoiceActive());
+    checkRelease();
 }
 
 void ModulatorSamplerVoice::publishPlaybackPosition() noexcept
@@ -347,6 +415,12 @@ void MultiMicModulatorSamplerVoice::startNote (int midiNoteNumber, float velocit
         uptimeDelta = 0.0;
         setBaseUptimeDelta (0.0);
     }
+}
+
+void MultiMicModulatorSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    // Every position renders into its own channels of the voice buffer, which are summed as they are.
+    ModulatorSynthVoice::renderNextBlock (output, startSample, numSamples);
 }
 
 void MultiMicModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)

@@ -26,6 +26,10 @@ public:
     bool canPlaySound (juce::SynthesiserSound* s) override { return s != nullptr; }
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheel) override;
     void calculateBlock (int startSample, int numSamples) override;
+    /** Adds a block of constant gains straight to the output as it is interpolated; other blocks
+        go through the voice buffer. */
+    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using ModulatorSynthVoice::renderNextBlock;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void resetVoice() override;
 
@@ -62,10 +66,14 @@ protected:
     bool startStreamingVoice (StreamingSamplerVoice& v, StreamingSamplerSound* s, int note, int root, float velocity, int offset);
     /** Per-block pitch: the ratio, the clamped per-sample ratios (or null) and the advance. */
     const float* preparePitch (int startSample, int numSamples, double& ratio, double& advance) noexcept;
-    /** Steps 6 and 7 of a block on two channels. */
     /** The group-fade gains of this block (computed once per block, for every position), or null. */
     const float* calculateCrossfadeGains (int startSample, int numSamples) noexcept;
     void applySamplerGains (float* left, float* right, int startSample, int numSamples, const float* crossfadeGains) noexcept;
+    /** The product of the block's gains that are one value (the group fade's with crossfade
+        groups, the gain chain's unless per-sample, the sound's, its normalisation and the
+        velocity crossfade). */
+    float getConstantGain (bool perSampleGains, bool crossfadeGroups) const noexcept;
+    bool hasVoiceEffects() const noexcept;
     void setupStreamingVoice (StreamingSamplerVoice& v);
     /** After the buffer is sized: renders into the sampler's shared block memory. */
     void shareVoiceBuffer();
@@ -82,6 +90,13 @@ protected:
     float sampleStartModValue = 0.0f;
 
 private:
+    /** The pitch, advance and prefetch switch of the block for the streaming voice. */
+    void prepareStreamingVoice (int startSample, int numSamples) noexcept;
+    /** The block of a playing voice into the voice buffer, with its gains. */
+    void renderIntoVoiceBuffer (int startSample, int numSamples, const float* crossfadeGains) noexcept;
+    /** The display position, the next block's data hint, and the reset of a voice that ended. */
+    void endBlock (int numSamples, bool finished) noexcept;
+
     StreamingSamplerVoice wrappedVoice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorSamplerVoice)
@@ -98,6 +113,7 @@ public:
 
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheel) override;
     void calculateBlock (int startSample, int numSamples) override;
+    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void resetVoice() override;
 

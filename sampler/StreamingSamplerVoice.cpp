@@ -14,6 +14,99 @@ namespace
 /** 16-bit full scale: the single-precision value nearest to 1/32767. */
 constexpr float int16Scale = 1.0f / 32767.0f;
 
+/** Interpolated samples written as they are, from the block's first output sample (the right
+    channel may be missing). */
+struct WriteSamples
+{
+    float* left;
+    float* right;
+
+    bool hasRight() const noexcept { return right != nullptr; }
+
+    void put (int i, float l, float r) const noexcept
+    {
+        left[i] = l;
+
+        if (right != nullptr)
+            right[i] = r;
+    }
+
+    void put4 (int i, __m128 l, __m128 r) const noexcept
+    {
+        _mm_storeu_ps (left + i, l);
+
+        if (right != nullptr)
+            _mm_storeu_ps (right + i, r);
+    }
+
+    /** Late data: the block plays silent. */
+    void silence (int numSamples) const noexcept
+    {
+        juce::FloatVectorOperations::clear (left, numSamples);
+
+        if (right != nullptr)
+            juce::FloatVectorOperations::clear (right, numSamples);
+    }
+};
+
+/** Interpolated samples added to both channels of a sum, each first multiplied by its channel's
+    gain, then by the volume, where those are not 1: the same operations in the same order as a
+    block written out, scaled in place and added, so the sum is the same to the bit. Without
+    scaled, every factor is 1 and the samples are added as they are. */
+template <bool scaledSum>
+struct AddSamples
+{
+    float* left;
+    float* right;
+    float leftGain, rightGain, volume;
+
+    bool hasRight() const noexcept { return true; }
+
+    float scaled (float x, float gain) const noexcept
+    {
+        if constexpr (! scaledSum)
+            return x;
+
+        if (gain != 1.0f)
+            x *= gain;
+
+        if (volume != 1.0f)
+            x *= volume;
+
+        return x;
+    }
+
+    __m128 scaled4 (__m128 x, float gain) const noexcept
+    {
+        if constexpr (! scaledSum)
+            return x;
+
+        if (gain != 1.0f)
+            x = _mm_mul_ps (x, _mm_set1_ps (gain));
+
+        if (volume != 1.0f)
+            x = _mm_mul_ps (x, _mm_set1_ps (volume));
+
+        return x;
+    }
+
+    void put (int i, float l, float r) const noexcept
+    {
+        left[i] += scaled (l, leftGain);
+        right[i] += scaled (r, rightGain);
+    }
+
+    void put4 (int i, __m128 l, __m128 r) const noexcept
+    {
+        _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), scaled4 (l, leftGain)));
+        _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), scaled4 (r, rightGain)));
+    }
+
+    /** Never reached: the owner adds only while no request is pending, so the block cannot meet
+        late data (only the voice itself makes a request pending). */
+    void silence (int) const noexcept { jassertfalse; }
+};
+
 /** Linear interpolation from the source positions [base, end), held from src[0], into
     out[i, numSamples). The position p is carried in double precision: in single precision its
     error grows with the distance from the block's start, so the output would depend on the host's
@@ -21,9 +114,9 @@ constexpr float int16Scale = 1.0f / 32767.0f;
     output sample exist. Returns the index of the first sample it did not produce. With scaled,
     the source holds 16-bit values (as floats or not) and the result is brought to full scale
     after the interpolation. */
-template <typename SampleType, bool scaled = std::is_same_v<SampleType, int16_t>>
+template <typename SampleType, typename Output, bool scaled = std::is_same_v<SampleType, int16_t>>
 int interpolate (const SampleType* left, const SampleType* right, int base, int end, double& p, int i, int numSamples,
-                 const float* pitch, double delta, float* outLeft, float* outRight) noexcept
+                 const float* pitch, double delta, const Output& out) noexcept
 {
     for (; i < numSamples; ++i)
     {
@@ -43,11 +136,7 @@ int interpolate (const SampleType* left, const SampleType* right, int base, int 
             r *= int16Scale;
         }
 
-        outLeft[i] = l;
-
-        if (outRight != nullptr)
-            outRight[i] = r;
-
+        out.put (i, l, r);
         p += pitch != nullptr ? (double) pitch[i] : delta;
     }
 
@@ -68,9 +157,9 @@ inline bool canInterpolateConstant (double delta, double start, int base, int en
     [base, end), which the positions only ever grow towards. Returns the index of the first sample
     it did not produce and leaves p there; a ratio that is not positive and finite, or a start
     before base, is left to the scalar loop. */
-template <typename SampleType, bool scaled = std::is_same_v<SampleType, int16_t>>
+template <typename SampleType, typename Output, bool scaled = std::is_same_v<SampleType, int16_t>>
 int interpolateConstant (const SampleType* left, const SampleType* right, int base, int end, double& p, int i, int numSamples,
-                         double delta, float* outLeft, float* outRight) noexcept
+                         double delta, const Output& out) noexcept
 {
     const double start = p;
 
@@ -96,7 +185,7 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
     const __m128d step = _mm_set1_pd (delta);
     const __m128 one = _mm_set1_ps (1.0f);
     const __m128 scale = _mm_set1_ps (int16Scale);
-    const bool stereo = outRight != nullptr;
+    const bool stereo = out.hasRight();
 
     auto pair = [] (const SampleType* src, int k0, int k1, int k2, int k3, __m128& a, __m128& b) noexcept
     {
@@ -151,18 +240,18 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
         if constexpr (scaled)
             l = _mm_mul_ps (l, scale);
 
-        _mm_storeu_ps (outLeft + i + j, l);
+        __m128 r = l;
 
         if (stereo)
         {
             pair (right, k0, k1, k2, k3, a, b);
-            __m128 r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+            r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
 
             if constexpr (scaled)
                 r = _mm_mul_ps (r, scale);
-
-            _mm_storeu_ps (outRight + i + j, r);
         }
+
+        out.put4 (i + j, l, r);
     }
 
     for (; j < n; ++j)
@@ -180,10 +269,7 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
             r *= int16Scale;
         }
 
-        outLeft[i + j] = l;
-
-        if (stereo)
-            outRight[i + j] = r;
+        out.put (i + j, l, r);
     }
 
     p = positionOf (n);
@@ -261,6 +347,7 @@ void StreamingSamplerVoice::startNote (int, float, juce::SynthesiserSound* sound
     }
 
     s->touchPageAtSampleStart();
+    hintBuffer = nullptr;
     voiceUptime = (double) sampleStartModValue;
     uptimeDelta = s->getSampleRate() / getSampleRate() * uptimeDelta;
 
@@ -278,6 +365,7 @@ void StreamingSamplerVoice::stopNote (float, bool)
 
 void StreamingSamplerVoice::resetVoice() noexcept
 {
+    hintBuffer = nullptr;
     voiceUptime = 0.0;
     uptimeDelta = 0.0;
     isActive = false;
@@ -286,8 +374,9 @@ void StreamingSamplerVoice::resetVoice() noexcept
 }
 
 //==============================================================================
+template <typename Output>
 int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, double frac,
-                                             int startSample, int numSamples, float* left, float* right) noexcept
+                                             int startSample, int numSamples, const Output& out) noexcept
 {
     // The block's samples are turned into floats (its normalisation applied) one window of the
     // preallocated scratch buffer at a time, so no ratio needs more memory than was prepared.
@@ -312,9 +401,9 @@ int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& bloc
         const float* r = twoChannels ? dst[1] : dst[0];
 
         if (pitch == nullptr && canInterpolateConstant (uptimeDelta, p, 0, windowLength))
-            i = interpolateConstant<float> (dst[0], r, 0, windowLength, p, i, numSamples, uptimeDelta, left, right);
+            i = interpolateConstant<float> (dst[0], r, 0, windowLength, p, i, numSamples, uptimeDelta, out);
         else
-            i = interpolate<float> (dst[0], r, 0, windowLength, p, i, numSamples, pitch, uptimeDelta, left, right);
+            i = interpolate<float> (dst[0], r, 0, windowLength, p, i, numSamples, pitch, uptimeDelta, out);
 
         const int idx = (int) p;
 
@@ -329,8 +418,9 @@ int StreamingSamplerVoice::renderNormalised (const zorv::CodecSampleBuffer& bloc
     return i;
 }
 
+template <typename Output>
 int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, int offset, int available, double frac,
-                                        int startSample, int numSamples, float* left, float* right) noexcept
+                                        int startSample, int numSamples, const Output& out) noexcept
 {
     // The values are turned into floats as they are (exactly) a window at a time, so that the
     // interpolation runs on floats: a scalar conversion per neighbour costs more than the
@@ -347,7 +437,7 @@ int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, in
     if (pitch == nullptr && canInterpolateConstant (uptimeDelta, frac, 0, available))
     {
         double p = frac;
-        return interpolateConstant<int16_t> (l16, twoChannels ? r16 : l16, 0, available, p, 0, numSamples, uptimeDelta, left, right);
+        return interpolateConstant<int16_t> (l16, twoChannels ? r16 : l16, 0, available, p, 0, numSamples, uptimeDelta, out);
     }
 
     const int window = scratch.getNumSamples();
@@ -371,8 +461,8 @@ int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, in
             for (int k = 0; k < length; ++k)
                 dst[1][k] = (float) r16[base + k];
 
-        i = interpolate<float, true> (dst[0], twoChannels ? dst[1] : dst[0], base, base + length, p, i, numSamples, pitch,
-                                      uptimeDelta, left, right);
+        i = interpolate<float, Output, true> (dst[0], twoChannels ? dst[1] : dst[0], base, base + length, p, i, numSamples, pitch,
+                                              uptimeDelta, out);
 
         const int idx = (int) p;
 
@@ -389,10 +479,42 @@ int StreamingSamplerVoice::renderInt16 (const zorv::CodecSampleBuffer& block, in
 
 void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
+    if (output.getNumChannels() == 0)
+    {
+        numRendered = 0;
+        resetVoice();
+        return;
+    }
+
+    renderBlock (WriteSamples { output.getWritePointer (0, startSample),
+                                output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr },
+                 startSample, numSamples);
+}
+
+bool StreamingSamplerVoice::addNextBlock (float* left, float* right, float leftGain, float rightGain, float volume, int startSample,
+                                          int numSamples) noexcept
+{
+    if (loader.isRequestPending())
+        return false;
+
+    left += startSample;
+    right += startSample;
+
+    if (leftGain == 1.0f && rightGain == 1.0f && volume == 1.0f)
+        renderBlock (AddSamples<false> { left, right, 1.0f, 1.0f, 1.0f }, startSample, numSamples);
+    else
+        renderBlock (AddSamples<true> { left, right, leftGain, rightGain, volume }, startSample, numSamples);
+
+    return true;
+}
+
+template <typename Output>
+void StreamingSamplerVoice::renderBlock (const Output& out, int startSample, int numSamples) noexcept
+{
     auto* s = loader.getLoadedSound();
     numRendered = 0;
 
-    if (s == nullptr || tempVoiceBuffer == nullptr || output.getNumChannels() == 0)
+    if (s == nullptr || tempVoiceBuffer == nullptr)
     {
         resetVoice();
         return;
@@ -405,8 +527,6 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     const auto& b = *block.buffer;
     const int available = b.getNumSamples() - block.offset;
 
-    float* left = output.getWritePointer (0, startSample);
-    float* right = output.getNumChannels() > 1 ? output.getWritePointer (1, startSample) : nullptr;
     const float* pitch = pitchData != nullptr ? pitchData + startSample : nullptr;
     const double delta = uptimeDelta;
     double p = frac;
@@ -419,17 +539,17 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
             const auto* l = static_cast<const float*> (b.getReadPointer (0, block.offset));
             const auto* r = static_cast<const float*> (b.getReadPointer (b.getNumChannels() > 1 ? 1 : 0, block.offset));
             if (pitch == nullptr && canInterpolateConstant (delta, p, 0, available))
-                numRendered = interpolateConstant<float> (l, r, 0, available, p, 0, numSamples, delta, left, right);
+                numRendered = interpolateConstant<float> (l, r, 0, available, p, 0, numSamples, delta, out);
             else
-                numRendered = interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, left, right);
+                numRendered = interpolate<float> (l, r, 0, available, p, 0, numSamples, pitch, delta, out);
         }
         else if (b.getNormalisationMap().getNumEntries() > 0)
         {
-            numRendered = renderNormalised (b, block.offset, available, frac, startSample, numSamples, left, right);
+            numRendered = renderNormalised (b, block.offset, available, frac, startSample, numSamples, out);
         }
         else
         {
-            numRendered = renderInt16 (b, block.offset, available, frac, startSample, numSamples, left, right);
+            numRendered = renderInt16 (b, block.offset, available, frac, startSample, numSamples, out);
         }
     }
 
@@ -438,9 +558,7 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
     if (! loader.advance (voiceUptime))
     {
         // Late data: this block is silent and the voice ends.
-        for (int c = 0; c < juce::jmin (2, output.getNumChannels()); ++c)
-            output.clear (c, startSample, numSamples);
-
+        out.silence (numSamples);
         numRendered = numSamples;
 
         resetVoice();
@@ -501,16 +619,23 @@ int StreamingSamplerVoice::getNextBlockData (int numSamples, const void*& left, 
     constexpr int maxLines = 16;
     const int first = (int) start;
     const int count = juce::jmin ((int) length + 3, b->getNumSamples() - first);
-    const int bytes = count * (b->isFloatingPointBuffer() ? 4 : 2);
 
-    left = b->getReadPointer (0, first);
-    right = b->getNumChannels() > 1 ? b->getReadPointer (1, first) : nullptr;
+    if (b != hintBuffer)
+    {
+        hintBuffer = b;
+        hintChannels[0] = static_cast<const char*> (b->getReadPointer (0));
+        hintChannels[1] = b->getNumChannels() > 1 ? static_cast<const char*> (b->getReadPointer (1)) : nullptr;
 
-    if (right == left)
-        right = nullptr;
+        if (hintChannels[1] == hintChannels[0])
+            hintChannels[1] = nullptr;
+    }
+
+    const int sampleBytes = b->isFloatingPointBuffer() ? 4 : 2;
+    left = hintChannels[0] != nullptr ? hintChannels[0] + first * sampleBytes : nullptr;
+    right = hintChannels[1] != nullptr ? hintChannels[1] + first * sampleBytes : nullptr;
 
     // The first line may start anywhere in a line: one more covers the end.
-    return juce::jmin (maxLines, bytes / lineBytes + 2);
+    return juce::jmin (maxLines, count * sampleBytes / lineBytes + 2);
 }
 
 void StreamingSamplerVoice::prefetchNextBlock() const noexcept

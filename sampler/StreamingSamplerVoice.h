@@ -36,6 +36,13 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    /** As renderNextBlock, but adds the samples it produces to left and right (indexed from
+        startSample) instead of writing them, each times its channel's gain and then times volume
+        where those are not 1. Does nothing and returns false while the loader's request is
+        pending: a block that meets late data plays silent, which a sum cannot undo. */
+    bool addNextBlock (float* left, float* right, float leftGain, float rightGain, float volume, int startSample,
+                       int numSamples) noexcept;
+
     //==============================================================================
     /** Owner, voice stopped: sizes the loader's buffers for blocks of up to blockSize samples.
         A sampleRate of -1 is ignored. */
@@ -86,10 +93,15 @@ private:
     void sizeScratch (int blockSize);
     void prefetchNextBlock() const noexcept;
     void reserveTempMap();
+    /** One block into an output policy: written (a buffer) or added (a sum). */
+    template <typename Output>
+    void renderBlock (const Output& out, int startSample, int numSamples) noexcept;
+    template <typename Output>
     int renderInt16 (const zorv::CodecSampleBuffer& block, int offset, int available, double frac, int startSample,
-                     int numSamples, float* left, float* right) noexcept;
+                     int numSamples, const Output& out) noexcept;
+    template <typename Output>
     int renderNormalised (const zorv::CodecSampleBuffer& block, int offset, int available, double frac, int startSample,
-                          int numSamples, float* left, float* right) noexcept;
+                          int numSamples, const Output& out) noexcept;
 
     SampleLoader loader;
     zorv::CodecSampleBuffer* tempVoiceBuffer = nullptr;
@@ -102,6 +114,12 @@ private:
     int numRendered = 0;
     bool isActive = false;
     bool prefetchAhead = true;
+
+    // The read buffer whose channel starts the next-block hint last took, and those starts: asked
+    // of the buffer again only when the loader reads another one (or a note starts), the buffers'
+    // memory staying put while a note plays.
+    mutable const zorv::CodecSampleBuffer* hintBuffer = nullptr;
+    mutable const char* hintChannels[2] = { nullptr, nullptr };
 
     // Floats of normalised 16-bit blocks, converted one window at a time.
     juce::AudioBuffer<float> scratch;

@@ -1080,4 +1080,113 @@ TEST (SampleLoader, WavFilesCloseAfterTheLastVoice)
     EXPECT_FALSE (reader.areFileHandlesOpen());
     EXPECT_EQ (src.soundPool.getNumOpenFileHandles(), 0);
 }
+// Adding a block to a sum gives, to the bit, the sum plus the block renderNextBlock writes, times
+// each channel's gain and then the volume, for every sample the voice produces, and leaves the
+// rest of the sum as it was: from float, 16-bit and normalised 16-bit buffers, at a constant
+// ratio and with per-sample pitch values, across the swaps and to the end of the sample.
+TEST (StreamingSamplerVoice, AddedBlocksAreTheWrittenBlocksScaledAndSummed)
+{
+    struct Gains
+    {
+        float left, right, volume;
+    };
+
+    for (auto kind : { Kind::monolith, Kind::wav, Kind::quietMonolith })
+        for (bool perSamplePitch : { false, true })
+            for (auto gains : { Gains { 1.0f, 1.0f, 1.0f }, Gains { 0.7f, 1.3f, 0.8f } })
+            {
+                SCOPED_TRACE (juce::String ((int) kind) + (perSamplePitch ? " pitch values" : " constant") + " gains "
+                              + juce::String (gains.left));
+                Source src (kind, 2);
+                ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+
+                SampleThreadPool pool;
+                auto sound = src.makeSound();
+                sound->setPreloadSize (3000);
+
+                Player written (&pool, src.floatBuffers(), sound->getSampleRate(), 256);
+                Player added (&pool, src.floatBuffers(), sound->getSampleRate(), 256);
+                written.start (sound.get(), 1.37, true);
+                added.start (sound.get(), 1.37, true);
+
+                const int n = written.block.getNumSamples();
+                std::vector<float> pitch ((size_t) n);
+                juce::AudioBuffer<float> sum (2, n);
+                int wrong = 0, blocks = 0;
+
+                for (; written.voice.isVoiceActive() && blocks < 1000; ++blocks)
+                {
+                    double advance = 0.0;
+                    for (int i = 0; i < n; ++i)
+                        advance += (double) (pitch[(size_t) i] = 1.37f + 0.25f * (float) std::sin (0.05 * (blocks * n + i)));
+
+                    for (auto* p : { &written, &added })
+                    {
+                        p->voice.setPitchData (perSamplePitch ? pitch.data() : nullptr);
+                        p->voice.setBlockAdvance (perSamplePitch ? advance : n * p->voice.getUptimeDelta());
+                    }
+
+                    written.block.clear();
+                    written.voice.renderNextBlock (written.block, 0, n);
+
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < n; ++i)
+                            sum.setSample (c, i, 0.25f * (float) std::cos (0.01 * (blocks * n + i + c)));
+
+                    juce::AudioBuffer<float> before (sum);
+                    ASSERT_TRUE (added.voice.addNextBlock (sum.getWritePointer (0), sum.getWritePointer (1), gains.left, gains.right,
+                                                           gains.volume, 0, n));
+                    ASSERT_EQ (added.voice.getNumSamplesRendered(), written.voice.getNumSamplesRendered());
+
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < n; ++i)
+                        {
+                            float x = before.getSample (c, i);
+
+                            if (i < written.voice.getNumSamplesRendered())
+                                x += (written.block.getSample (c, i) * (c == 0 ? gains.left : gains.right)) * gains.volume;
+
+                            wrong += sum.getSample (c, i) != x ? 1 : 0;
+                        }
+                }
+
+                EXPECT_EQ (wrong, 0);
+                EXPECT_FALSE (added.voice.isVoiceActive()) << "both voices end on the same block";
+                EXPECT_GT (blocks, 20);
+                EXPECT_LT (blocks, 1000);
+            }
+}
+
+// While the loader's request waits for the loading thread, nothing is added and the voice does
+// not move: a block that met the late data would have to play silent.
+TEST (StreamingSamplerVoice, NothingIsAddedWhileARequestIsPending)
+{
+    Source src (Kind::monolith, 2);
+    ASSERT_TRUE (src.ok) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+
+    SampleThreadPool pool;
+    auto sound = src.makeSound();
+    sound->setPreloadSize (3000);
+    ASSERT_FALSE (sound->isEntireSampleLoaded());
+
+    GateJob gate;
+    pool.addJob (&gate);
+    ASSERT_TRUE (waitFor ([&] { return gate.entered.load(); }));
+
+    Player player (&pool, false, sound->getSampleRate(), 256);
+    player.start (sound.get());
+    ASSERT_TRUE (player.voice.getLoader().isRequestPending());
+
+    juce::AudioBuffer<float> sum (2, 256);
+    sum.clear();
+    player.voice.setBlockAdvance (256.0);
+    EXPECT_FALSE (player.voice.addNextBlock (sum.getWritePointer (0), sum.getWritePointer (1), 1.0f, 1.0f, 1.0f, 0, 256));
+    EXPECT_EQ (sum.getMagnitude (0, 256), 0.0f);
+    EXPECT_EQ (player.voice.getVoiceUptime(), 0.0);
+
+    gate.released = true;
+    letLoaderCatchUp (player);
+    EXPECT_TRUE (player.voice.addNextBlock (sum.getWritePointer (0), sum.getWritePointer (1), 1.0f, 1.0f, 1.0f, 0, 256));
+    EXPECT_GT (sum.getMagnitude (0, 256), 0.0f);
+}
 } // namespace streamingSamplerVoiceTest

@@ -297,6 +297,24 @@ void ModulatorChain::BufferedChain::calculateVoiceValues (int voiceIndex, int st
     chain->currentVoice = -1;
 }
 
+void ModulatorChain::BufferedChain::prepareVoicePass() noexcept
+{
+    // The same switches calculateVoiceValues reads for every voice, read once.
+    if (type == Spec::VoiceStartOnly || voiceValues == nullptr)
+    {
+        // Its voice values never change; the expansion of none is nothing.
+        voicePass = currentValues == nullptr ? VoicePass::none : VoicePass::full;
+        return;
+    }
+
+    const auto& h = *chain->handler;
+    const bool active = ! chain->isBypassed();
+    const bool mergeMono = includeMonophonicValues && active && (h.hasTimeVariant || h.hasMonoEnvelopes);
+
+    voicePass = (active && (h.hasVoiceStart || h.hasPolyEnvelopes)) || mergeMono ? VoicePass::full : VoicePass::neutral;
+    displayedVoice = chain->lastStartedVoice;
+}
+
 bool ModulatorChain::BufferedChain::calculateSteadyVoiceValues (int voiceIndex, int s, int n, bool mergeMono) noexcept
 {
     // A voice whose start value has settled and whose envelopes all hold one value for the block

@@ -49,6 +49,36 @@ public:
 
     void calculateMonophonicValues (int startSample, int numSamples) noexcept;
     void calculateVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept;
+
+    /** How the voices of a segment need this chain, found once per segment (the chain's switches
+        do not change within one): not at all (its values are only taken at voice start), as one
+        neutral constant for every voice (bypassed, or no voice modulation and nothing monophonic
+        to merge), or each voice rendered. */
+    enum class VoicePass
+    {
+        none,
+        neutral,
+        full
+    };
+
+    /** Once per segment, before the voices (the owner's prepareSegment). */
+    void prepareVoicePass() noexcept;
+    VoicePass getVoicePass() const noexcept { return voicePass; }
+
+    /** For a neutral pass: what calculateVoiceValues leaves for the voice, without the walk. */
+    void setNeutralVoiceValues (int voiceIndex) noexcept
+    {
+        const float n = neutral();
+        lastVoiceStartValue = n;
+        constantValue = n;
+        currentValues = nullptr;
+
+        if (juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices))
+            lastVoiceValues[voiceIndex] = n;
+
+        if (voiceIndex == displayedVoice)
+            chain->setDisplayValue (mode == Modulation::Mode::Additive ? n * 0.5f + 0.5f : n);
+    }
     void expandVoiceValuesToAudioRate (int voiceIndex, int startSample, int numSamples) noexcept;
     void expandMonophonicValuesToAudioRate (int startSample, int numSamples) noexcept;
 
@@ -119,6 +149,9 @@ private:
     float monoRampValue;
 
     float* currentValues = nullptr;
+
+    VoicePass voicePass = VoicePass::full;
+    int displayedVoice = -1; // the chain's last started voice, for a neutral pass
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferedChain)
 };

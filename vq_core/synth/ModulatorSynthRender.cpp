@@ -329,7 +329,10 @@ void ModulatorSynth::updateOutputPeaks (int numSamples)
 void ModulatorSynth::prepareSegment (int startSample, int numSamples)
 {
     for (auto* c : modChains)
+    {
         c->calculateMonophonicValues (startSample, numSamples);
+        c->prepareVoicePass();
+    }
 
     for (auto* v : effectChain->voiceEffects)
         if (! v->isBypassed())
@@ -374,8 +377,22 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* v, int start
 {
     const int index = v->getVoiceIndex();
 
+    // Chains that do nothing this segment (empty, bypassed, or taken only at voice start) are not
+    // walked per voice.
     for (auto* c : modChains)
     {
+        using Pass = ModulatorChain::BufferedChain::VoicePass;
+        const auto pass = c->getVoicePass();
+
+        if (pass == Pass::none)
+            continue;
+
+        if (pass == Pass::neutral)
+        {
+            c->setNeutralVoiceValues (index);
+            continue;
+        }
+
         c->calculateVoiceValues (index, startSample, numSamples);
 
         if (c->shouldExpandToAudioRate())

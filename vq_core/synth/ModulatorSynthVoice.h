@@ -151,6 +151,14 @@ public:
     juce::AudioSampleBuffer voiceBuffer { 2, 0 };
 
 protected:
+    /** After calculateBlock: the fades over the voice buffer, its sum into the output, then the
+        release check. */
+    void finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
+    /** Whether this block's volume is one factor for every sample (no fade under way, no kill
+        fade, not silent), and that factor: a voice may then apply it as it sums its block. */
+    bool getSteadyVolume (float& volume) const noexcept;
+
     /** For subclasses after calculateBlock: multiplies channels 0 and 1 over the range by the
         owner's gain-chain values (one per sample, or the segment's constant). */
     void applyGainModulation (int startSample, int numSamples) noexcept;
