@@ -1137,6 +1137,11 @@ void InlinedParameter::process (BaseCompiler* compiler, BaseScope* scope)
 
     if (reg == nullptr)
         throwError ("Can't resolve inlined parameter " + symbol.toString());
+
+    // Bound to a reference parameter of the function, it may be a class variable the body
+    // also names, as that parameter may.
+    if (symbol.typeInfo.isRef)
+        makeGenerator (*this, compiler, reg->getType()).emitReferenceAccess (*reg);
 }
 
 } // namespace Operations

@@ -406,9 +406,31 @@ bool bodyWritesThroughAddresses (Statement* body)
     return false;
 }
 
+/** A float, double or int parameter of the function by reference, or an inlined body's
+    parameter bound to one: it may be a class variable, and reaches its memory at each access. */
+bool isNativeReferenceParameter (Statement* s)
+{
+    while (auto* p = cachedCast<InlinedParameter> (s))
+    {
+        if (! p->symbol.typeInfo.isRef)
+            return false;
+
+        s = p->getSource();
+    }
+
+    auto* v = cachedCast<VariableReference> (s);
+
+    if (v == nullptr || v->parameterIndex < 0)
+        return false;
+
+    const auto& t = v->symbol.typeInfo;
+    return t.isRef && ! t.isComplexType() && (t.type == Types::Float || t.type == Types::Double || t.type == Types::Integer);
+}
+
 /** The float, double and int class variables the body names, held in registers (loaded
     before the loop), when the body calls a function after which the class variables are read
-    again or returns from the function; else none. */
+    again, returns from the function or names a reference parameter that may be one of them;
+    else none. */
 std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, BaseCompiler* compiler, BaseScope* scope)
 {
     std::vector<AssemblyRegister*> found;
@@ -426,6 +448,11 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
 
     while (auto* r = returns.getNextStatementOfType<ReturnStatement>())
         readsBack = readsBack || r->findInlinedRoot() == nullptr;
+
+    // A float, double or int parameter by reference may be one of the class variables: each
+    // access through it reads or writes the memory, so what a later iteration reads there must
+    // have been stored by the writes of the earlier ones.
+    readsBack = readsBack || body->forEachRecursive ([] (Statement::Ptr s) { return isNativeReferenceParameter (s.get()); });
 
     if (! readsBack)
         return found;

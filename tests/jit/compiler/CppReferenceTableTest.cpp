@@ -935,6 +935,30 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) cf0 + cd0 * 100.0 + (double) ci0 * 1000.0; }\n",
       {},
       { "f2()", "get()", "f3()", "get()", "f4()", "get()", "f5()", "get()", "f6()", "get()", "f7(0)", "get()", "f7(3)", "get()", "f8()", "get()" } },
+    // A loop holding a class variable in a register stores it wherever a later iteration
+    // reaches memory through a reference that may be that variable, whatever the code before
+    // the access in this iteration wrote; a copied body's parameter bound to such a reference
+    // is one too. big is too large to copy, so it is called with inlining as well.
+    { "a class variable written in a loop that reads a reference parameter bound to it",
+      "float cf0 = -2.0f;\nint ci0 = 3;\ndouble cd0 = 0.25;\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\n"
+      "float readF(float& p) { float t = 0.0f; for (auto& x : sf) { x += p; cf0 += 0.5f; t = t * 2.0f + x; } return t; }\n"
+      "int readI(int& p) { int t = 0; for (auto x : si) { t = t * 3 + p; ci0 += x; } return t; }\n"
+      "double writeD(double& p) { double t = 0.0; for (auto x : si) { t = t * 2.0 + cd0; p += (double) x; cd0 *= 0.5; } return t + cd0; }\n"
+      "void fwdF(float& p) { for (auto& x : sf) { x += p; cf0 += 0.5f; } }\n"
+      "void fwdI(int& p) { for (auto x : si) { p += x; ci0 *= 2; } }\n"
+      "float big(float& q, int& k) {\n  fwdF(q);\n  fwdI(k);\n  float t = 0.0f;\n"
+      "  for (auto x : sf) { t = t * 0.5f + x * 0.25f - x * x + (x - 1.0f) * (x + 1.0f) + (x - 2.0f) * (x + 2.0f) + Math.max(x, t) * Math.min(x, t); }\n"
+      "  for (auto x : sf) { t = t * 0.5f + x * 0.25f - x * x + (x - 1.0f) * (x + 1.0f) + (x - 2.0f) * (x + 2.0f) + Math.max(x, t) * Math.min(x, t); }\n"
+      "  for (auto x : sf) { t = t * 0.5f + x * 0.25f - x * x + (x - 1.0f) * (x + 1.0f) + (x - 2.0f) * (x + 2.0f) + Math.max(x, t) * Math.min(x, t); }\n"
+      "  return t;\n}\n"
+      "float f1() { return readF(cf0); }\n"
+      "int f2() { return readI(ci0); }\n"
+      "double f3() { return writeD(cd0); }\n"
+      "float f4() { return big(cf0, ci0); }\n"
+      "double get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return (double) s + (double) cf0 * 1000.0 + (double) ci0 * 7.0 + cd0 * 100000.0; }\n",
+      {},
+      { "f1()", "get()", "f2()", "get()", "f3()", "get()", "f4()", "get()" } },
     // A loop may keep an object's members in registers: not while the body writes through a
     // reference that may be one of them.
     { "a member of a class object passed by reference to a function whose loop names the member",

@@ -12,8 +12,8 @@
 // before them and of the structs' methods. The methods reach their members by bare name, call
 // the methods before them by bare name, loop over class spans and read and write the class
 // data; one may take another object of S by reference and write it. Some functions take
-// references, which their callers pass locals; class spans are now and then defined from the one
-// before them. The calls call every function without references on
+// references, which their callers pass elements, members and variables; class spans are now and
+// then defined from the one before them. The calls call every function without references on
 // fixed arguments, twice, and then read every class variable back, so that the class data is
 // compared too.
 //
@@ -880,26 +880,16 @@ private:
 
         for (size_t i = 0; i < f->args.size(); ++i)
         {
-            // A reference is passed a local of the caller (or a reference the caller was passed,
-            // which is one of its caller's): a called body keeps the class variables it names in
-            // registers whatever its references reach, so class data is not passed. The other
+            // A reference is passed a place: a local, a reference the caller was passed, a class
+            // variable, an element or a member, which the body may also reach by name. The other
             // arguments beside it make no calls, so that no call runs between taking the place
             // and the body.
             Text a;
 
             if (f->byReference[i])
             {
-                std::vector<Variable> locals;
-
-                for (const auto& v : writableOf (c, f->args[i]))
-                    if (v.name[0] == 'l' || v.name[0] == 'p')
-                        locals.push_back (v);
-
-                if (locals.empty())
+                if (! target (c, f->args[i], a))
                     return {};
-
-                const auto& v = locals[static_cast<size_t> (pick (static_cast<int> (locals.size())))];
-                a = { v.name, v.name };
             }
             else
             {
