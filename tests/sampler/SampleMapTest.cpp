@@ -139,8 +139,12 @@ TEST (SampleMap, KeyAndVelocityRangesCoverExactlyTheirNotes)
             for (const char* drop : { "LoKey", "HiKey", "LoVel", "HiVel" })
                 s.removeProperty (drop, nullptr);
 
-            for (const char* id : highFirst ? std::initializer_list<const char*> { "HiKey", "LoKey", "HiVel", "LoVel" }
-                                            : std::initializer_list<const char*> { "LoKey", "HiKey", "LoVel", "HiVel" })
+            // Named arrays: the ternary of two braced lists would leave the loop reading the lists'
+            // arrays after they end.
+            static constexpr const char* highOrder[] = { "HiKey", "LoKey", "HiVel", "LoVel" };
+            static constexpr const char* lowOrder[] = { "LoKey", "HiKey", "LoVel", "HiVel" };
+
+            for (const char* id : highFirst ? highOrder : lowOrder)
                 s.setProperty (id, juce::String (id).startsWith ("Lo") ? low : high, nullptr);
 
             f.map().loadFromValueTree (tree);
