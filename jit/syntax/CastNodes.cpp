@@ -72,6 +72,8 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
             return;
         }
 
+        const auto cantCast = [&]() { throwError ("Can't cast " + sourceType.toString() + " to " + targetType.toString()); };
+
         // A written cast of an object obeys the implicit cast's rule: what the type converts to
         // (a wrap gives its int value, which converts on to float or double), else the same
         // located refusal. Without this the object's address was converted.
@@ -91,8 +93,12 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
                 return;
             }
 
-            throwError ("Can't cast " + sourceType.toString() + " to " + targetType.toString());
+            cantCast();
         }
+
+        // Nor does a block convert to a number or back: the record's pointer bits would be read.
+        if (! sourceType.isComplexType() && ! targetType.isComplexType() && isRefusedNativeCast (sourceType.type, targetType.type))
+            cantCast();
 
         // A cast of a literal is the literal converted as constants are (an int clamps).
         const auto isNative = [] (Types::ID t) { return t == Types::Integer || t == Types::Float || t == Types::Double; };

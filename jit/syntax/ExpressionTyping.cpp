@@ -61,6 +61,9 @@ TypeDesc Expression::setTypeForChild (int childIndex, TypeDesc targetType)
     if (childType.isComplexType() && ! childType.complexType->canCastTo (targetId, targetType.complexType))
         cantCast();
 
+    if (! childType.isComplexType() && ! targetType.isComplexType() && isRefusedNativeCast (childType.type, targetId))
+        cantCast();
+
     logMessage (currentCompiler, BaseCompiler::Warning, "Implicit cast, possible lost of data");
 
     if (child->isConstExpr())

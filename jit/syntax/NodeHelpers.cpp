@@ -89,6 +89,11 @@ bool isFixedType (Types::ID t) noexcept
     }
 }
 
+bool isRefusedNativeCast (Types::ID source, Types::ID target) noexcept
+{
+    return (source == Types::Block && Types::isNumeric (target)) || (target == Types::Block && Types::isNumeric (source));
+}
+
 TypedValue convertConstant (const TypedValue& v, Types::ID target)
 {
     const double d = v.toDouble();

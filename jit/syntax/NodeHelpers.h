@@ -44,6 +44,10 @@ Statement* getRoot (Statement* s);
 /** Whether the type id is one of void, float, double, int, block and pointer. */
 bool isFixedType (Types::ID t) noexcept;
 
+/** Whether a conversion between the two native ids has no meaning: a block and a number. A
+    cast between them would read the block record's pointer bits as the number, or the reverse. */
+bool isRefusedNativeCast (Types::ID source, Types::ID target) noexcept;
+
 /** A value converted to another native type through a double: int truncated toward zero,
     float rounded, double unchanged; a pointer target gives a zero pointer, any other an empty
     block. */

@@ -4,8 +4,9 @@
 // passes of a code node. Comparing one compile mode with another cannot see a fault both share;
 // g++ can. The cases are faults that generated programs found: class variables written only on
 // one path of a branch, ternaries that store or hold a call, saved registers, writes through a
-// range loop's reference seen by subscripts, wrap compound operators and casts, and conversions
-// and literals at the edges of their types.
+// range loop's reference seen by subscripts, wrap compound operators and casts, conversions
+// and literals at the edges of their types, and parameters that hide class variables.
+#include "jit/types/Block.h"
 #include "tests/jit/support/CppReference.h"
 
 #include <gtest/gtest.h>
@@ -1019,6 +1020,22 @@ const test::ReferenceProgram valueCases[] = {
       "int k() { ts[1].k = 4; ts[0].z = 2.0f; return t.get() + ts[1].get() * 10 + (int) (ts[0].z * ts[1].z * 100.0f); }\n",
       {},
       { "f()", "g()", "h()", "k()" } },
+    // A parameter hides the class variable (or member) of its name in its body, whatever the
+    // two types: each use below fits only the parameter's type or only the variable's.
+    { "parameters named as class variables and members of other types",
+      "float b = 0.5f;\nspan<float, 2> q = { 1.5f, -2.0f };\nspan<float, 2> c = { 3.0f, 4.0f };\nint d = 7;\n"
+      "struct S { float a = 1.0f; int k = 2; float scaled(int a) { return (float) (a * k) + 0.25f; } };\nS o;\n"
+      "int f1(int b) { return b * 3 + d; }\n"
+      "float f2(float c) { return c * 2.0f + b; }\n"
+      "float f3(span<float, 2>& b) { b[0] += 1.0f; return b[0] + b[1]; }\n"
+      "float g3() { return f3(q) + b + q[0]; }\n"
+      "float f4(S& b) { b.a += 0.25f; return b.a * (float) b.k; }\n"
+      "float g4() { return f4(o) + o.a + b; }\n"
+      "double f5(double o) { return o * 0.5; }\n"
+      "float g6(int k) { return o.scaled(k + 1) + o.a; }\n"
+      "float get() { return b + q[0] + q[1] + o.a + c[0] + c[1]; }\n",
+      {},
+      { "f1(4)", "f2(1.5f)", "g3()", "g3()", "g4()", "f5(3.0)", "g6(4)", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
@@ -1110,6 +1127,33 @@ const ErrorCase errorCases[] = {
     { "implicit cast of a span", "span<float, 4> s;\nfloat f() {\n  float x = s;\n  return x;\n}\n", "Line 3: Can't cast float4 to float" },
     { "explicit cast of a struct object", "struct S { float a = 1.0f; };\nS o;\nfloat f() {\n  return (float) o;\n}\n",
       "Line 4: Can't cast S to float" },
+    // A parameter hides the class variable of its name, so a block parameter named as a number
+    // is a block where the number would fit: refused in an operation, a store and a written cast,
+    // as a span or struct parameter is.
+    { "block parameter named as a float class variable, in processChannel",
+      "float b = 0.5f;\nvoid processChannel(block b, int channel) {\n  for (auto& s : b) {\n    s = (s - b);\n  }\n}\n",
+      "Line 4: Can't cast float to block" },
+    { "block parameter named as a float class variable, in a function",
+      "float b = 0.5f;\nfloat f(block b) {\n  float t = 0.0f;\n  for (auto& s : b) {\n    t += (s - b);\n  }\n  return t;\n}\n",
+      "Line 5: Can't cast float to block" },
+    { "block parameter named as an int class variable",
+      "int b = 3;\nint f(block b) {\n  int t = 0;\n  for (auto& s : b) { t = t + b; }\n  return t;\n}\n", "Line 4: Can't cast int to block" },
+    { "block parameter first in a double operation",
+      "double b = 0.5;\nvoid processChannel(block b, int channel) {\n  for (auto& s : b) {\n    s = (float) (b * 2.0);\n  }\n}\n",
+      "Line 4: Can't cast block to const double" },
+    { "number stored to a block parameter", "float b = 0.5f;\nvoid processChannel(block b, int channel) {\n  b = 0.5f;\n}\n",
+      "Line 3: Can't cast const float to block" },
+    { "explicit cast of a block",
+      "float b = 0.5f;\nvoid processChannel(block b, int channel) {\n  for (auto& s : b) {\n    s = (float) b;\n  }\n}\n",
+      "Line 4: Can't cast block to float" },
+    { "explicit cast to a block", "float b = 0.5f;\nvoid processChannel(block q, int channel) {\n  q = (block) b;\n}\n",
+      "Line 3: Can't cast float to block" },
+    { "span parameter named as a float class variable",
+      "float b = 0.5f;\nspan<float, 2> q;\nfloat f(span<float, 2>& b) {\n  return b * 2.0f;\n}\nfloat g() { return f(q); }\n",
+      "Line 4: Can't cast span<float, 2> to const float" },
+    { "struct parameter named as a float class variable",
+      "struct S { float a = 1.0f; };\nfloat b = 0.5f;\nS o;\nfloat f(S& b) {\n  return b + 1.0f;\n}\nfloat g() { return f(o); }\n",
+      "Line 5: Can't cast S to const float" },
     { "missing final brace", "int f() {\n  return 1;\n", "Line 3: Found eof when expecting '}'" },
     { "missing final brace of a struct", "struct S { int a = 0;\nint f() { return 1; }\n", "Line 3: Found eof when expecting '}'" },
 };
@@ -1125,6 +1169,33 @@ TEST (JitCppReference, InvalidProgramsAreRefusedInEveryMode)
             run.compile (tc.code);
             EXPECT_EQ (run.error, tc.error) << tc.name << " [" << mode.joinIntoString (",") << "]";
         }
+    }
+}
+
+// A block parameter named as a class variable is the block in the body (g++ has no block to
+// compare with): processChannel doubles the samples and adds the channel parameter, and the
+// class variables of the same names keep their values.
+TEST (JitCppReference, BlockParameterHidesTheClassVariableOfItsName)
+{
+    const char* code = "float b = 0.5f;\nint channel = 9;\n"
+                       "void processChannel(block b, int channel) { for (auto& s : b) { s = s * 2.0f + (float) channel; } }\n"
+                       "float get() { return b + (float) channel; }\n";
+
+    for (const auto& mode : test::referenceModes())
+    {
+        test::CorpusRun run (mode);
+        auto obj = run.compile (code);
+        ASSERT_EQ (run.error, "") << mode.joinIntoString (",");
+
+        float samples[5] = { 1.0f, 2.0f, 3.0f, 4.0f, 100.0f };
+        tumo::TypedValue record (tumo::block (samples, 4));
+        reinterpret_cast<void (*) (void*, int)> (obj.getFunction (juce::Identifier ("processChannel")).functionPointer) (&record, 3);
+        const float expected[5] = { 5.0f, 7.0f, 9.0f, 11.0f, 100.0f };
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (samples[i], expected[i]) << i << " [" << mode.joinIntoString (",") << "]";
+
+        EXPECT_EQ (reinterpret_cast<float (*)()> (obj.getFunction (juce::Identifier ("get")).functionPointer)(), 9.5f);
     }
 }
 
