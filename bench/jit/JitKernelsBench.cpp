@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace jitKernelsBench
 {
@@ -319,15 +320,25 @@ void printLinearity (const char* what, int small, int large, double smallSeconds
         ovra::bench::missGoal ("jit_bench", juce::String (what) + ": " + juce::String (ratio, 2) + "x the time for " + juce::String (large / small) + "x the code");
 }
 
-/** The lowest of three compiles: a busy machine only ever adds time. */
-double bestCompileSeconds (const juce::String& program, bool inlining)
+/** The lowest of seven compiles of each size, the two sizes taken in turns: a busy machine only
+    ever adds time, and in turns both sizes see the same spells of load (three compiles each let
+    one run of the same build swing between 4x and 11x). */
+std::pair<double, double> bestCompileSeconds (const juce::String& small, const juce::String& large)
 {
-    double best = compileSeconds (program, inlining);
+    auto best = std::make_pair (compileSeconds (small, false), compileSeconds (large, false));
 
-    for (int i = 0; i < 2; ++i)
-        best = std::min (best, compileSeconds (program, inlining));
+    for (int i = 0; i < 6; ++i)
+    {
+        best.first = std::min (best.first, compileSeconds (small, false));
+        best.second = std::min (best.second, compileSeconds (large, false));
+    }
 
     return best;
+}
+
+void printLinearity (const char* what, int small, int large, const std::pair<double, double>& seconds)
+{
+    printLinearity (what, small, large, seconds.first, seconds.second);
 }
 
 void CompileTimes (benchmark::State& state)
@@ -340,11 +351,9 @@ void CompileTimes (benchmark::State& state)
     if (chain1000 >= 1.0)
         ovra::bench::missGoal ("jit_bench", "a chain of 1,000 inlined functions takes " + juce::String (chain1000, 3) + " s to compile");
 
-    printLinearity ("ifs in one function", 1000, 4000, bestCompileSeconds (ifsProgram (1000), false), bestCompileSeconds (ifsProgram (4000), false));
-    printLinearity ("locals in one function", 2500, 10000, bestCompileSeconds (localsProgram (2500), false),
-                    bestCompileSeconds (localsProgram (10000), false));
-    printLinearity ("functions in one program", 500, 2000, bestCompileSeconds (functionsProgram (500), false),
-                    bestCompileSeconds (functionsProgram (2000), false));
+    printLinearity ("ifs in one function", 1000, 4000, bestCompileSeconds (ifsProgram (1000), ifsProgram (4000)));
+    printLinearity ("locals in one function", 2500, 10000, bestCompileSeconds (localsProgram (2500), localsProgram (10000)));
+    printLinearity ("functions in one program", 500, 2000, bestCompileSeconds (functionsProgram (500), functionsProgram (2000)));
 
     for (auto _ : state)
         benchmark::DoNotOptimize (chain300);
