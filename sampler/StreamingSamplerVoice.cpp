@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <xmmintrin.h>
 
 namespace ovra
@@ -150,6 +151,89 @@ inline bool canInterpolateConstant (double delta, double start, int base, int en
     return delta > 0.0 && delta < 1.0e9 && start >= (double) base && start < (double) end;
 }
 
+/** Whether the processor has the 256-bit vectors of interpolateEight. Read once, when the library
+    loads, so that the audio thread only reads a flag; the build itself stays for any x86-64. */
+const bool hasEightWideVectors = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+
+/** The left and right neighbours of eight positions (indexes k from src): both in one 32-bit
+    load per position, split in halves. Plain loads: on the processors we measured, a gather of
+    the same lanes costs more than it saves. */
+__attribute__ ((target ("avx2"))) inline void loadNeighbours (const int16_t* src, const int32_t* k, __m256& a, __m256& b) noexcept
+{
+    int32_t w[8];
+
+    for (int lane = 0; lane < 8; ++lane)
+        std::memcpy (w + lane, src + k[lane], 4);
+
+    const __m256i v = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (w));
+    a = _mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (v, 16), 16));
+    b = _mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16));
+}
+
+/** g * a + f * b, brought to full scale after the interpolation where the values are 16-bit. */
+template <bool scaled>
+__attribute__ ((target ("avx2"))) inline void interpolateLanes (__m256 a, __m256 b, __m256 g, __m256 f, __m256& x) noexcept
+{
+    x = _mm256_add_ps (_mm256_mul_ps (g, a), _mm256_mul_ps (f, b));
+
+    if constexpr (scaled)
+        x = _mm256_mul_ps (x, _mm256_set1_ps (int16Scale));
+}
+
+/** Outputs [0, n) of interpolateConstant eight at a time from 16-bit values, where the processor
+    allows: each lane does the same operations in the same order as the four-wide loop (no fused
+    multiply-add), so every sample keeps its bits, with half the position arithmetic and half the
+    float operations per output. Returns the first output it did not produce (a multiple of 8). */
+template <typename Output, bool scaled>
+__attribute__ ((target ("avx2"))) int interpolateEight (const int16_t* left, const int16_t* right, int base, int i, int n,
+                                                        double start, double delta, const Output& out) noexcept
+{
+    const __m256d origin = _mm256_set1_pd (start);
+    const __m256d step = _mm256_set1_pd (delta);
+    const __m256d eight = _mm256_set1_pd (8.0);
+    const __m256 one = _mm256_set1_ps (1.0f);
+    const __m256i origin32 = _mm256_set1_epi32 (base);
+    const bool stereo = out.hasRight();
+
+    __m256d j0 = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0);
+    __m256d j4 = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0);
+    int j = 0;
+
+    for (; j + 8 <= n; j += 8, j0 = _mm256_add_pd (j0, eight), j4 = _mm256_add_pd (j4, eight))
+    {
+        const __m256d p0 = _mm256_add_pd (origin, _mm256_mul_pd (j0, step));
+        const __m256d p4 = _mm256_add_pd (origin, _mm256_mul_pd (j4, step));
+
+        const __m128i i0 = _mm256_cvttpd_epi32 (p0);
+        const __m128i i4 = _mm256_cvttpd_epi32 (p4);
+        const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (p4, _mm256_cvtepi32_pd (i4))),
+                                          _mm256_cvtpd_ps (_mm256_sub_pd (p0, _mm256_cvtepi32_pd (i0))));
+        const __m256 g = _mm256_sub_ps (one, f);
+        alignas (32) int32_t k[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (k), _mm256_sub_epi32 (_mm256_set_m128i (i4, i0), origin32));
+
+        __m256 a, b, l, r;
+        loadNeighbours (left, k, a, b);
+        interpolateLanes<scaled> (a, b, g, f, l);
+        r = l;
+
+        if (stereo)
+        {
+            loadNeighbours (right, k, a, b);
+            interpolateLanes<scaled> (a, b, g, f, r);
+        }
+
+        out.put4 (i + j, _mm256_castps256_ps128 (l), _mm256_castps256_ps128 (r));
+        out.put4 (i + j + 4, _mm256_extractf128_ps (l, 1), _mm256_extractf128_ps (r, 1));
+    }
+
+    return j;
+}
+
 /** The constant-ratio case of interpolate, four outputs at a time. The position of output j is
     start + j * delta (the same double operations in the vector and in the bound below), so the
     lanes need no serial sum; it differs from a running sum only by the rounding of that sum. The
@@ -210,11 +294,15 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
 
     int j = 0;
 
+    if constexpr (std::is_same_v<SampleType, int16_t>)
+        if (hasEightWideVectors)
+            j = interpolateEight<Output, scaled> (left, right, base, i, n, start, delta, out);
+
     // The lanes' output indexes as doubles, counted up by 4 (exact: they are small integers), so
     // that no integer is converted per lane.
     const __m128d four = _mm_set1_pd (4.0);
-    __m128d j01 = _mm_setr_pd (0.0, 1.0);
-    __m128d j23 = _mm_setr_pd (2.0, 3.0);
+    __m128d j01 = _mm_setr_pd ((double) j, (double) j + 1.0);
+    __m128d j23 = _mm_setr_pd ((double) j + 2.0, (double) j + 3.0);
 
     for (; j + 4 <= n; j += 4, j01 = _mm_add_pd (j01, four), j23 = _mm_add_pd (j23, four))
     {

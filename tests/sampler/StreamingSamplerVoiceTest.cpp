@@ -602,6 +602,50 @@ TEST (StreamingSamplerVoice, ConstantRatioStopsAtTheLastSampleWithBothNeighbours
     }
 }
 
+// At a constant ratio every 16-bit output is the interpolation of its two neighbours as the
+// scalar form computes it, to the bit: whichever vector width the processor runs, and in the
+// outputs after the last full vector.
+TEST (StreamingSamplerVoice, ConstantRatioSixteenBitOutputsAreTheScalarInterpolationToTheBit)
+{
+    SampleThreadPool pool;
+    Source src (Kind::monolith, 2);
+    ASSERT_TRUE (src.ok);
+    const int first = 1000;
+    auto whole = src.makeSound();
+    whole->loadEntireSample();
+
+    for (double ratio : { 1.37, 0.61, 2.9 })
+        for (int numSamples : { 512, 509, 6 })
+        {
+            SCOPED_TRACE (juce::String (ratio) + ", " + juce::String (numSamples) + " samples");
+            Player player (&pool, src.floatBuffers(), whole->getSampleRate());
+            player.voice.setSampleStartModValue (first);
+            player.start (whole.get(), ratio);
+            ASSERT_EQ (player.voice.getUptimeDelta(), ratio);
+
+            player.block.clear();
+            player.voice.setPitchData (nullptr);
+            player.voice.setBlockAdvance (numSamples * ratio);
+            player.voice.renderNextBlock (player.block, 0, numSamples);
+            ASSERT_EQ (player.voice.getNumSamplesRendered(), numSamples);
+
+            int wrong = 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const double p = (double) i * ratio;
+                    const int idx = (int) p;
+                    const auto f = (float) (p - (double) idx);
+                    const float model = ((1.0f - f) * (float) src.recording.value (c, first + idx)
+                                         + f * (float) src.recording.value (c, first + idx + 1))
+                                        * k16;
+                    wrong += player.block.getSample (c, i) != model ? 1 : 0;
+                }
+
+            EXPECT_EQ (wrong, 0);
+        }
+}
+
 // A one-channel recording plays on both outputs (float and 16-bit blocks).
 TEST (StreamingSamplerVoice, OneChannelBlocksFeedBothOutputs)
 {
