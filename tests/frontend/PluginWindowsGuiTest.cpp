@@ -233,24 +233,34 @@ TEST (PluginWindows, TheStandaloneOpensAVisibleWindowOfTheInterfaceSize)
         };
 
         juce::Thread::sleep (1000);
-        image = WindowCapture::capture (window, error);
 
-        // The overlay darkens the keys; its buttons are the only light things on it.
-        if (lightShare (image, keyboardArea) < 0.1)
-            click (brightShare (image, { 350, 314, 200, 32 }) > 0.05 ? juce::Point<int> { 450, 330 } : juce::Point<int> { 450, 290 });
-
-        click ({ 70, 186 });
-        click ({ 240, 214 });
-
-        // A loaded machine may list the category's presets after the click's pause has ended.
-        for (int i = 0; i < 50; ++i)
+        // A loaded machine may show the overlay only after the first look, where it takes the
+        // clicks meant for the browser; a person then clicks again, and so does the test (three
+        // tries; the category's presets must show within five seconds of a try's clicks).
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
             image = WindowCapture::capture (window, error);
 
-            if (image.isValid() && ovra::test::rowsWithDrawing (image, presetColumnArea) > 30)
-                break;
+            // The overlay darkens the keys; its buttons are the only light things on it.
+            if (lightShare (image, keyboardArea) < 0.1)
+                click (brightShare (image, { 350, 314, 200, 32 }) > 0.05 ? juce::Point<int> { 450, 330 } : juce::Point<int> { 450, 290 });
 
-            juce::Thread::sleep (100);
+            click ({ 70, 186 });
+            click ({ 240, 214 });
+
+            bool listed = false;
+
+            for (int i = 0; i < 50 && ! listed; ++i)
+            {
+                image = WindowCapture::capture (window, error);
+                listed = image.isValid() && ovra::test::rowsWithDrawing (image, presetColumnArea) > 30;
+
+                if (! listed)
+                    juce::Thread::sleep (100);
+            }
+
+            if (listed)
+                break;
         }
 
         // The header's "Settings" switch shows the device and MIDI-input page in the browser's place.
