@@ -126,9 +126,6 @@ public:
     /** Samples each streaming buffer holds beyond its size: the first ones of the buffer after
         it, so a block that crosses the swap point reads on in place instead of being joined. */
     int getOverlap() const noexcept { return overlap; }
-    /** Audio thread: where the voice leaves the read buffer for the next one (the end of a
-        preload buffer, getBufferSize() into a streaming buffer). */
-    int getReadSwapPoint() const noexcept { return swapPointOf (*readBuffer.load()); }
     /** Audio thread: where in the read buffer the next block starts. */
     double getPositionInBuffer() const noexcept { return positionInBuffer; }
     bool isRequestPending() const noexcept { return (requestToken.load() & 1u) != 0; }

@@ -729,34 +729,28 @@ int StreamingSamplerVoice::getNextBlockData (int numSamples, const void*& left, 
 void StreamingSamplerVoice::prefetchNextBlock() const noexcept
 {
     // A sampler renders its voices one after the other, so by the time this voice comes round
-    // again every other voice has gone through the caches; and a buffer the loading thread has
-    // just filled was written on another core. Ask for the lines of the next two blocks now (the
-    // part beyond the read buffer from the buffer after it, once the loader has filled it), so
-    // they arrive while other work runs.
+    // again every other voice has gone through the caches. Ask for the lines of the next two
+    // blocks now, so they arrive while other work runs.
+    //
+    // Not in the loader's buffers: those lines were written last by the loading thread's core (or
+    // by this thread, reading inline). Asked for in a burst of a block's lines, they came from
+    // that core slower than the block's own loads, which the processor streams in ahead by itself:
+    // a streamed note's blocks took longer with this hint than without it.
     const auto* b = loader.getReadBuffer();
+
+    if (b == nullptr || b == &loader.getBufferA() || b == &loader.getBufferB())
+        return;
+
     const double start = loader.getPositionInBuffer();
 
-    if (b == nullptr || ! (start >= 0.0) || ! (start < (double) b->getNumSamples()) || ! (blockAdvance >= 0.0)
-        || ! (blockAdvance < 1.0e6))
+    if (! (start >= 0.0) || ! (start < (double) b->getNumSamples()) || ! (blockAdvance >= 0.0) || ! (blockAdvance < 1.0e6))
         return;
 
     constexpr int maxLines = 64; // beyond this a block streams well enough on its own
 
     const int first = (int) start;
     const int wanted = (int) (2.0 * blockAdvance) + 3;
-    const int length = b->getNumSamples();
-    prefetchSamples (*b, first, juce::jmin (wanted, length - first), maxLines);
-
-    // The voice reads the next buffer from the read buffer's swap point on (a streaming buffer
-    // holds the next one's first samples beyond it, which blocks that cross it read in place).
-    const int beyond = first + wanted - loader.getReadSwapPoint();
-    const auto* next = loader.getWriteBuffer();
-
-    const auto* sound = loader.getLoadedSound();
-
-    if (beyond > 0 && sound != nullptr && ! sound->isEntireSampleLoaded() && ! loader.isRequestPending() && next != nullptr
-        && next != b && next->getNumSamples() > 0)
-        prefetchSamples (*next, 0, juce::jmin (beyond, next->getNumSamples()), maxLines);
+    prefetchSamples (*b, first, juce::jmin (wanted, b->getNumSamples() - first), maxLines);
 }
 
 } // namespace ovra

@@ -67,8 +67,9 @@ public:
     void setPitchData (const float* data) noexcept { pitchData = data; }
     void setUptimeDelta (double delta) noexcept { uptimeDelta = delta; }
     /** Per block: whether the lines of the next blocks are fetched ahead after this one (on by
-        default). The owner turns it off while so many voices play that the lines fetched for all
-        of them would push each other out of the cache before they are read. */
+        default; never in the loader's buffers). The owner turns it off while so many voices play
+        that the lines fetched for all of them would push each other out of the cache before they
+        are read. */
     void setPrefetchNextBlock (bool shouldPrefetch) noexcept { prefetchAhead = shouldPrefetch; }
 
     /** Where the next renderNextBlock of numSamples at the current ratio reads (the second array
