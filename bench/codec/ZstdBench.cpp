@@ -1,9 +1,12 @@
 // The zstd wrapper against direct libzstd calls at the same level (19) and with the same
 // dictionary, on the same inputs: compress (ZSTD_compress_usingCDict / ZSTD_compressCCtx) and
 // expand (ZSTD_decompress_usingDDict / ZSTD_decompressDCtx), block to block, every output kept
-// between rounds on both sides. The two alternate round after round; each prints the median of
-// its rounds (CPU time of this thread) and the ratio wrapper / direct. Also: the cost of
-// constructing a compressor.
+// between rounds on both sides. The two take turns within each round, in slices of about 2 ms
+// (a pass of compressions takes up to a second here, and the machine's speed changes by a fifth
+// or more from one second to the next: whole passes in turns gave 1.099 and 1.163 for the same
+// library calls); each prints the median of its rounds (CPU time of this thread, per pass), and
+// the ratio is the median of the rounds' own ratios wrapper / direct. Also: the cost of constructing a
+// compressor.
 //
 // The inputs are fresh data of each kind, written by codec/dictionaries/make_inputs.py with a seed
 // the dictionaries were not trained on (needs python3), one item per file as the engine stores them.
@@ -20,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <zstd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -125,26 +129,45 @@ struct Direct
     ZSTD_DCtx* dctx = ZSTD_createDCtx();
 };
 
-void alternate (benchmark::State& state, const juce::String& name, size_t rawBytes, const std::function<void()>& wrapper,
-                const std::function<void()>& direct)
+/** One side's work on the items [begin, end). */
+using Work = std::function<void (size_t begin, size_t end)>;
+
+void alternate (benchmark::State& state, const juce::String& name, size_t numItems, size_t rawBytes, const Work& wrapper,
+                const Work& direct)
 {
+    using ovra::bench::timed;
+
+    // Once each first (the outputs get their sizes). Then the two sides take turns in slices of
+    // about 2 ms, so that both run through the same changes of the machine's speed: a pass of
+    // compressions (up to a second at this level) is cut into slices of its items; a short pass
+    // (expanding a few hundred small items takes about a millisecond) repeats, and twenty slices
+    // of repeated passes make a round (ten left the rounds' ratios 2% apart).
+    wrapper (0, numItems);
+    const double pass = timed ([&] { direct (0, numItems); });
+    const bool cut = pass > 0.002;
+    const int slices = cut ? (int) juce::jmin ((double) numItems, std::round (pass / 0.002)) : 20;
+    const int repetitions = cut ? 1 : juce::jlimit (1, 100000, (int) std::round (0.002 / juce::jmax (pass, 1.0e-9)));
+    const auto range = [&] (int slice) {
+        return cut ? std::make_pair (numItems * (size_t) slice / (size_t) slices, numItems * (size_t) (slice + 1) / (size_t) slices)
+                   : std::make_pair ((size_t) 0, numItems);
+    };
     ovra::bench::Medians m;
 
-    // Once each first (the outputs get their sizes), then: expanding a few hundred small items
-    // takes about a millisecond, so each measurement repeats the work to about 20 ms.
-    wrapper();
-    const int repetitions = ovra::bench::repetitionsFor (direct);
-
     for (auto _ : state)
-        m = ovra::bench::alternate ([&] { return ovra::bench::timed (wrapper, repetitions); },
-                                    [&] { return ovra::bench::timed (direct, repetitions); });
+        m = ovra::bench::alternateInSlices (
+            slices,
+            [&] (int slice) { const auto r = range (slice); return timed ([&] { wrapper (r.first, r.second); }, repetitions); },
+            [&] (int slice) { const auto r = range (slice); return timed ([&] { direct (r.first, r.second); }, repetitions); });
 
-    const double w = m.ours, d = m.peer;
+    // A round's figure is the time of one pass.
+    const double perPass = cut ? 1.0 : 1.0 / slices;
+    const double w = m.ours * perPass, d = m.peer * perPass, ratio = m.ratio;
     state.counters["wrapper_ms"] = w * 1.0e3;
     state.counters["direct_ms"] = d * 1.0e3;
-    state.counters["ratio"] = w / d;
+    state.counters["ratio"] = ratio;
     state.counters["raw_bytes"] = (double) rawBytes;
-    ovra::bench::comparisons ("zstd").push_back ({ name, w, d });
+    state.counters["slices"] = (double) slices;
+    ovra::bench::comparisons ("zstd").push_back ({ name, w, d, ratio });
 }
 
 template <class Provider>
@@ -165,18 +188,18 @@ void compareCompress (benchmark::State& state, const char* kind)
     for (const auto& item : items)
         directFrames.emplace_back (ZSTD_compressBound (item.getSize()));
 
-    auto wrapper = [&] {
-        for (size_t i = 0; i < items.size(); ++i)
+    auto wrapper = [&] (size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
             if (compressor.compress (items[i], frames[i]).failed())
                 failLoudly (juce::String ("the wrapper failed to compress ") + kind);
     };
-    auto directCalls = [&] {
-        for (size_t i = 0; i < items.size(); ++i)
+    auto directCalls = [&] (size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
             if (ZSTD_isError (direct.compress (directFrames[i].getData(), directFrames[i].getSize(), items[i])))
                 failLoudly (juce::String ("libzstd failed to compress ") + kind);
     };
 
-    alternate (state, label<Provider> ("compress", kind), totalSize (items), wrapper, directCalls);
+    alternate (state, label<Provider> ("compress", kind), items.size(), totalSize (items), wrapper, directCalls);
     state.counters["compression_ratio"] = (double) totalSize (items) / (double) juce::jmax ((size_t) 1, totalSize (frames));
 }
 
@@ -195,18 +218,18 @@ void compareExpand (benchmark::State& state, const char* kind)
         directContents.emplace_back (items[i].getSize());
     }
 
-    auto wrapper = [&] {
-        for (size_t i = 0; i < frames.size(); ++i)
+    auto wrapper = [&] (size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
             if (compressor.expand (frames[i], contents[i]).failed())
                 failLoudly (juce::String ("the wrapper failed to expand ") + kind);
     };
-    auto directCalls = [&] {
-        for (size_t i = 0; i < frames.size(); ++i)
+    auto directCalls = [&] (size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
             if (ZSTD_isError (direct.expand (directContents[i].getData(), directContents[i].getSize(), frames[i])))
                 failLoudly (juce::String ("libzstd failed to expand ") + kind);
     };
 
-    alternate (state, label<Provider> ("expand", kind), totalSize (items), wrapper, directCalls);
+    alternate (state, label<Provider> ("expand", kind), frames.size(), totalSize (items), wrapper, directCalls);
 
     for (size_t i = 0; i < items.size(); ++i)
         if (contents[i] != items[i])
@@ -225,16 +248,16 @@ void ZstdSummary (benchmark::State& state)
                    "ZSTD_createDDict), one compression and one decompression context reused for every item",
         "the job is the wrapper's own cost: any other level or dictionary would measure the level, and a context and digested "
         "dictionary made once are libzstd's fastest way through many small items");
-    std::printf ("Medians of %d alternating rounds, CPU time of this thread; ratio = wrapper / direct libzstd "
-                 "(allowed: at most %.2f)\n", rounds(), allowedRatio);
+    std::printf ("Medians of %d alternating rounds, CPU time of this thread; ratio = the median of the rounds' own wrapper / "
+                 "direct libzstd (allowed: at most %.2f)\n", rounds(), allowedRatio);
 
     int above = 0;
     for (const auto& c : ovra::bench::comparisons ("zstd"))
     {
-        const bool ok = c.ours / c.peer <= allowedRatio;
+        const bool ok = c.getRatio() <= allowedRatio;
         above += ok ? 0 : 1;
         std::printf ("RATIO zstd wrapper vs direct libzstd | %-32s | wrapper %9.3f ms | direct %9.3f ms | ratio %5.3f %s\n",
-                     c.name.toRawUTF8(), c.ours * 1.0e3, c.peer * 1.0e3, c.ours / c.peer, ok ? "ok" : "ABOVE LIMIT");
+                     c.name.toRawUTF8(), c.ours * 1.0e3, c.peer * 1.0e3, c.getRatio(), ok ? "ok" : "ABOVE LIMIT");
     }
     std::fflush (stdout);
 

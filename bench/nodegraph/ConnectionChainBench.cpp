@@ -3,9 +3,10 @@
 // (a modulation source's values, queued values of the root's parameters): on the thread that
 // renders the parameter's network and holds its lock. Beside it the same work written out by
 // hand in one function. Both sides take the same 4096 values and must leave the same sum in their
-// setters; rounds of the two alternate. The "RATIO" line gives the CPU time per value as chain /
-// hand. The goal: the chain within 1.3 times the hand-written code; a miss, or a side that took no
-// time, prints "GOAL MISSED" and fails the run.
+// setters; rounds of the two alternate. The "RATIO" line gives the medians of the CPU time per
+// value and the median of the rounds' ratios chain / hand. The goal: the chain within 1.3 times
+// the hand-written code; a miss, or a side that took no time, prints "GOAL MISSED" and fails the
+// run.
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
 
@@ -89,10 +90,15 @@ void compare (benchmark::State& state)
     runChain();
     ovra::bench::Medians m;
 
+    // A round of about 20 ms a side in ten slices that the two take in turns, so that a change in
+    // the machine's speed within the round falls on both.
+    constexpr int slices = 10;
+    const int perSlice = juce::jmax (1, repetitions / slices);
+
     for (auto _ : state)
     {
-        m = ovra::bench::alternate ([&] { return ovra::bench::timed (runChain, repetitions); },
-                                    [&] { return ovra::bench::timed (runHand, repetitions); });
+        m = ovra::bench::alternateInSlices (slices, [&] (int) { return ovra::bench::timed (runChain, perSlice) / slices; },
+                                            [&] (int) { return ovra::bench::timed (runHand, perSlice) / slices; });
         state.SetIterationTime (m.ours);
     }
 
@@ -102,7 +108,10 @@ void compare (benchmark::State& state)
         ovra::bench::failLoudly ("nodegraph_bench", "the chain and the hand-written steps handed on different values");
 
     const double perValue = (double) values.size();
-    const double ratio = m.peer > 0.0 ? m.ours / m.peer : 0.0;
+    // The rounds' own ratios: the machine here changes speed by up to twice, and one change in
+    // the middle of the rounds put the two medians at different speeds (0.81 in a run whose
+    // other rounds gave 1.14 to 1.17).
+    const double ratio = m.ratio;
     state.counters["ratio"] = ratio;
     std::printf ("RATIO connection chain (SubtractFromOne, range, Add) | per value: chain %7.2f ns, by hand %7.2f ns, chain/hand %5.2f, "
                  "goal <= %.2f\n",

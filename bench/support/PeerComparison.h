@@ -58,6 +58,11 @@ inline double median (std::vector<double> v)
 struct Medians
 {
     double ours = 0.0, peer = 0.0;
+    /** The median of the rounds' own ratios ours / peer (0 without a peer): a round's two
+        figures are taken side by side, so a change in the machine's speed between rounds leaves
+        it alone, where the ratio of the two medians takes them from different speeds when the
+        change falls in the middle of the rounds. */
+    double ratio = 0.0;
 };
 
 /** One comparison, kept for the summary that a benchmark prints last. */
@@ -65,6 +70,9 @@ struct Comparison
 {
     juce::String name;
     double ours = 0.0, peer = 0.0; // peer 0: there is none
+    double ratio = 0.0;            // the rounds' own median ratio (Medians::ratio); 0: ours / peer
+
+    double getRatio() const noexcept { return ratio > 0.0 ? ratio : (peer > 0.0 ? ours / peer : 0.0); }
 };
 
 /** The comparisons of one group (one summary), in the order they ran. */
@@ -74,26 +82,52 @@ inline std::vector<Comparison>& comparisons (const juce::String& group)
     return all[group];
 }
 
-/** Alternates the two measurements for the configured rounds; each returns the seconds it
-    measured (see timed). An empty peer is left out. */
-inline Medians alternate (const std::function<double()>& ours, const std::function<double()>& peer)
+/** Alternates the two measurements for the configured rounds, each round cut into slices that
+    the two sides take in turns; a side's figure for a round is the sum of its slices. Which side
+    goes first swaps every slice and every round, so that neither always runs on caches (or a
+    clock speed) the other left behind, and a change in the machine's speed within a round falls
+    on both sides nearly alike. ours (slice) and peer (slice) measure that slice and return its
+    seconds. An empty peer is left out. */
+inline Medians alternateInSlices (int slices, const std::function<double (int)>& ours, const std::function<double (int)>& peer)
 {
-    std::vector<double> ourTimes, peerTimes;
+    std::vector<double> ourTimes, peerTimes, ratios;
 
-    // Which side goes first swaps every round, so that neither always runs on caches (or a clock
-    // speed) the other left behind.
     for (int r = 0; r < rounds(); ++r)
     {
-        if (peer && r % 2 == 1)
-            peerTimes.push_back (peer());
+        double o = 0.0, p = 0.0;
 
-        ourTimes.push_back (ours());
+        for (int slice = 0; slice < slices; ++slice)
+        {
+            if (peer && (r + slice) % 2 == 1)
+                p += peer (slice);
 
-        if (peer && r % 2 == 0)
-            peerTimes.push_back (peer());
+            o += ours (slice);
+
+            if (peer && (r + slice) % 2 == 0)
+                p += peer (slice);
+        }
+
+        ourTimes.push_back (o);
+
+        if (peer)
+        {
+            peerTimes.push_back (p);
+            ratios.push_back (p > 0.0 ? o / p : 0.0);
+        }
     }
 
-    return { median (ourTimes), median (peerTimes) };
+    return { median (ourTimes), median (peerTimes), median (ratios) };
+}
+
+/** alternateInSlices with rounds of one slice: each returns the seconds it measured (see timed). */
+inline Medians alternate (const std::function<double()>& ours, const std::function<double()>& peer)
+{
+    std::function<double (int)> peerSlice;
+
+    if (peer)
+        peerSlice = [&peer] (int) { return peer(); };
+
+    return alternateInSlices (1, [&ours] (int) { return ours(); }, peerSlice);
 }
 
 /** The CPU seconds of one call, or per call over that many calls in a row. */

@@ -35,24 +35,26 @@ void applyOperation (NodeBase::Parameter& target, int operation, double v) noexc
 namespace
 {
 // The operation steps as types of their own, so that the conversion before one composes with it
-// into one function object, and the record's update runs inside that object's call.
+// into one function object, and the record's update runs inside that object's call. Forced
+// inline: left to itself the compiler keeps the record's write out of line, a second call for
+// every value on top of the chain's one.
 struct MultiplyStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { target->setMultiplier (v); }
+    forcedinline void operator() (double v) const { target->setMultiplier (v); }
 };
 
 struct AddStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { target->setOffset (v); }
+    forcedinline void operator() (double v) const { target->setOffset (v); }
 };
 
 // The store is deferred to the message thread and skipped for modulation targets.
 struct SetValueStep
 {
     NodeBase::Parameter::Ptr target;
-    void operator() (double v) const { target->setValueAndStoreAsync (v); }
+    forcedinline void operator() (double v) const { target->setValueAndStoreAsync (v); }
 };
 } // namespace
 
