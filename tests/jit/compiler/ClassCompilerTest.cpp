@@ -328,6 +328,49 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
     }
 }
 
+// A computed value that is used up where it goes (a conversion read by an operation, a local's
+// first value, the first path of a ternary) keeps its virtual register for the operation, the
+// local or the ternary's result instead of being copied into another one: asmjit's allocator
+// sees fewer registers and moves. The values are the closed forms, with and without passes.
+TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
+{
+    struct Case
+    {
+        const char* body;
+        float x;
+        float expected;
+        int mostVirtualRegisters;
+    };
+
+    const Case cases[] = {
+        { "float f (float x) { int i = (int) x; return (float) i * 0.5f + 1.0f; }", 7.5f, 4.5f, 3 },
+        { "float f (float x) { float y = x * 3.0f; float z = y - 1.0f; return z * y; }", 2.0f, 30.0f, 4 },
+        { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 2.0f, 4.0f, 3 },
+        { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 0.5f, 1.5f, 3 },
+    };
+
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        for (const auto& k : cases)
+        {
+            GlobalScope global;
+
+            for (const auto& o : passes)
+                global.addOptimizationPass (juce::Identifier (o));
+
+            Compiler c (global);
+            c.setAssemblyListing (false);
+            auto obj = c.compileJitObject (k.body);
+            ASSERT_EQ (c.getLastError(), "") << k.body;
+
+            const auto f = obj.getFunction (juce::Identifier ("f"));
+            ASSERT_NE (f.functionPointer, nullptr) << k.body;
+            EXPECT_EQ (reinterpret_cast<float (*) (float)> (f.functionPointer) (k.x), k.expected) << k.body << " " << k.x;
+            EXPECT_LE (c.getClassCompiler().mostVirtualRegistersInAFunction, k.mostVirtualRegisters) << k.body << " " << passes.joinIntoString (",");
+        }
+    }
+}
+
 TEST (ClassCompilerFunctions, EveryFunctionOfACompileStartsWithItsOwnVirtualRegisters)
 {
     // The functions of a compile are emitted one after the other through one asmjit compiler,
