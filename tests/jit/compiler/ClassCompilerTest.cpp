@@ -344,6 +344,7 @@ TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
 
     const Case cases[] = {
         { "float f (float x) { int i = (int) x; return (float) i * 0.5f + 1.0f; }", 7.5f, 4.5f, 3 },
+        { "float f (float x) { float y = x * 3.0f; return y; }", 2.0f, 6.0f, 2 },
         { "float f (float x) { float y = x * 3.0f; float z = y - 1.0f; return z * y; }", 2.0f, 30.0f, 4 },
         { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 2.0f, 4.0f, 3 },
         { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 0.5f, 1.5f, 3 },
