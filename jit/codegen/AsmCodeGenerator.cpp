@@ -2137,8 +2137,13 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         releaseIfTemporary (c.get());
     }
 
+    bool firstPath = true;
+
     auto storeResult = [&] (Operations::Statement* branch)
     {
+        const bool takesOver = firstPath;
+        firstPath = false;
+
         if (result == nullptr)
             return;
 
@@ -2146,6 +2151,15 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         {
             if (e->reg != nullptr)
             {
+                // The path emitted first hands over its computed value's register as the result
+                // (the result's own holds nothing yet): the other path stores into that one.
+                if (takesOver && e->reg != result && e->reg->isConsumableTemporary() && e->reg->getType() == result->getType()
+                    && e->reg->reg.type() == result->reg.type())
+                {
+                    result->takeOverTemporary (*e->reg);
+                    return;
+                }
+
                 ScopedTypeSwitch sts (*this, result->getType());
                 emitStore (result, e->reg);
                 releaseIfTemporary (e->reg.get());

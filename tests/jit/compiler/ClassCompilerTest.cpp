@@ -348,6 +348,12 @@ TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
         { "float f (float x) { float y = x * 3.0f; float z = y - 1.0f; return z * y; }", 2.0f, 30.0f, 4 },
         { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 2.0f, 4.0f, 3 },
         { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 0.5f, 1.5f, 3 },
+        { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", 1.5f, -3.5f, 5 },
+        { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", 3.0f, 6.0f, 5 },
+        { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", -2.0f, -6.0f, 5 },
+        { "span<float, 4> s = { 0.0f, 1.0f, 2.0f, 3.0f };\n"
+          "float f (float x) { float t = 0.0f; for (auto k : s) { float y = k * x; t += (y > 2.0f ? y : y * 0.5f); } return t; }",
+          1.5f, 8.25f, 9 },
     };
 
     for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
