@@ -819,6 +819,19 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
     return left;
 }
 
+bool AsmCodeGenerator::emitProductOfConstant (TokenType op, RegPtr target, RegPtr left, RegPtr right)
+{
+    if (type != Types::Integer || op != JitTokens::times || target->getType() != Types::Integer || left->getType() != Types::Integer
+        || ! right->isUnloadedImmediate() || ! (left->isActiveOrDirtyGlobalRegister() && left->hasRegister()))
+        return false;
+
+    target->createRegister (cc);
+    writeAccess (*target);
+    cc.imul (target->reg.as<asmjit::x86::Gp>(), left->reg.as<asmjit::x86::Gp>(), right->getImmediateIntValue());
+    writeThrough (*target);
+    return true;
+}
+
 void AsmCodeGenerator::emitCompareJump (TokenType op, RegPtr left, RegPtr right, const asmjit::Label& target)
 {
     ScopedTypeSwitch sts (*this, left->getType());

@@ -126,6 +126,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         left->flagForReuse();
 
     usesTempRegister = false;
+    bool applied = false;
 
     // A register that holds memory (an element or member read before and found again by its
     // address) writes what it holds back there: it never becomes the result.
@@ -139,10 +140,14 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         gen.emitComment ("temp register for binary op");
         reg = acquireResultRegister (compiler, scope, getTypeInfo());
         usesTempRegister = true;
-        gen.emitStore (reg, left);
+        applied = gen.emitProductOfConstant (op, reg, left, right);
+
+        if (! applied)
+            gen.emitStore (reg, left);
     }
 
-    gen.emitBinaryOp (op, reg, right);
+    if (! applied)
+        gen.emitBinaryOp (op, reg, right);
 
     if (right != reg)
         RegisterPool::releaseImmediate (right.get());

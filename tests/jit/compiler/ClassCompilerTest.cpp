@@ -378,6 +378,33 @@ TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
     }
 }
 
+// An int times a constant, the int named elsewhere, is one three-operand multiply into the
+// result's register, with no copy of the int first: checked in the listing, with the values.
+TEST (ClassCompilerLocals, AnIntTimesAConstantNeedsNoCopyFirst)
+{
+    GlobalScope global;
+    Compiler c (global);
+    auto obj = c.compileJitObject ("int f (int i) { return i * -3 + i; }\n");
+    ASSERT_EQ (c.getLastError(), "");
+
+    const auto f = reinterpret_cast<int (*) (int)> (obj.getFunction (juce::Identifier ("f")).functionPointer);
+    ASSERT_NE (f, nullptr);
+
+    for (const int i : { 5, -7, 0, 715827883 })
+        EXPECT_EQ (f (i), static_cast<int> (static_cast<unsigned> (i) * static_cast<unsigned> (-2))) << i;
+
+    juce::StringArray multiplies;
+
+    for (const auto& line : juce::StringArray::fromLines (c.getAssemblyCode()))
+        if (line.trimStart().startsWith ("imul"))
+            multiplies.add (line.upToFirstOccurrenceOf (";", false, false).trim());
+
+    ASSERT_EQ (multiplies.size(), 1) << c.getAssemblyCode();
+    EXPECT_TRUE (multiplies[0].endsWith (", -3") && multiplies[0].containsChar (',')
+                 && multiplies[0].fromFirstOccurrenceOf (",", false, false).containsChar (','))
+        << multiplies[0];
+}
+
 TEST (ClassCompilerFunctions, EveryFunctionOfACompileStartsWithItsOwnVirtualRegisters)
 {
     // The functions of a compile are emitted one after the other through one asmjit compiler,
