@@ -819,6 +819,19 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
     return left;
 }
 
+bool AsmCodeGenerator::emitProductOfConstant (TokenType op, RegPtr target, RegPtr left, RegPtr right)
+{
+    if (type != Types::Integer || op != JitTokens::times || target->getType() != Types::Integer || left->getType() != Types::Integer
+        || ! right->isUnloadedImmediate() || ! (left->isActiveOrDirtyGlobalRegister() && left->hasRegister()))
+        return false;
+
+    target->createRegister (cc);
+    writeAccess (*target);
+    cc.imul (target->reg.as<asmjit::x86::Gp>(), left->reg.as<asmjit::x86::Gp>(), right->getImmediateIntValue());
+    writeThrough (*target);
+    return true;
+}
+
 void AsmCodeGenerator::emitCompareJump (TokenType op, RegPtr left, RegPtr right, const asmjit::Label& target)
 {
     ScopedTypeSwitch sts (*this, left->getType());
@@ -2137,8 +2150,13 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         releaseIfTemporary (c.get());
     }
 
+    bool firstPath = true;
+
     auto storeResult = [&] (Operations::Statement* branch)
     {
+        const bool takesOver = firstPath;
+        firstPath = false;
+
         if (result == nullptr)
             return;
 
@@ -2146,6 +2164,15 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         {
             if (e->reg != nullptr)
             {
+                // The path emitted first hands over its computed value's register as the result
+                // (the result's own holds nothing yet): the other path stores into that one.
+                if (takesOver && e->reg != result && e->reg->isConsumableTemporary() && e->reg->getType() == result->getType()
+                    && e->reg->reg.type() == result->reg.type())
+                {
+                    result->takeOverTemporary (*e->reg);
+                    return;
+                }
+
                 ScopedTypeSwitch sts (*this, result->getType());
                 emitStore (result, e->reg);
                 releaseIfTemporary (e->reg.get());

@@ -105,6 +105,11 @@ public:
         INT_MIN / -1 gives INT_MIN and INT_MIN % -1 gives 0. Float and double "%" is fmod. */
     RegPtr emitBinaryOp (TokenType op, RegPtr left, RegPtr right);
 
+    /** target = left * right in one instruction when both are ints, right a constant and left
+        in a register (the three-operand multiply reads left where it is, with no copy into
+        target first); false, with nothing emitted, otherwise. */
+    bool emitProductOfConstant (TokenType op, RegPtr target, RegPtr left, RegPtr right);
+
     /** target = left op right as 0 or 1; a float or double comparison with NaN is false, "!="
         true. */
     void emitCompare (TokenType op, RegPtr target, RegPtr left, RegPtr right);

@@ -363,6 +363,20 @@ void AssemblyRegister::clearDirtyFlag()
     state = InRegister;
 }
 
+bool AssemblyRegister::isConsumableTemporary() const noexcept
+{
+    return isAnonymous() && state == InRegister && hasRegister() && ! reusable && ! hasCustomMemoryLocation && numMemoryReferences == 0
+        && dataKind == DataKind::None && ! isIter && ! dirty;
+}
+
+void AssemblyRegister::takeOverTemporary (AssemblyRegister& temporary)
+{
+    jassert (temporary.isConsumableTemporary() && temporary.getType() == getType());
+    std::swap (reg, temporary.reg);
+    state = InRegister;
+    temporary.flagForReuse();
+}
+
 void AssemblyRegister::setUsed()
 {
     setReusable (false);

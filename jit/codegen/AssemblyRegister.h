@@ -107,6 +107,15 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
     void clearDirtyFlag();
     void setUsed();
 
+    /** An anonymous value of an operation or a call in a register of its own, which the code
+        reading it uses up: no memory, immediate, loop register or shared read stands behind it. */
+    bool isConsumableTemporary() const noexcept;
+
+    /** Instead of a copy of the temporary: this register names the temporary's virtual register
+        from now on, and the temporary, given up, takes this one's (which must hold no value that
+        is still read). The native types must match. */
+    void takeOverTemporary (AssemblyRegister& temporary);
+
     /** Ready for another value: its register, memory operand and type stay. */
     void clear();
 

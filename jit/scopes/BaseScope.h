@@ -3,6 +3,7 @@
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/types/FunctionSpec.h"
 
+#include <array>
 #include <unordered_map>
 #include <vector>
 
@@ -139,6 +140,11 @@ public:
     asmjit::FuncNode* asmFunction = nullptr;
     AssemblyRegister::Ptr objectPointer;
     bool hasObjectPointer = false;
+
+    /** While the function compiles: the register each parameter (by index) was bound to its
+        argument in, so that the first reference the register pass meets binds it and the
+        others need not search the body for the first one. */
+    std::array<const AssemblyRegister*, 16> boundParameters {};
 };
 
 } // namespace jit

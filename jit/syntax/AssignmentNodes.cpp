@@ -507,6 +507,9 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (assignmentType == JitTokens::assign)
     {
+        if (t != v && takesOverConsumedTemporary (*t, *v))
+            return;
+
         if (t != v)
         {
             gen.emitStore (t, v);
@@ -522,6 +525,25 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (t != v)
         releaseConsumedTemporary (*v);
+}
+
+bool Assignment::takesOverConsumedTemporary (AssemblyRegister& target, AssemblyRegister& value)
+{
+    // A local defined from a computed value (float y = x * 2.0f) names the value's virtual
+    // register instead of copying it into one of its own, which was never written (the local
+    // had no value yet). Class data, references and memory keep their stores.
+    const auto type = target.getType();
+    const bool nativeLocal = isFirstAssignment && (type == Types::Float || type == Types::Double || type == Types::Integer)
+                          && ! target.isAnonymous() && ! target.isGlobalVariableRegister() && ! target.hasCustomMemoryLocation
+                          && ! target.hasOwnDataMemory() && ! target.isImmediate() && ! target.isIter && ! target.dirty
+                          && target.numMemoryReferences == 0 && target.state != AssemblyRegister::DirtyGlobalRegister;
+
+    if (! nativeLocal || ! value.isConsumableTemporary() || value.getType() != type
+        || (target.hasRegister() && target.reg.type() != value.reg.type()))
+        return false;
+
+    target.takeOverTemporary (value);
+    return true;
 }
 
 void Assignment::releaseConsumedTemporary (AssemblyRegister& value)

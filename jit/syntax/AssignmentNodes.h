@@ -65,6 +65,7 @@ private:
     void checkTypes();
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
     static void releaseConsumedTemporary (AssemblyRegister& value);
+    bool takesOverConsumedTemporary (AssemblyRegister& target, AssemblyRegister& value);
 };
 
 /** object.member: child 0 the object, child 1 the member (a variable or a method call). */

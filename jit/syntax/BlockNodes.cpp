@@ -414,9 +414,41 @@ void IfStatement::process (BaseCompiler* compiler, BaseScope* scope)
     gen.emitBranch (TypeDesc (Types::Void), getChildStatement (0), getTrueBranch(), getFalseBranch(), compiler, scope);
 }
 
+namespace
+{
+/** The class data of the outermost class that the reference names, else null. */
+RootClassData* outermostClassDataOf (VariableReference& v)
+{
+    auto* s = v.variableScope.get();
+
+    if (s == nullptr || s->getScopeType() != BaseScope::Class || s->getRootClassScope() != s)
+        return nullptr;
+
+    auto* root = s->getRootData();
+    return root != nullptr && root->contains (v.symbol) ? root : nullptr;
+}
+
+bool namesOutermostClassData (Statement* s)
+{
+    if (auto* v = cachedCast<VariableReference> (s); v != nullptr && outermostClassDataOf (*v) != nullptr)
+        return true;
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (auto* c = s->getChildPointer (i); c != nullptr && namesOutermostClassData (c))
+            return true;
+
+    return false;
+}
+} // namespace
+
 void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCompiler* compiler, BaseScope* scope)
 {
     if (branch == nullptr || compiler == nullptr)
+        return;
+
+    // Most branches name no class data: a look over raw pointers spares them the walker, which
+    // takes a weak reference to every node.
+    if (! namesOutermostClassData (branch.get()))
         return;
 
     StatementWalker inBranch;
@@ -424,15 +456,12 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
 
     while (auto* v = inBranch.getNextStatementOfType<VariableReference>())
     {
+        auto* root = outermostClassDataOf (*v);
+
+        if (root == nullptr)
+            continue;
+
         auto* s = v->variableScope.get();
-
-        if (s == nullptr || s->getScopeType() != BaseScope::Class || s->getRootClassScope() != s)
-            continue;
-
-        auto* root = s->getRootData();
-
-        if (root == nullptr || ! root->contains (v->symbol))
-            continue;
 
         if (v->isFirstReferenceInTree (compiler))
         {

@@ -116,6 +116,8 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
     if (operand->reg == nullptr)
         throwError ("Can't generate the operand");
 
+    madeTemporary = false;
+
     if (sourceType.isComplexType())
         if (auto fc = sourceType.complexType->createFunctionClass())
             complexCastFunction = fc->getSpecialFunction (FunctionClass::NativeTypeCast, targetType, {});
@@ -163,6 +165,7 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
     }
 
     gen.emitCast (reg, operand->reg, operand->getType());
+    madeTemporary = ! sourceType.isComplexType() && ! targetType.isComplexType() && sourceType.type != targetType.type;
 }
 
 // CastedSimd -----------------------------------------------------------------------------------

@@ -27,6 +27,10 @@ public:
 
     FunctionSpec complexCastFunction;
     TypeDesc targetType;
+
+    /** Set when the result is a converted native value in a register of the cast's own (made
+        in pass 14), which nothing else names. */
+    bool madeTemporary = false;
 };
 
 /** Sees a span of floats whose length is a multiple of 4 as a span of float4: no code, the

@@ -386,6 +386,7 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
             c->asmCompiler = nullptr;
             fs->asmFunction = nullptr;
             fs->objectPointer = nullptr;
+            fs->boundParameters = {};
             c->registerPool.clear();
         }
 
@@ -395,6 +396,7 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
 
     cc->asmCompiler = x86;
     cc->registerPool.clear();
+    functionScope->boundParameters = {};
     functionScope->asmFunction = funcNode;
     functionScope->hasObjectPointer = hasObjectPtr;
 

@@ -29,17 +29,20 @@ namespace
 {
 /** Whether the operation's result is a temporary it made or took over from its own left
     operand: nothing else names that register. */
-bool holdsTemporary (const BinaryOp* op, const AssemblyRegister* r)
+bool holdsTemporary (const Expression* e, const AssemblyRegister* r)
 {
-    while (op != nullptr && op->reg.get() == r)
+    for (auto* op = cachedCast<const BinaryOp> (e); op != nullptr && op->reg.get() == r; op = cachedCast<const BinaryOp> (e))
     {
         if (op->usesTempRegister)
             return true;
 
-        op = cachedCast<BinaryOp> (op->getSubExpr (0));
+        e = op->getSubExpr (0);
     }
 
-    return false;
+    // A conversion's result ((float) i * 2.0f) is made for the operation alone, as an inner
+    // operation's is: carried on, it saves a copy and a virtual register.
+    auto* cast = cachedCast<const Cast> (e);
+    return cast != nullptr && cast->madeTemporary && cast->reg.get() == r;
 }
 } // namespace
 
@@ -119,10 +122,11 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
     // A temporary of an inner operation carries on as this operation's result, however many
     // operations down the left side it was made ((a * b + c * d) + e * f - g reuses one).
-    if (holdsTemporary (cachedCast<BinaryOp> (getSubExpr (0)), left.get()))
+    if (holdsTemporary (getSubExpr (0), left.get()))
         left->flagForReuse();
 
     usesTempRegister = false;
+    bool applied = false;
 
     // A register that holds memory (an element or member read before and found again by its
     // address) writes what it holds back there: it never becomes the result.
@@ -136,10 +140,14 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         gen.emitComment ("temp register for binary op");
         reg = acquireResultRegister (compiler, scope, getTypeInfo());
         usesTempRegister = true;
-        gen.emitStore (reg, left);
+        applied = gen.emitProductOfConstant (op, reg, left, right);
+
+        if (! applied)
+            gen.emitStore (reg, left);
     }
 
-    gen.emitBinaryOp (op, reg, right);
+    if (! applied)
+        gen.emitBinaryOp (op, reg, right);
 
     if (right != reg)
         RegisterPool::releaseImmediate (right.get());

@@ -498,14 +498,23 @@ void VariableReference::allocateRegister (BaseCompiler* compiler, BaseScope* sco
 
     reg = findRegisterForSymbol (compiler->registerPool, scope, symbol);
 
-    if (isFirstReferenceInTree (compiler))
-    {
-        if (auto* f = findCompilingFunctionScope (scope))
-        {
-            makeGenerator (*this, compiler, reg->getType())
-                .emitParameter (f->asmFunction, f->functionData, f->hasObjectPointer, reg, parameterIndex);
-        }
-    }
+    auto* f = findCompilingFunctionScope (scope);
+
+    if (f == nullptr)
+        return;
+
+    // Bound once, by whichever reference comes first: what the binding emits (the argument's
+    // register) is the same from every reference of the parameter.
+    auto& bound = f->boundParameters;
+    const bool recorded = juce::isPositiveAndBelow (parameterIndex, static_cast<int> (bound.size()));
+
+    if (recorded ? bound[static_cast<size_t> (parameterIndex)] == reg.get() : ! isFirstReferenceInTree (compiler))
+        return;
+
+    makeGenerator (*this, compiler, reg->getType()).emitParameter (f->asmFunction, f->functionData, f->hasObjectPointer, reg, parameterIndex);
+
+    if (recorded)
+        bound[static_cast<size_t> (parameterIndex)] = reg.get();
 }
 
 void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)

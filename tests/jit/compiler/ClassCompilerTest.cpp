@@ -328,6 +328,83 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
     }
 }
 
+// A computed value that is used up where it goes (a conversion read by an operation, a local's
+// first value, the first path of a ternary) keeps its virtual register for the operation, the
+// local or the ternary's result instead of being copied into another one: asmjit's allocator
+// sees fewer registers and moves. The values are the closed forms, with and without passes.
+TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
+{
+    struct Case
+    {
+        const char* body;
+        float x;
+        float expected;
+        int mostVirtualRegisters;
+    };
+
+    const Case cases[] = {
+        { "float f (float x) { int i = (int) x; return (float) i * 0.5f + 1.0f; }", 7.5f, 4.5f, 3 },
+        { "float f (float x) { float y = x * 3.0f; return y; }", 2.0f, 6.0f, 2 },
+        { "float f (float x) { float y = x * 3.0f; float z = y - 1.0f; return z * y; }", 2.0f, 30.0f, 4 },
+        { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 2.0f, 4.0f, 3 },
+        { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 0.5f, 1.5f, 3 },
+        { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", 1.5f, -3.5f, 5 },
+        { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", 3.0f, 6.0f, 5 },
+        { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", -2.0f, -6.0f, 5 },
+        { "span<float, 4> s = { 0.0f, 1.0f, 2.0f, 3.0f };\n"
+          "float f (float x) { float t = 0.0f; for (auto k : s) { float y = k * x; t += (y > 2.0f ? y : y * 0.5f); } return t; }",
+          1.5f, 8.25f, 9 },
+    };
+
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        for (const auto& k : cases)
+        {
+            GlobalScope global;
+
+            for (const auto& o : passes)
+                global.addOptimizationPass (juce::Identifier (o));
+
+            Compiler c (global);
+            c.setAssemblyListing (false);
+            auto obj = c.compileJitObject (k.body);
+            ASSERT_EQ (c.getLastError(), "") << k.body;
+
+            const auto f = obj.getFunction (juce::Identifier ("f"));
+            ASSERT_NE (f.functionPointer, nullptr) << k.body;
+            EXPECT_EQ (reinterpret_cast<float (*) (float)> (f.functionPointer) (k.x), k.expected) << k.body << " " << k.x;
+            EXPECT_LE (c.getClassCompiler().mostVirtualRegistersInAFunction, k.mostVirtualRegisters) << k.body << " " << passes.joinIntoString (",");
+        }
+    }
+}
+
+// An int times a constant, the int named elsewhere, is one three-operand multiply into the
+// result's register, with no copy of the int first: checked in the listing, with the values.
+TEST (ClassCompilerLocals, AnIntTimesAConstantNeedsNoCopyFirst)
+{
+    GlobalScope global;
+    Compiler c (global);
+    auto obj = c.compileJitObject ("int f (int i) { return i * -3 + i; }\n");
+    ASSERT_EQ (c.getLastError(), "");
+
+    const auto f = reinterpret_cast<int (*) (int)> (obj.getFunction (juce::Identifier ("f")).functionPointer);
+    ASSERT_NE (f, nullptr);
+
+    for (const int i : { 5, -7, 0, 715827883 })
+        EXPECT_EQ (f (i), static_cast<int> (static_cast<unsigned> (i) * static_cast<unsigned> (-2))) << i;
+
+    juce::StringArray multiplies;
+
+    for (const auto& line : juce::StringArray::fromLines (c.getAssemblyCode()))
+        if (line.trimStart().startsWith ("imul"))
+            multiplies.add (line.upToFirstOccurrenceOf (";", false, false).trim());
+
+    ASSERT_EQ (multiplies.size(), 1) << c.getAssemblyCode();
+    EXPECT_TRUE (multiplies[0].endsWith (", -3") && multiplies[0].containsChar (',')
+                 && multiplies[0].fromFirstOccurrenceOf (",", false, false).containsChar (','))
+        << multiplies[0];
+}
+
 TEST (ClassCompilerFunctions, EveryFunctionOfACompileStartsWithItsOwnVirtualRegisters)
 {
     // The functions of a compile are emitted one after the other through one asmjit compiler,
