@@ -507,6 +507,9 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (assignmentType == JitTokens::assign)
     {
+        if (t != v && takeOverTemporary (*t, *v))
+            return;
+
         if (t != v)
         {
             gen.emitStore (t, v);
@@ -522,6 +525,53 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (t != v)
         releaseConsumedTemporary (*v);
+}
+
+bool Assignment::takeOverTemporary (AssemblyRegister& target, AssemblyRegister& value)
+{
+    // A local defined from the result of an operation names the temporary's virtual
+    // register instead of copying it into one of its own: a long body otherwise hands asmjit a
+    // move, and its allocator a record, for every definition. Only a plain local of a function
+    // qualifies (class data, references, elements and members are written where they live),
+    // and only a temporary that nothing else shares.
+    auto* ref = getTargetVariable();
+    auto* op = cachedCast<BinaryOp> (getSubExpr (0));
+
+    if (! isFirstAssignment || op == nullptr || op->isLogicOp() || op->reg.get() != &value || ref == nullptr || ref->parameterIndex != -1 || ref->objectExpression != nullptr
+        || ref->objectAddress.getType() != Types::Void || ref->reg.get() != &target)
+        return false;
+
+    const auto kind = target.getType();
+
+    if (kind != Types::Integer && kind != Types::Float && kind != Types::Double)
+        return false;
+
+    auto* scope = target.getScope();
+
+    if (scope == nullptr || (scope->getScopeType() != BaseScope::Function && scope->getScopeType() != BaseScope::Nested))
+        return false;
+
+    const auto isPlain = [] (const AssemblyRegister& r) {
+        return ! r.hasCustomMemoryLocation && r.numMemoryReferences == 0 && ! r.hasOwnDataMemory() && ! r.isImmediate() && ! r.isIter
+               && ! r.dirty && ! r.type.isRef;
+    };
+
+    if (! isPlain (target) || target.isAnonymous() || target.isGlobalMemory() || target.state == AssemblyRegister::DirtyGlobalRegister)
+        return false;
+
+    if (! isPlain (value) || ! value.isAnonymous() || value.state != AssemblyRegister::InRegister || ! value.hasRegister()
+        || value.getType() != kind || value.isSimd4Float())
+        return false;
+
+    if (target.hasRegister() && target.reg.signature() != value.reg.signature())
+        return false;
+
+    // The temporary keeps the register the local had, if any, for the next value of its kind.
+    std::swap (target.reg, value.reg);
+    target.state = AssemblyRegister::InRegister;
+    target.getMemoryLocationForWriting (location);
+    value.flagForReuse (true);
+    return true;
 }
 
 void Assignment::releaseConsumedTemporary (AssemblyRegister& value)

@@ -65,6 +65,10 @@ private:
     void checkTypes();
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
     static void releaseConsumedTemporary (AssemblyRegister& value);
+
+    /** A local's definition from a temporary that nothing else holds: the local takes over the
+        temporary's virtual register instead of a move. False (and nothing changes) otherwise. */
+    bool takeOverTemporary (AssemblyRegister& target, AssemblyRegister& value);
 };
 
 /** object.member: child 0 the object, child 1 the member (a variable or a method call). */

@@ -328,6 +328,67 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
     }
 }
 
+// A local defined from an operation takes over the operation's register, and the temporary
+// goes on with the register the local had: the next operation's temporary, a later write of
+// the local, a branch or another type must leave every local its own value.
+TEST (ClassCompilerLocals, ALocalDefinedFromAnOperationKeepsItsValue)
+{
+    struct Case
+    {
+        const char* text;
+        double (*expected) (int);
+    };
+
+    const Case cases[] = {
+        { "int f(int x) { int a = x + 1; int b = x * 3; int c = a - b; return a * 100 + b * 10 + c; }",
+          [] (int x) { return double ((x + 1) * 100 + x * 3 * 10 + (x + 1 - x * 3)); } },
+        { "int f(int x) { int a = x + 1; a = a * 3; int b = x - 1; int c = b * b; return a + b * 10 + c * 100; }",
+          [] (int x) { return double ((x + 1) * 3 + (x - 1) * 10 + (x - 1) * (x - 1) * 100); } },
+        { "int f(int x) { int a = x + 2; if (x > 3) { int b = a * 2; a = b + 1; } int c = a - x; return a * 10 + c; }",
+          [] (int x) { const int a = x > 3 ? (x + 2) * 2 + 1 : x + 2; return double (a * 10 + (a - x)); } },
+        { "float f(int x) { float y = (float) x; float a = y * 2.0f; float b = y + 0.5f; float c = a - b; return a * 100.0f + b * 10.0f + c; }",
+          [] (int x) { const float y = (float) x, a = y * 2.0f, b = y + 0.5f; return double (a * 100.0f + b * 10.0f + (a - b)); } },
+        { "double f(int x) { double y = (double) x; double a = y * 0.25; double b = a + y; return a * 1000.0 + b; }",
+          [] (int x) { const double y = x, a = y * 0.25; return a * 1000.0 + (a + y); } },
+        { "int f(int x) { int a = x * x; int b = a + x; int c = b - a; int d = a * 2; return a + b * 10 + c * 100 + d * 1000; }",
+          [] (int x) { const int a = x * x, b = a + x; return double (a + b * 10 + (b - a) * 100 + a * 2 * 1000); } },
+    };
+
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "Inlining" }),
+                                juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        for (const auto& c : cases)
+        {
+            GlobalScope global;
+
+            for (const auto& o : passes)
+                global.addOptimizationPass (juce::Identifier (o));
+
+            Compiler compiler (global);
+            auto obj = compiler.compileJitObject (c.text);
+            ASSERT_EQ (compiler.getLastError(), "") << c.text;
+
+            const auto f = obj.getFunction (juce::Identifier ("f"));
+            ASSERT_NE (f.functionPointer, nullptr) << c.text;
+            const auto returnType = juce::String (c.text).upToFirstOccurrenceOf (" ", false, false);
+
+            for (const int x : { -3, 0, 2, 5, 11 })
+            {
+                double got = 0.0;
+
+                if (returnType == "int")
+                    got = reinterpret_cast<int (*) (int)> (f.functionPointer) (x);
+                else if (returnType == "float")
+                    got = reinterpret_cast<float (*) (int)> (f.functionPointer) (x);
+                else
+                    got = reinterpret_cast<double (*) (int)> (f.functionPointer) (x);
+
+                EXPECT_EQ (got, c.expected (x)) << c.text << " x = " << x << " " << passes.joinIntoString (",");
+            }
+        }
+    }
+}
+
 TEST (ClassCompilerFunctions, EveryFunctionOfACompileStartsWithItsOwnVirtualRegisters)
 {
     // The functions of a compile are emitted one after the other through one asmjit compiler,
