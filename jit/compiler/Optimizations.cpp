@@ -186,7 +186,7 @@ bool hasNoSideEffects (Statement* s)
         // A member of an object is read through an expression of its own.
         auto* v = cachedCast<VariableReference> (s);
 
-        if (v->objectExpression != nullptr && ! hasNoSideEffects (v->objectExpression.get()))
+        if (v->getObjectExpression() != nullptr && ! hasNoSideEffects (v->getObjectExpression()))
             return false;
     }
     else if (cachedCast<Cast> (s) != nullptr)
@@ -563,7 +563,7 @@ void ConstExprEvaluator::warnAboutConstantValue (BaseCompiler* compiler, BaseSco
     auto* target = a.getTargetVariable();
     auto* variableScope = target != nullptr ? target->variableScope.get() : nullptr;
 
-    if (target == nullptr || target->symbol.typeInfo.isConst || target->objectExpression != nullptr
+    if (target == nullptr || target->symbol.typeInfo.isConst || target->getObjectExpression() != nullptr
         || (variableScope != nullptr && variableScope->getScopeType() == BaseScope::Class) || warnedSymbols.contains (target->symbol.id))
         return;
 
@@ -827,7 +827,7 @@ bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
     auto* value = cachedCast<BinaryOp> (a.getSubExpr (0));
 
     // Not for float4, nor for a member of an object.
-    if (target == nullptr || value == nullptr || target->objectExpression != nullptr || target->getTypeInfo().isComplexType()
+    if (target == nullptr || value == nullptr || target->getObjectExpression() != nullptr || target->getTypeInfo().isComplexType()
         || target->getTypeInfo().isSimdType() || ! isArithmetic (value->op))
         return false;
 
@@ -956,7 +956,7 @@ bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* s
 
     // Only a local of a function body or block, reached by its name: a struct member, a member
     // of the object a method runs on, or anything of the class data is read elsewhere.
-    if (target->objectExpression != nullptr || target->objectAddress.getType() != Types::Void || target->parameterIndex != -1)
+    if (target->getObjectExpression() != nullptr || target->getObjectAddress().getType() != Types::Void || target->parameterIndex != -1)
         return false;
 
     auto* variableScope = target->variableScope.get();

@@ -537,8 +537,8 @@ bool Assignment::takeOverTemporary (AssemblyRegister& target, AssemblyRegister& 
     auto* ref = getTargetVariable();
     auto* op = cachedCast<BinaryOp> (getSubExpr (0));
 
-    if (! isFirstAssignment || op == nullptr || op->isLogicOp() || op->reg.get() != &value || ref == nullptr || ref->parameterIndex != -1 || ref->objectExpression != nullptr
-        || ref->objectAddress.getType() != Types::Void || ref->reg.get() != &target)
+    if (! isFirstAssignment || op == nullptr || op->isLogicOp() || op->reg.get() != &value || ref == nullptr || ref->parameterIndex != -1 || ref->getObjectExpression() != nullptr
+        || ref->getObjectAddress().getType() != Types::Void || ref->reg.get() != &target)
         return false;
 
     const auto kind = target.getType();
