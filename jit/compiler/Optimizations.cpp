@@ -696,7 +696,7 @@ bool BinaryOpOptimizer::mayOptimise (const Statement& s) const noexcept
         && cachedCast<const Operations::BinaryOp> (&s) != nullptr;
 }
 
-bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenType op) const
+bool BinaryOpOptimizer::simplifyOp (BaseCompiler* compiler, Expression& left, Expression& right, TokenType op) const
 {
     using namespace Operations;
 
@@ -724,7 +724,7 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
 
     if (op == JitTokens::minus)
     {
-        parent->logMessage (parent->currentCompiler, BaseCompiler::VerboseProcessMessage, "Replace minus");
+        parent->logMessage (compiler, BaseCompiler::VerboseProcessMessage, "Replace minus");
 
         // a - b is a + (-b) exactly; an int wraps, so a - INT_MIN becomes a + INT_MIN.
         TypedValue negated;
@@ -749,7 +749,7 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
 
     if (divisor == 0.0)
     {
-        parent->logMessage (parent->currentCompiler, BaseCompiler::VerboseProcessMessage, "Replace division");
+        parent->logMessage (compiler, BaseCompiler::VerboseProcessMessage, "Replace division");
         right.throwError ("Division by zero");
     }
 
@@ -767,7 +767,7 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
     if (! (v.getType() == Types::Float ? std::isnormal (reciprocal.toFloat()) : std::isnormal (reciprocal.toDouble())))
         return false;
 
-    parent->logMessage (parent->currentCompiler, BaseCompiler::VerboseProcessMessage, "Replace division");
+    parent->logMessage (compiler, BaseCompiler::VerboseProcessMessage, "Replace division");
     right.replaceInParent (new Immediate (right.location, reciprocal));
     setOperator (JitTokens::times);
     return true;
@@ -816,7 +816,7 @@ bool BinaryOpOptimizer::isAnyChildSymbol (Expression& e) const
     return false;
 }
 
-bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
+bool BinaryOpOptimizer::makeSelfAssignment (BaseCompiler* compiler, Operations::Assignment& a)
 {
     using namespace Operations;
 
@@ -848,8 +848,8 @@ bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
         return false;
 
     // The text is made only for a log that takes it.
-    if (a.currentCompiler != nullptr && a.currentCompiler->isLogging (BaseCompiler::VerboseProcessMessage))
-        a.logMessage (a.currentCompiler, BaseCompiler::VerboseProcessMessage,
+    if (compiler != nullptr && compiler->isLogging (BaseCompiler::VerboseProcessMessage))
+        a.logMessage (compiler, BaseCompiler::VerboseProcessMessage,
                       "Replace " + juce::String (JitTokens::getTokenText (value->op)) + " with self assignment");
     a.assignmentType = value->op;
     Statement::Ptr keep (value);
@@ -873,7 +873,7 @@ bool BinaryOpOptimizer::optimise (BaseCompiler* compiler, BaseScope*, Statement:
             auto* l = b->getSubExpr (0);
             auto* r = b->getSubExpr (1);
 
-            if (l != nullptr && r != nullptr && simplifyOp (*l, *r, b->op))
+            if (l != nullptr && r != nullptr && simplifyOp (compiler, *l, *r, b->op))
                 return true;
         }
 
@@ -888,10 +888,10 @@ bool BinaryOpOptimizer::optimise (BaseCompiler* compiler, BaseScope*, Statement:
         auto* value = a->getSubExpr (0);
         auto* target = a->getSubExpr (1);
 
-        if (value != nullptr && target != nullptr && simplifyOp (*target, *value, a->assignmentType))
+        if (value != nullptr && target != nullptr && simplifyOp (compiler, *target, *value, a->assignmentType))
             return true;
 
-        return makeSelfAssignment (*a);
+        return makeSelfAssignment (compiler, *a);
     }
 
     return false;

@@ -214,7 +214,7 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
                 throwError ("Can't change constant variable");
             break;
 
-        case BaseCompiler::CheckingTypes:             checkTypes(); break;
+        case BaseCompiler::CheckingTypes:             checkTypes (compiler); break;
         case BaseCompiler::GeneratingAssemblyCode:    generateCode (compiler, scope); break;
         default: break;
     }
@@ -283,7 +283,7 @@ void Assignment::initialiseDefaultValue (BaseScope* scope)
     }
 }
 
-void Assignment::checkTypes()
+void Assignment::checkTypes (BaseCompiler* compiler)
 {
     auto* target = getSubExpr (1);
     auto* value = getSubExpr (0);
@@ -300,7 +300,7 @@ void Assignment::checkTypes()
     if (targetType.isSimdType())
     {
         if (! value->getTypeInfo().isSimdType())
-            setTypeForChild (0, TypeDesc (Types::Float));
+            setTypeForChild (compiler, 0, TypeDesc (Types::Float));
 
         return;
     }
@@ -310,7 +310,7 @@ void Assignment::checkTypes()
         // A wrap assigned from a wrap takes the int it reads as, folded again.
         if (targetType.getTypedIfComplexType<WrapType>() != nullptr && value->getTypeInfo().getTypedIfComplexType<WrapType>() != nullptr)
         {
-            setTypeForChild (0, TypeDesc (Types::Integer));
+            setTypeForChild (compiler, 0, TypeDesc (Types::Integer));
             value = getSubExpr (0);
         }
 
@@ -328,7 +328,7 @@ void Assignment::checkTypes()
         }
     }
 
-    checkAndSetType (0, targetType);
+    checkAndSetType (compiler, 0, targetType);
 }
 
 BinaryOp* Assignment::getOperationOnTarget() const

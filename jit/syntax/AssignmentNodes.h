@@ -62,7 +62,7 @@ private:
         store; else nullptr. */
     BinaryOp* getOperationOnTarget() const;
     void deduceAutoType (BaseCompiler* compiler, BaseScope* scope);
-    void checkTypes();
+    void checkTypes (BaseCompiler* compiler);
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
     static void releaseConsumedTemporary (AssemblyRegister& value);
 

@@ -568,7 +568,7 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
         if (! isVoid() && valueIsVoid)
             throwError ("function must return a value");
 
-        checkAndSetType (0, getTypeInfo());
+        checkAndSetType (compiler, 0, getTypeInfo());
         return;
     }
 
@@ -579,7 +579,7 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
 
     if (inlinedRoot != nullptr)
     {
-        emitInlinedReturn (compiler, *inlinedRoot);
+        emitInlinedReturn (compiler, scope, *inlinedRoot);
         return;
     }
 
@@ -634,7 +634,7 @@ bool ReturnStatement::endsInlinedBody (const StatementBlock& root) const
     return false;
 }
 
-void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, StatementBlock& root)
+void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, BaseScope* scope, StatementBlock& root)
 {
     auto gen = makeGenerator (*this, compiler, getType());
 
@@ -662,7 +662,7 @@ void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, StatementBlock&
                 if (value->state == AssemblyRegister::PointerSet)
                     value->createMemoryLocation (gen.cc);
 
-                reg = compiler->registerPool.acquireRegister (currentScope, getTypeInfo());
+                reg = compiler->registerPool.acquireRegister (scope, getTypeInfo());
                 reg->createRegister (gen.cc);
                 gen.emitComment ("Inlined return value");
                 gen.emitStore (reg, value);

@@ -94,7 +94,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
     if (isPass (compiler, BaseCompiler::CheckingTypes))
     {
-        checkAndSetType (0, isLogicOp() ? TypeDesc (Types::Integer) : TypeDesc());
+        checkAndSetType (compiler, 0, isLogicOp() ? TypeDesc (Types::Integer) : TypeDesc());
         return;
     }
 
@@ -107,7 +107,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     {
         // The right side runs on one path only: class data it reaches first is set up before.
         preallocateVariableRegistersBeforeBranching (getChildStatement (1), compiler, scope);
-        gen.emitLogicOp (*this, op);
+        gen.emitLogicOp (*this, op, compiler, scope);
         return;
     }
 
@@ -370,7 +370,7 @@ void TernaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     if (isPass (compiler, BaseCompiler::CheckingTypes))
-        resultType = checkAndSetType (1, resultType);
+        resultType = checkAndSetType (compiler, 1, resultType);
 
     if (generating)
     {
