@@ -559,7 +559,12 @@ bool Assignment::takeOverTemporary (AssemblyRegister& target, AssemblyRegister& 
     if (! isPlain (target) || target.isAnonymous() || target.isGlobalMemory() || target.state == AssemblyRegister::DirtyGlobalRegister)
         return false;
 
-    if (! isPlain (value) || ! value.isAnonymous() || value.state != AssemblyRegister::InRegister || ! value.hasRegister()
+    // Or the local the operation worked on in place, which nothing reads after this statement.
+    const auto right = op->getSubRegister (1);
+    const bool dyingLocal = ! value.isAnonymous() && right != nullptr
+                            && BinaryOp::isDyingLocal (cachedCast<VariableReference> (op->getSubExpr (0)), value, *right);
+
+    if (! isPlain (value) || ! (value.isAnonymous() || dyingLocal) || value.state != AssemblyRegister::InRegister || ! value.hasRegister()
         || value.getType() != kind || value.isSimd4Float())
         return false;
 

@@ -1,8 +1,10 @@
 #include "jit/syntax/OperatorNodes.h"
 
+#include "jit/scopes/BaseScope.h"
 #include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/ValueNodes.h"
 #include "jit/types/CachedCast.h"
 
 namespace tumo
@@ -42,6 +44,19 @@ bool holdsTemporary (const BinaryOp* op, const AssemblyRegister* r)
     return false;
 }
 } // namespace
+
+bool BinaryOp::isDyingLocal (const VariableReference* ref, const AssemblyRegister& left, const AssemblyRegister& right)
+{
+    if (ref == nullptr || ! ref->isLastUse || ref->reg.get() != &left || &left == &right)
+        return false;
+
+    const auto* scope = left.getScope();
+
+    return scope != nullptr && (scope->getScopeType() == BaseScope::Function || scope->getScopeType() == BaseScope::Nested)
+           && left.state == AssemblyRegister::InRegister && left.hasRegister() && ! left.isAnonymous() && ! left.isIter && ! left.dirty
+           && ! left.hasCustomMemoryLocation && ! left.hasOwnDataMemory() && ! left.isImmediate() && left.numMemoryReferences == 0
+           && ! left.isGlobalVariableRegister() && ! left.type.isRef && ! left.isSimd4Float();
+}
 
 BinaryOp::BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
 {
@@ -130,6 +145,11 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     {
         reg = left;
         reg->setUsed();
+    }
+    else if (reg == nullptr && isDyingLocal (cachedCast<VariableReference> (getSubExpr (0)), *left, *right))
+    {
+        // A local no later code reads is the result in place, instead of a copy in a temporary.
+        reg = left;
     }
     else if (reg == nullptr)
     {

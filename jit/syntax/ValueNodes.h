@@ -70,6 +70,10 @@ public:
     int parameterIndex = -1;
     bool isFirstReference = false;
     bool isDefinition = false;
+
+    /** Set while its block emits the code: the left operand of the operation a local is
+        defined from, naming a local of the block that the rest of the block never reads. */
+    bool isLastUse = false;
     TypedSymbol symbol;
     juce::WeakReference<BaseScope> variableScope;
 

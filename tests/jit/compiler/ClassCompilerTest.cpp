@@ -329,8 +329,9 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
 }
 
 // A local defined from an operation takes over the operation's register, and the temporary
-// goes on with the register the local had: the next operation's temporary, a later write of
-// the local, a branch or another type must leave every local its own value.
+// goes on with the register the local had; an operand read for the last time is worked on in
+// place. The next operation's temporary, a later write or read of a local, a loop, a branch or
+// another type must leave every local its own value.
 TEST (ClassCompilerLocals, ALocalDefinedFromAnOperationKeepsItsValue)
 {
     struct Case
@@ -352,6 +353,18 @@ TEST (ClassCompilerLocals, ALocalDefinedFromAnOperationKeepsItsValue)
           [] (int x) { const double y = x, a = y * 0.25; return a * 1000.0 + (a + y); } },
         { "int f(int x) { int a = x * x; int b = a + x; int c = b - a; int d = a * 2; return a + b * 10 + c * 100 + d * 1000; }",
           [] (int x) { const int a = x * x, b = a + x; return double (a + b * 10 + (b - a) * 100 + a * 2 * 1000); } },
+        // The operand's last read: the operation may work on its register.
+        { "int f(int x) { int a = x + 1; int b = a * 3; int c = b - 2; int d = c + b; return d; }",
+          [] (int x) { const int b = (x + 1) * 3; return double (b - 2 + b); } },
+        { "float f(int x) { float a = (float) x; float b = a * 0.5f; float c = b + 2.0f; return c; }",
+          [] (int x) { return double ((float) x * 0.5f + 2.0f); } },
+        // Not its last read: a later statement, the right side or a loop body reads it again.
+        { "int f(int x) { int a = x + 1; int b = a + 5; return a * 100 + b; }", [] (int x) { return double ((x + 1) * 100 + x + 6); } },
+        { "int f(int x) { int a = x + 1; int b = a + a; return b; }", [] (int x) { return double ((x + 1) * 2); } },
+        { "span<int, 3> s = { 1, 2, 3 };\nint f(int x) { int a = x + 1; int t = 0; for (auto& e : s) { int u = a + e; t += u; } return t; }",
+          [] (int x) { return double (3 * (x + 1) + 6); } },
+        { "int f(int x) { int a = x + 4; if (x > 2) { int b = a - 1; return b; } int c = a + 1; return c; }",
+          [] (int x) { return double (x > 2 ? x + 3 : x + 5); } },
     };
 
     for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "Inlining" }),
@@ -370,7 +383,7 @@ TEST (ClassCompilerLocals, ALocalDefinedFromAnOperationKeepsItsValue)
 
             const auto f = obj.getFunction (juce::Identifier ("f"));
             ASSERT_NE (f.functionPointer, nullptr) << c.text;
-            const auto returnType = juce::String (c.text).upToFirstOccurrenceOf (" ", false, false);
+            const auto returnType = juce::String (c.text).fromLastOccurrenceOf ("\n", false, false).upToFirstOccurrenceOf (" ", false, false);
 
             for (const int x : { -3, 0, 2, 5, 11 })
             {
