@@ -1168,10 +1168,8 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
     }
 }
 
-void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t)
+void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t, BaseCompiler* compiler, BaseScope* scope)
 {
-    auto* compiler = op.currentCompiler;
-    auto* scope = op.currentScope;
     const bool isAnd = t == JitTokens::logicalAnd;
 
     // The result is a register of its own: the operands may be variables.

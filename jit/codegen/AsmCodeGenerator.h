@@ -124,7 +124,7 @@ public:
 
     /** "&&" or "||" over the node's two operands with short-circuit evaluation; the operands
         count as truth values and the node's new register holds 0 or 1. */
-    void emitLogicOp (Operations::Expression& op, TokenType t);
+    void emitLogicOp (Operations::Expression& op, TokenType t, BaseCompiler* compiler, BaseScope* scope);
 
     /** The host's native signature of the function; fails when it takes more than 16 arguments
         (the object pointer included). */

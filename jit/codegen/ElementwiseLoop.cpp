@@ -165,8 +165,8 @@ bool ElementwiseLoop::matchStatement (Operations::Statement* s, const TypedSymbo
 
     auto* target = a->getTargetVariable();
 
-    if (target == nullptr || target != a->getSubExpr (1) || target->symbol.id != iterator.id || target->objectExpression != nullptr
-        || target->objectAddress.getType() != Types::Void || ! isPlainFloat (target->getTypeInfo()))
+    if (target == nullptr || target != a->getSubExpr (1) || target->symbol.id != iterator.id || target->getObjectExpression() != nullptr
+        || target->getObjectAddress().getType() != Types::Void || ! isPlainFloat (target->getTypeInfo()))
         return false;
 
     const auto op = operatorOfCompoundAssignment (a->assignmentType);
@@ -221,7 +221,7 @@ bool ElementwiseLoop::matchExpression (Operations::Statement* s, const TypedSymb
 
     auto* v = cachedCast<VariableReference> (s);
 
-    if (v == nullptr || v->getNumChildStatements() != 0 || v->objectExpression != nullptr || v->objectAddress.getType() != Types::Void
+    if (v == nullptr || v->getNumChildStatements() != 0 || v->getObjectExpression() != nullptr || v->getObjectAddress().getType() != Types::Void
         || ! isPlainFloat (v->symbol.typeInfo))
         return false;
 

@@ -186,7 +186,7 @@ bool hasNoSideEffects (Statement* s)
         // A member of an object is read through an expression of its own.
         auto* v = cachedCast<VariableReference> (s);
 
-        if (v->objectExpression != nullptr && ! hasNoSideEffects (v->objectExpression.get()))
+        if (v->getObjectExpression() != nullptr && ! hasNoSideEffects (v->getObjectExpression()))
             return false;
     }
     else if (cachedCast<Cast> (s) != nullptr)
@@ -563,7 +563,7 @@ void ConstExprEvaluator::warnAboutConstantValue (BaseCompiler* compiler, BaseSco
     auto* target = a.getTargetVariable();
     auto* variableScope = target != nullptr ? target->variableScope.get() : nullptr;
 
-    if (target == nullptr || target->symbol.typeInfo.isConst || target->objectExpression != nullptr
+    if (target == nullptr || target->symbol.typeInfo.isConst || target->getObjectExpression() != nullptr
         || (variableScope != nullptr && variableScope->getScopeType() == BaseScope::Class) || warnedSymbols.contains (target->symbol.id))
         return;
 
@@ -696,7 +696,7 @@ bool BinaryOpOptimizer::mayOptimise (const Statement& s) const noexcept
         && cachedCast<const Operations::BinaryOp> (&s) != nullptr;
 }
 
-bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenType op) const
+bool BinaryOpOptimizer::simplifyOp (BaseCompiler* compiler, Expression& left, Expression& right, TokenType op) const
 {
     using namespace Operations;
 
@@ -724,7 +724,7 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
 
     if (op == JitTokens::minus)
     {
-        parent->logMessage (parent->currentCompiler, BaseCompiler::VerboseProcessMessage, "Replace minus");
+        parent->logMessage (compiler, BaseCompiler::VerboseProcessMessage, "Replace minus");
 
         // a - b is a + (-b) exactly; an int wraps, so a - INT_MIN becomes a + INT_MIN.
         TypedValue negated;
@@ -749,7 +749,7 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
 
     if (divisor == 0.0)
     {
-        parent->logMessage (parent->currentCompiler, BaseCompiler::VerboseProcessMessage, "Replace division");
+        parent->logMessage (compiler, BaseCompiler::VerboseProcessMessage, "Replace division");
         right.throwError ("Division by zero");
     }
 
@@ -767,7 +767,7 @@ bool BinaryOpOptimizer::simplifyOp (Expression& left, Expression& right, TokenTy
     if (! (v.getType() == Types::Float ? std::isnormal (reciprocal.toFloat()) : std::isnormal (reciprocal.toDouble())))
         return false;
 
-    parent->logMessage (parent->currentCompiler, BaseCompiler::VerboseProcessMessage, "Replace division");
+    parent->logMessage (compiler, BaseCompiler::VerboseProcessMessage, "Replace division");
     right.replaceInParent (new Immediate (right.location, reciprocal));
     setOperator (JitTokens::times);
     return true;
@@ -816,7 +816,7 @@ bool BinaryOpOptimizer::isAnyChildSymbol (Expression& e) const
     return false;
 }
 
-bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
+bool BinaryOpOptimizer::makeSelfAssignment (BaseCompiler* compiler, Operations::Assignment& a)
 {
     using namespace Operations;
 
@@ -827,7 +827,7 @@ bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
     auto* value = cachedCast<BinaryOp> (a.getSubExpr (0));
 
     // Not for float4, nor for a member of an object.
-    if (target == nullptr || value == nullptr || target->objectExpression != nullptr || target->getTypeInfo().isComplexType()
+    if (target == nullptr || value == nullptr || target->getObjectExpression() != nullptr || target->getTypeInfo().isComplexType()
         || target->getTypeInfo().isSimdType() || ! isArithmetic (value->op))
         return false;
 
@@ -848,8 +848,8 @@ bool BinaryOpOptimizer::makeSelfAssignment (Operations::Assignment& a)
         return false;
 
     // The text is made only for a log that takes it.
-    if (a.currentCompiler != nullptr && a.currentCompiler->isLogging (BaseCompiler::VerboseProcessMessage))
-        a.logMessage (a.currentCompiler, BaseCompiler::VerboseProcessMessage,
+    if (compiler != nullptr && compiler->isLogging (BaseCompiler::VerboseProcessMessage))
+        a.logMessage (compiler, BaseCompiler::VerboseProcessMessage,
                       "Replace " + juce::String (JitTokens::getTokenText (value->op)) + " with self assignment");
     a.assignmentType = value->op;
     Statement::Ptr keep (value);
@@ -873,7 +873,7 @@ bool BinaryOpOptimizer::optimise (BaseCompiler* compiler, BaseScope*, Statement:
             auto* l = b->getSubExpr (0);
             auto* r = b->getSubExpr (1);
 
-            if (l != nullptr && r != nullptr && simplifyOp (*l, *r, b->op))
+            if (l != nullptr && r != nullptr && simplifyOp (compiler, *l, *r, b->op))
                 return true;
         }
 
@@ -888,10 +888,10 @@ bool BinaryOpOptimizer::optimise (BaseCompiler* compiler, BaseScope*, Statement:
         auto* value = a->getSubExpr (0);
         auto* target = a->getSubExpr (1);
 
-        if (value != nullptr && target != nullptr && simplifyOp (*target, *value, a->assignmentType))
+        if (value != nullptr && target != nullptr && simplifyOp (compiler, *target, *value, a->assignmentType))
             return true;
 
-        return makeSelfAssignment (*a);
+        return makeSelfAssignment (compiler, *a);
     }
 
     return false;
@@ -956,7 +956,7 @@ bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* s
 
     // Only a local of a function body or block, reached by its name: a struct member, a member
     // of the object a method runs on, or anything of the class data is read elsewhere.
-    if (target->objectExpression != nullptr || target->objectAddress.getType() != Types::Void || target->parameterIndex != -1)
+    if (target->getObjectExpression() != nullptr || target->getObjectAddress().getType() != Types::Void || target->parameterIndex != -1)
         return false;
 
     auto* variableScope = target->variableScope.get();

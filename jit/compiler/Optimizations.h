@@ -98,7 +98,7 @@ public:
 
     /** Rewrites "-" and "/" of a constant on the parent of left (the operation, or the
         assignment whose target left is); a constant divisor 0 is the error "Division by zero". */
-    bool simplifyOp (Operations::Expression& left, Operations::Expression& right, TokenType op) const;
+    bool simplifyOp (BaseCompiler* compiler, Operations::Expression& left, Operations::Expression& right, TokenType op) const;
 
     /** Moves a constant left operand of a commutative operator to the right. */
     bool swapIfBetter (Operations::BinaryOp& op, BaseCompiler* compiler) const;
@@ -107,7 +107,7 @@ public:
     bool isAnyChildSymbol (Operations::Expression& e) const;
 
 private:
-    bool makeSelfAssignment (Operations::Assignment& a);
+    bool makeSelfAssignment (BaseCompiler* compiler, Operations::Assignment& a);
 
     TypedSymbol currentSymbol;
     juce::WeakReference<BaseScope> currentScope;

@@ -214,7 +214,7 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
                 throwError ("Can't change constant variable");
             break;
 
-        case BaseCompiler::CheckingTypes:             checkTypes(); break;
+        case BaseCompiler::CheckingTypes:             checkTypes (compiler); break;
         case BaseCompiler::GeneratingAssemblyCode:    generateCode (compiler, scope); break;
         default: break;
     }
@@ -283,7 +283,7 @@ void Assignment::initialiseDefaultValue (BaseScope* scope)
     }
 }
 
-void Assignment::checkTypes()
+void Assignment::checkTypes (BaseCompiler* compiler)
 {
     auto* target = getSubExpr (1);
     auto* value = getSubExpr (0);
@@ -300,7 +300,7 @@ void Assignment::checkTypes()
     if (targetType.isSimdType())
     {
         if (! value->getTypeInfo().isSimdType())
-            setTypeForChild (0, TypeDesc (Types::Float));
+            setTypeForChild (compiler, 0, TypeDesc (Types::Float));
 
         return;
     }
@@ -310,7 +310,7 @@ void Assignment::checkTypes()
         // A wrap assigned from a wrap takes the int it reads as, folded again.
         if (targetType.getTypedIfComplexType<WrapType>() != nullptr && value->getTypeInfo().getTypedIfComplexType<WrapType>() != nullptr)
         {
-            setTypeForChild (0, TypeDesc (Types::Integer));
+            setTypeForChild (compiler, 0, TypeDesc (Types::Integer));
             value = getSubExpr (0);
         }
 
@@ -328,7 +328,7 @@ void Assignment::checkTypes()
         }
     }
 
-    checkAndSetType (0, targetType);
+    checkAndSetType (compiler, 0, targetType);
 }
 
 BinaryOp* Assignment::getOperationOnTarget() const
@@ -507,7 +507,9 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (assignmentType == JitTokens::assign)
     {
-        if (t != v && takesOverConsumedTemporary (*t, *v))
+        // The operation's own take-over first (it also covers a local worked on in place),
+        // then any other used-up temporary (a conversion, a call).
+        if (t != v && (takeOverOperationResult (*t, *v) || takeOverUsedUpValue (*t, *v)))
             return;
 
         if (t != v)
@@ -527,7 +529,7 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
         releaseConsumedTemporary (*v);
 }
 
-bool Assignment::takesOverConsumedTemporary (AssemblyRegister& target, AssemblyRegister& value)
+bool Assignment::takeOverUsedUpValue (AssemblyRegister& target, AssemblyRegister& value)
 {
     // A local defined from a computed value (float y = x * 2.0f) names the value's virtual
     // register instead of copying it into one of its own, which was never written (the local
@@ -543,6 +545,58 @@ bool Assignment::takesOverConsumedTemporary (AssemblyRegister& target, AssemblyR
         return false;
 
     target.takeOverTemporary (value);
+    return true;
+}
+
+bool Assignment::takeOverOperationResult (AssemblyRegister& target, AssemblyRegister& value)
+{
+    // A local defined from the result of an operation names the temporary's virtual
+    // register instead of copying it into one of its own: a long body otherwise hands asmjit a
+    // move, and its allocator a record, for every definition. Only a plain local of a function
+    // qualifies (class data, references, elements and members are written where they live),
+    // and only a temporary that nothing else shares.
+    auto* ref = getTargetVariable();
+    auto* op = cachedCast<BinaryOp> (getSubExpr (0));
+
+    if (! isFirstAssignment || op == nullptr || op->isLogicOp() || op->reg.get() != &value || ref == nullptr || ref->parameterIndex != -1 || ref->getObjectExpression() != nullptr
+        || ref->getObjectAddress().getType() != Types::Void || ref->reg.get() != &target)
+        return false;
+
+    const auto kind = target.getType();
+
+    if (kind != Types::Integer && kind != Types::Float && kind != Types::Double)
+        return false;
+
+    auto* scope = target.getScope();
+
+    if (scope == nullptr || (scope->getScopeType() != BaseScope::Function && scope->getScopeType() != BaseScope::Nested))
+        return false;
+
+    const auto isPlain = [] (const AssemblyRegister& r) {
+        return ! r.hasCustomMemoryLocation && r.numMemoryReferences == 0 && ! r.hasOwnDataMemory() && ! r.isImmediate() && ! r.isIter
+               && ! r.dirty && ! r.type.isRef;
+    };
+
+    if (! isPlain (target) || target.isAnonymous() || target.isGlobalMemory() || target.state == AssemblyRegister::DirtyGlobalRegister)
+        return false;
+
+    // Or the local the operation worked on in place, which nothing reads after this statement.
+    const auto right = op->getSubRegister (1);
+    const bool dyingLocal = ! value.isAnonymous() && right != nullptr
+                            && BinaryOp::isDyingLocal (cachedCast<VariableReference> (op->getSubExpr (0)), value, *right);
+
+    if (! isPlain (value) || ! (value.isAnonymous() || dyingLocal) || value.state != AssemblyRegister::InRegister || ! value.hasRegister()
+        || value.getType() != kind || value.isSimd4Float())
+        return false;
+
+    if (target.hasRegister() && target.reg.signature() != value.reg.signature())
+        return false;
+
+    // The temporary keeps the register the local had, if any, for the next value of its kind.
+    std::swap (target.reg, value.reg);
+    target.state = AssemblyRegister::InRegister;
+    target.getMemoryLocationForWriting (location);
+    value.flagForReuse (true);
     return true;
 }
 

@@ -62,10 +62,16 @@ private:
         store; else nullptr. */
     BinaryOp* getOperationOnTarget() const;
     void deduceAutoType (BaseCompiler* compiler, BaseScope* scope);
-    void checkTypes();
+    void checkTypes (BaseCompiler* compiler);
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
     static void releaseConsumedTemporary (AssemblyRegister& value);
-    bool takesOverConsumedTemporary (AssemblyRegister& target, AssemblyRegister& value);
+    /** Any other used-up value (a conversion, a call) for a native local's first value: the local
+        names its virtual register instead of a copy. */
+    bool takeOverUsedUpValue (AssemblyRegister& target, AssemblyRegister& value);
+
+    /** A local's definition from a temporary that nothing else holds: the local takes over the
+        temporary's virtual register instead of a move. False (and nothing changes) otherwise. */
+    bool takeOverOperationResult (AssemblyRegister& target, AssemblyRegister& value);
 };
 
 /** object.member: child 0 the object, child 1 the member (a variable or a method call). */

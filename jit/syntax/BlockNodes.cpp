@@ -75,6 +75,19 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     // Indices into locals: the list grows while the block is read.
     std::vector<int> named;
 
+    // Statements of the form "T x = local op value" and the index of that local, when the
+    // statement names it only there: if nothing after reads it, the operation may work on its
+    // register in place (a direct child only: inside a loop or a branch it may run again or not).
+    struct LastUse
+    {
+        int statement;
+        int local;
+        VariableReference* reference;
+    };
+
+    std::vector<LastUse> lastUses;
+    const bool generating = compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::GeneratingAssemblyCode;
+
     for (int i = 0; i < block.getNumChildStatements() && ! definesReference; ++i)
     {
         auto child = block.getChildStatement (i);
@@ -120,7 +133,23 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
             l.lastStatement = i;
             l.kept = l.kept || holdsReturn;
         }
+
+        if (auto* a = cachedCast<Assignment> (child.get()); generating && a != nullptr && a->isFirstAssignment)
+            if (auto* op = cachedCast<BinaryOp> (a->getSubExpr (0)); op != nullptr && ! op->isLogicOp())
+                if (auto* v = cachedCast<VariableReference> (op->getSubExpr (0)); v != nullptr && v->parameterIndex == -1)
+                    if (auto* l = findLocal (v->symbol.id); l != nullptr && l->definition != v)
+                    {
+                        const auto index = static_cast<int> (l - locals.data());
+
+                        if (std::count (named.begin(), named.end(), index) == 1)
+                            lastUses.push_back ({ i, index, v });
+                    }
     }
+
+    if (! definesReference)
+        for (const auto& u : lastUses)
+            if (const auto& l = locals[static_cast<size_t> (u.local)]; l.lastStatement == u.statement && ! l.kept)
+                u.reference->isLastUse = true;
 
     // The locals given up after each statement, in statement order (the order among those of
     // one statement does not matter: the pool hands out free registers in its own order).
@@ -597,7 +626,7 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
         if (! isVoid() && valueIsVoid)
             throwError ("function must return a value");
 
-        checkAndSetType (0, getTypeInfo());
+        checkAndSetType (compiler, 0, getTypeInfo());
         return;
     }
 
@@ -608,7 +637,7 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
 
     if (inlinedRoot != nullptr)
     {
-        emitInlinedReturn (compiler, *inlinedRoot);
+        emitInlinedReturn (compiler, scope, *inlinedRoot);
         return;
     }
 
@@ -663,7 +692,7 @@ bool ReturnStatement::endsInlinedBody (const StatementBlock& root) const
     return false;
 }
 
-void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, StatementBlock& root)
+void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, BaseScope* scope, StatementBlock& root)
 {
     auto gen = makeGenerator (*this, compiler, getType());
 
@@ -691,7 +720,7 @@ void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, StatementBlock&
                 if (value->state == AssemblyRegister::PointerSet)
                     value->createMemoryLocation (gen.cc);
 
-                reg = compiler->registerPool.acquireRegister (currentScope, getTypeInfo());
+                reg = compiler->registerPool.acquireRegister (scope, getTypeInfo());
                 reg->createRegister (gen.cc);
                 gen.emitComment ("Inlined return value");
                 gen.emitStore (reg, value);

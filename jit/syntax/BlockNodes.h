@@ -134,7 +134,7 @@ public:
 private:
     /** Hands the value to the inlined body's register and jumps to its end unless nothing
         follows. */
-    void emitInlinedReturn (BaseCompiler* compiler, StatementBlock& root);
+    void emitInlinedReturn (BaseCompiler* compiler, BaseScope* scope, StatementBlock& root);
 
     static Types::ID NodeTypeOf (const TypeDesc& t) { return t.isComplexType() ? Types::Pointer : t.type; }
 };

@@ -350,7 +350,7 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
             // A wrap made from a wrap takes the int it reads as, folded again.
             if (auto* value = getSubExpr (0); value != nullptr && type.getTypedIfComplexType<WrapType>() != nullptr
                                                   && value->getTypeInfo().getTypedIfComplexType<WrapType>() != nullptr)
-                setTypeForChild (0, TypeDesc (Types::Integer));
+                setTypeForChild (compiler, 0, TypeDesc (Types::Integer));
 
             if (auto* value = getSubExpr (0))
             {

@@ -14,7 +14,7 @@ namespace Operations
 
 using namespace NodeHelpers;
 
-TypeDesc Expression::setTypeForChild (int childIndex, TypeDesc targetType)
+TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, TypeDesc targetType)
 {
     Expression::Ptr child = getSubExpr (childIndex);
 
@@ -64,7 +64,7 @@ TypeDesc Expression::setTypeForChild (int childIndex, TypeDesc targetType)
     if (! childType.isComplexType() && ! targetType.isComplexType() && isRefusedNativeCast (childType.type, targetId))
         cantCast();
 
-    logMessage (currentCompiler, BaseCompiler::Warning, "Implicit cast, possible lost of data");
+    logMessage (compiler, BaseCompiler::Warning, "Implicit cast, possible lost of data");
 
     if (child->isConstExpr())
     {
@@ -80,7 +80,7 @@ TypeDesc Expression::setTypeForChild (int childIndex, TypeDesc targetType)
     return targetType;
 }
 
-TypeDesc Expression::checkAndSetType (int offset, TypeDesc expectedType)
+TypeDesc Expression::checkAndSetType (BaseCompiler* compiler, int offset, TypeDesc expectedType)
 {
     auto result = expectedType;
 
@@ -97,7 +97,7 @@ TypeDesc Expression::checkAndSetType (int offset, TypeDesc expectedType)
     }
 
     for (int i = offset; i < getNumChildStatements(); ++i)
-        result = setTypeForChild (i, result);
+        result = setTypeForChild (compiler, i, result);
 
     return result;
 }

@@ -1,8 +1,10 @@
 #include "jit/syntax/OperatorNodes.h"
 
+#include "jit/scopes/BaseScope.h"
 #include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/ValueNodes.h"
 #include "jit/types/CachedCast.h"
 
 namespace tumo
@@ -45,6 +47,19 @@ bool holdsTemporary (const Expression* e, const AssemblyRegister* r)
     return cast != nullptr && cast->madeTemporary && cast->reg.get() == r;
 }
 } // namespace
+
+bool BinaryOp::isDyingLocal (const VariableReference* ref, const AssemblyRegister& left, const AssemblyRegister& right)
+{
+    if (ref == nullptr || ! ref->isLastUse || ref->reg.get() != &left || &left == &right)
+        return false;
+
+    const auto* scope = left.getScope();
+
+    return scope != nullptr && (scope->getScopeType() == BaseScope::Function || scope->getScopeType() == BaseScope::Nested)
+           && left.state == AssemblyRegister::InRegister && left.hasRegister() && ! left.isAnonymous() && ! left.isIter && ! left.dirty
+           && ! left.hasCustomMemoryLocation && ! left.hasOwnDataMemory() && ! left.isImmediate() && left.numMemoryReferences == 0
+           && ! left.isGlobalVariableRegister() && ! left.type.isRef && ! left.isSimd4Float();
+}
 
 BinaryOp::BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
 {
@@ -97,7 +112,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
     if (isPass (compiler, BaseCompiler::CheckingTypes))
     {
-        checkAndSetType (0, isLogicOp() ? TypeDesc (Types::Integer) : TypeDesc());
+        checkAndSetType (compiler, 0, isLogicOp() ? TypeDesc (Types::Integer) : TypeDesc());
         return;
     }
 
@@ -110,7 +125,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     {
         // The right side runs on one path only: class data it reaches first is set up before.
         preallocateVariableRegistersBeforeBranching (getChildStatement (1), compiler, scope);
-        gen.emitLogicOp (*this, op);
+        gen.emitLogicOp (*this, op, compiler, scope);
         return;
     }
 
@@ -134,6 +149,11 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     {
         reg = left;
         reg->setUsed();
+    }
+    else if (reg == nullptr && isDyingLocal (cachedCast<VariableReference> (getSubExpr (0)), *left, *right))
+    {
+        // A local no later code reads is the result in place, instead of a copy in a temporary.
+        reg = left;
     }
     else if (reg == nullptr)
     {
@@ -378,7 +398,7 @@ void TernaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         return;
 
     if (isPass (compiler, BaseCompiler::CheckingTypes))
-        resultType = checkAndSetType (1, resultType);
+        resultType = checkAndSetType (compiler, 1, resultType);
 
     if (generating)
     {

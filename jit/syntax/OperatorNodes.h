@@ -10,6 +10,8 @@ namespace jit
 namespace Operations
 {
 
+class VariableReference;
+
 /** An arithmetic operator ("+", "-", "*", "/", "%") or a logic one ("&&", "||", evaluated with
     short circuit). The result takes over a temporary of the left operand when it can. */
 class BinaryOp : public Expression
@@ -32,6 +34,10 @@ public:
 
     /** Set when the result needed a register of its own (made in pass 14). */
     bool usesTempRegister = false;
+
+    /** The left operand is a plain local that its block marked as read here for the last time:
+        its register may take the result. */
+    static bool isDyingLocal (const VariableReference* ref, const AssemblyRegister& left, const AssemblyRegister& right);
 };
 
 /** One of the six comparisons; yields int 0 or 1. */

@@ -41,8 +41,6 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
     if (parent == nullptr || isRestartingSweep (compiler))
         return;
 
-    currentCompiler = compiler;
-    currentScope = scope;
     currentPass = compiler->getCurrentPass();
 
     if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
@@ -164,16 +162,6 @@ void Statement::logMessage (BaseCompiler* compiler, int level, const juce::Strin
 
     compiler->logMessage (static_cast<BaseCompiler::MessageType> (level),
                           "Line " + juce::String (location.getLine()) + ": " + text);
-}
-
-void Statement::logWarning (const juce::String& text) const
-{
-    logMessage (currentCompiler, BaseCompiler::Warning, text);
-}
-
-void Statement::logOptimisationMessage (const juce::String& text) const
-{
-    logMessage (currentCompiler, BaseCompiler::VerboseProcessMessage, text);
 }
 
 void Expression::process (BaseCompiler* compiler, BaseScope* scope)

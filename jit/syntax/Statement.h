@@ -104,15 +104,12 @@ public:
 
     /** "Line N: text" to the compiler's log at that level, when it has one. */
     void logMessage (BaseCompiler* compiler, int level, const juce::String& text) const;
-    void logWarning (const juce::String& text) const;
-    void logOptimisationMessage (const juce::String& text) const;
 
     // First, so that it takes the padding after the reference count: every node is 8 bytes
-    // smaller, and a compile makes hundreds of thousands of them.
+    // smaller, and a compile makes hundreds of thousands of them. A node keeps no compiler or
+    // scope of its own: whatever needs them is handed them by the walk that processes it.
     int currentPass = -1;
     Location location;
-    BaseCompiler* currentCompiler = nullptr;
-    BaseScope* currentScope = nullptr;
 
 protected:
     /** Not a weak reference (which costs an allocation per parent and two atomic operations
@@ -159,11 +156,11 @@ public:
         refused conversion fails with "Can't cast A to B"), the warning "Implicit cast, possible
         lost of data" is logged, and the operand is replaced by a literal of the target type or
         wrapped in a Cast commented "Implicit cast". A void or unset target changes nothing. */
-    TypeDesc setTypeForChild (int childIndex, TypeDesc targetType);
+    TypeDesc setTypeForChild (BaseCompiler* compiler, int childIndex, TypeDesc targetType);
 
     /** Decides the common type of the sub-expressions from offset on (without an expected type,
         the last one of a native type decides) and brings each of them to it. */
-    TypeDesc checkAndSetType (int offset, TypeDesc expectedType);
+    TypeDesc checkAndSetType (BaseCompiler* compiler, int offset, TypeDesc expectedType);
 
     /** Emits the code of sub-expressions 0 and 1 ahead of the node (see the .cpp); false when
         the register was already allocated, or when the callback refused in pass 13. */

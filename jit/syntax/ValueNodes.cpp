@@ -255,8 +255,8 @@ void VariableReference::process (BaseCompiler* compiler, BaseScope* scope)
         case BaseCompiler::AllocatingData: bindName (compiler, scope); break;
 
         case BaseCompiler::CheckingTypes:
-            if (objectExpression != nullptr && objectExpression->getType() != Types::Pointer)
-                objectExpression->throwError ("expression must have class type");
+            if (auto* e = getObjectExpression(); e != nullptr && e->getType() != Types::Pointer)
+                e->throwError ("expression must have class type");
             break;
 
         case BaseCompiler::AllocatingRegisters:    allocateRegister (compiler, scope); break;
@@ -391,9 +391,10 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
 
                 symbol = TypedSymbol (st->id.getChildId (name), st->getMemberTypeInfo (name));
                 variableScope = scope;
-                objectAddress = TypedValue (static_cast<int> (st->getMemberOffset (name)));
-                objectType = st;
-                objectExpression = object;
+                auto& access = getObjectAccess();
+                access.address = TypedValue (static_cast<int> (st->getMemberOffset (name)));
+                access.type = st;
+                access.expression = object;
                 return;
             }
         }
@@ -462,9 +463,9 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
             throwError ("Can't resolve symbol " + symbol.toString());
 
         auto* root = scope != nullptr ? scope->getRootData() : nullptr;
-        objectAddress = TypedValue (root != nullptr ? root->getDataPointer (symbol.id) : nullptr,
-                                    static_cast<int> (t.complexType->getByteSize()));
-        objectType = t.complexType.get();
+        auto& access = getObjectAccess();
+        access.address = TypedValue (root != nullptr ? root->getDataPointer (symbol.id) : nullptr, static_cast<int> (t.complexType->getByteSize()));
+        access.type = t.complexType.get();
         symbol.typeInfo = TypeDesc (t.complexType, symbol.typeInfo.isConst);
         symbol.resolved = true;
     }
@@ -478,11 +479,26 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         {
             if (auto* st = dynamic_cast<StructType*> (cs->getType()))
             {
-                objectAddress = TypedValue (static_cast<int> (st->getMemberOffset (symbol.id.getIdentifier())));
-                objectType = st;
+                auto& access = getObjectAccess();
+                access.address = TypedValue (static_cast<int> (st->getMemberOffset (symbol.id.getIdentifier())));
+                access.type = st;
             }
         }
     }
+}
+
+const TypedValue& VariableReference::getObjectAddress() const noexcept
+{
+    static const TypedValue none;
+    return object != nullptr ? object->address : none;
+}
+
+VariableReference::ObjectAccess& VariableReference::getObjectAccess()
+{
+    if (object == nullptr)
+        object = std::make_unique<ObjectAccess>();
+
+    return *object;
 }
 
 void VariableReference::allocateRegister (BaseCompiler* compiler, BaseScope* scope)
@@ -534,11 +550,11 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         auto* f = findCompilingFunctionScope (scope);
 
         // A member of the object the function is called on.
-        if (objectExpression == nullptr && objectAddress.getType() == Types::Integer && f != nullptr && f->objectPointer != nullptr)
+        if (getObjectExpression() == nullptr && getObjectAddress().getType() == Types::Integer && f != nullptr && f->objectPointer != nullptr)
         {
             reg = acquireResultRegister (compiler, scope, symbol.typeInfo);
             reg->setReference (scope, symbol);
-            makeGenerator (*this, compiler, reg->getType()).emitMemberAccess (reg, f->objectPointer, objectAddress);
+            makeGenerator (*this, compiler, reg->getType()).emitMemberAccess (reg, f->objectPointer, getObjectAddress());
             // Read or written a statement before, the member is still in that register (a
             // write through another address or a call gives it up, as for obj.member).
             reg = pool.findEqualMemoryRegister (reg);
@@ -546,18 +562,20 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         }
 
         // The member offset (or the object's class-data address) that a member access uses.
-        if (objectAddress.getType() != Types::Void || objectExpression != nullptr)
+        if (object != nullptr && (object->address.getType() != Types::Void || object->expression != nullptr))
         {
-            if (objectType == nullptr && objectExpression != nullptr)
-                objectType = objectExpression->getTypeInfo().complexType.get();
+            auto& o = *object;
 
-            if (objectType == nullptr && objectExpression == nullptr)
+            if (o.type == nullptr && o.expression != nullptr)
+                o.type = o.expression->getTypeInfo().complexType.get();
+
+            if (o.type == nullptr && o.expression == nullptr)
                 throwError ("Can't resolve object pointer");
 
-            const bool isAddress = objectAddress.getType() == Types::Pointer;
-            const auto t = isAddress && objectType != nullptr ? TypeDesc (ComplexType::Ptr (objectType.get())) : TypeDesc (Types::Integer);
+            const bool isAddress = o.address.getType() == Types::Pointer;
+            const auto t = isAddress && o.type != nullptr ? TypeDesc (ComplexType::Ptr (o.type.get())) : TypeDesc (Types::Integer);
             reg = pool.acquireRegister (scope, t);
-            reg->setImmediateValue (objectAddress);
+            reg->setImmediateValue (o.address);
             reg->createMemoryLocation (cc);
             return;
         }

@@ -2,6 +2,8 @@
 
 #include "jit/syntax/Statement.h"
 
+#include <memory>
+
 namespace tumo
 {
 namespace jit
@@ -68,16 +70,33 @@ public:
     int parameterIndex = -1;
     bool isFirstReference = false;
     bool isDefinition = false;
+
+    /** Set while its block emits the code: the left operand of the operation a local is
+        defined from, naming a local of the block that the rest of the block never reads. */
+    bool isLastUse = false;
     TypedSymbol symbol;
     juce::WeakReference<BaseScope> variableScope;
 
-    /** An int member offset inside its object, or a Pointer to class data with the size of the
-        object's type; Void when unused. */
-    TypedValue objectAddress;
-    juce::WeakReference<ComplexType> objectType;
-    Expression::Ptr objectExpression;
+    /** How a member access reaches its member: an int member offset inside its object, or a
+        Pointer to class data with the size of the object's type; the object's type; the
+        expression that yields the object, if any. */
+    struct ObjectAccess
+    {
+        TypedValue address;
+        juce::WeakReference<ComplexType> type;
+        Expression::Ptr expression;
+    };
+
+    /** Void for a reference that is no member access. */
+    const TypedValue& getObjectAddress() const noexcept;
+    Expression* getObjectExpression() const noexcept { return object != nullptr ? object->expression.get() : nullptr; }
 
 private:
+    // Made by the first binding that finds a member: most references name a local, a parameter
+    // or a class variable, and held inline these fields were a seventh of every reference.
+    std::unique_ptr<ObjectAccess> object;
+    ObjectAccess& getObjectAccess();
+
     void bindName (BaseCompiler* compiler, BaseScope* scope);
 
     /** A parameter or local of an inlined body; false for every other name. */

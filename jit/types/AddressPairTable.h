@@ -17,8 +17,9 @@ namespace jit
     costs an allocation per local and scatters the entries over the heap, and a table that keeps
     only pointers to the nodes it indexes reads a node for every probe. A key may stand for
     several entries; the caller's test on the value tells them apart. The first address of a key
-    is never null (a null one marks an empty entry). The table is at most half full; the order of
-    its entries means nothing. */
+    is never null (a null one marks an empty entry). The table is at most three quarters full (at
+    half, a long function's two tables took a megabyte and a half, most of it empty, beside the
+    tree that its passes walk); the order of its entries means nothing. */
 template <typename Value>
 class AddressPairTable
 {
@@ -127,7 +128,7 @@ public:
     {
         jassert (first != nullptr);
 
-        if (2 * (numUsed + 1) > entries.size())
+        if (4 * (numUsed + 1) > 3 * entries.size())
             grow();
 
         auto& e = emptyEntryFor (first, second);
@@ -145,7 +146,7 @@ private:
     {
         std::size_t size = 16;
 
-        while (size < 2 * expectedEntries)
+        while (3 * size < 4 * expectedEntries)
             size *= 2;
 
         return size;

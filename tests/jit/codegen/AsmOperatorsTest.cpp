@@ -356,10 +356,7 @@ auto compileLogic (AsmFunctionHarness& h, TokenType op)
         h.asmCompiler().mov (asmjit::x86::dword_ptr (p), 1);
         n.reg = b;
     }));
-    node->currentCompiler = &h.compiler;
-    node->currentScope = &h.functionScope;
-
-    h.generator (Types::Integer).emitLogicOp (*node, op);
+    h.generator (Types::Integer).emitLogicOp (*node, op, &h.compiler, &h.functionScope);
     EXPECT_NE (node->reg.get(), a.get());
     EXPECT_NE (node->reg.get(), b.get());
     h.returnValue (node->reg);

@@ -328,6 +328,80 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
     }
 }
 
+// A local defined from an operation takes over the operation's register, and the temporary
+// goes on with the register the local had; an operand read for the last time is worked on in
+// place. The next operation's temporary, a later write or read of a local, a loop, a branch or
+// another type must leave every local its own value.
+TEST (ClassCompilerLocals, ALocalDefinedFromAnOperationKeepsItsValue)
+{
+    struct Case
+    {
+        const char* text;
+        double (*expected) (int);
+    };
+
+    const Case cases[] = {
+        { "int f(int x) { int a = x + 1; int b = x * 3; int c = a - b; return a * 100 + b * 10 + c; }",
+          [] (int x) { return double ((x + 1) * 100 + x * 3 * 10 + (x + 1 - x * 3)); } },
+        { "int f(int x) { int a = x + 1; a = a * 3; int b = x - 1; int c = b * b; return a + b * 10 + c * 100; }",
+          [] (int x) { return double ((x + 1) * 3 + (x - 1) * 10 + (x - 1) * (x - 1) * 100); } },
+        { "int f(int x) { int a = x + 2; if (x > 3) { int b = a * 2; a = b + 1; } int c = a - x; return a * 10 + c; }",
+          [] (int x) { const int a = x > 3 ? (x + 2) * 2 + 1 : x + 2; return double (a * 10 + (a - x)); } },
+        { "float f(int x) { float y = (float) x; float a = y * 2.0f; float b = y + 0.5f; float c = a - b; return a * 100.0f + b * 10.0f + c; }",
+          [] (int x) { const float y = (float) x, a = y * 2.0f, b = y + 0.5f; return double (a * 100.0f + b * 10.0f + (a - b)); } },
+        { "double f(int x) { double y = (double) x; double a = y * 0.25; double b = a + y; return a * 1000.0 + b; }",
+          [] (int x) { const double y = x, a = y * 0.25; return a * 1000.0 + (a + y); } },
+        { "int f(int x) { int a = x * x; int b = a + x; int c = b - a; int d = a * 2; return a + b * 10 + c * 100 + d * 1000; }",
+          [] (int x) { const int a = x * x, b = a + x; return double (a + b * 10 + (b - a) * 100 + a * 2 * 1000); } },
+        // The operand's last read: the operation may work on its register.
+        { "int f(int x) { int a = x + 1; int b = a * 3; int c = b - 2; int d = c + b; return d; }",
+          [] (int x) { const int b = (x + 1) * 3; return double (b - 2 + b); } },
+        { "float f(int x) { float a = (float) x; float b = a * 0.5f; float c = b + 2.0f; return c; }",
+          [] (int x) { return double ((float) x * 0.5f + 2.0f); } },
+        // Not its last read: a later statement, the right side or a loop body reads it again.
+        { "int f(int x) { int a = x + 1; int b = a + 5; return a * 100 + b; }", [] (int x) { return double ((x + 1) * 100 + x + 6); } },
+        { "int f(int x) { int a = x + 1; int b = a + a; return b; }", [] (int x) { return double ((x + 1) * 2); } },
+        { "span<int, 3> s = { 1, 2, 3 };\nint f(int x) { int a = x + 1; int t = 0; for (auto& e : s) { int u = a + e; t += u; } return t; }",
+          [] (int x) { return double (3 * (x + 1) + 6); } },
+        { "int f(int x) { int a = x + 4; if (x > 2) { int b = a - 1; return b; } int c = a + 1; return c; }",
+          [] (int x) { return double (x > 2 ? x + 3 : x + 5); } },
+    };
+
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "Inlining" }),
+                                juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        for (const auto& c : cases)
+        {
+            GlobalScope global;
+
+            for (const auto& o : passes)
+                global.addOptimizationPass (juce::Identifier (o));
+
+            Compiler compiler (global);
+            auto obj = compiler.compileJitObject (c.text);
+            ASSERT_EQ (compiler.getLastError(), "") << c.text;
+
+            const auto f = obj.getFunction (juce::Identifier ("f"));
+            ASSERT_NE (f.functionPointer, nullptr) << c.text;
+            const auto returnType = juce::String (c.text).fromLastOccurrenceOf ("\n", false, false).upToFirstOccurrenceOf (" ", false, false);
+
+            for (const int x : { -3, 0, 2, 5, 11 })
+            {
+                double got = 0.0;
+
+                if (returnType == "int")
+                    got = reinterpret_cast<int (*) (int)> (f.functionPointer) (x);
+                else if (returnType == "float")
+                    got = reinterpret_cast<float (*) (int)> (f.functionPointer) (x);
+                else
+                    got = reinterpret_cast<double (*) (int)> (f.functionPointer) (x);
+
+                EXPECT_EQ (got, c.expected (x)) << c.text << " x = " << x << " " << passes.joinIntoString (",");
+            }
+        }
+    }
+}
+
 // A computed value that is used up where it goes (a conversion read by an operation, a local's
 // first value, the first path of a ternary) keeps its virtual register for the operation, the
 // local or the ternary's result instead of being copied into another one: asmjit's allocator
