@@ -103,6 +103,12 @@ bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
 
 const QualifiedId* NamespaceHandler::Namespace::findChild (const juce::Identifier& name) const
 {
+    const auto* s = findChildSymbol (name);
+    return s != nullptr ? &s->id : nullptr;
+}
+
+const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (const juce::Identifier& name) const
+{
     // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
         return nullptr;
@@ -110,7 +116,7 @@ const QualifiedId* NamespaceHandler::Namespace::findChild (const juce::Identifie
     if (const auto* named = findSymbolsNamed (name))
         for (const auto i : *named)
             if (const auto& s = symbols.getReference (i); id.isChildOfThis (s.id, name))
-                return &s.id;
+                return &s;
 
     return nullptr;
 }
@@ -539,6 +545,13 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
 
 juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches) const
 {
+    const Symbol* found = nullptr;
+    return resolveName (name, id, allowZeroMatches, found);
+}
+
+juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const
+{
+    found = nullptr;
     const auto asWritten = [&] { return getCurrentNamespaceId().getChildId (name); };
 
     if (currentNamespace == nullptr)
@@ -559,46 +572,56 @@ juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, Qualif
 
     // The steps of resolve for a child of the current namespace, whose parent is the current
     // namespace's id.
-    if (const auto* found = currentNamespace->findChild (name))
+    if (const auto* s = currentNamespace->findChildSymbol (name))
     {
-        id = *found;
+        id = s->id;
+        found = s;
         return juce::Result::ok();
     }
 
     for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
     {
-        if (const auto* found = n->findChild (name))
+        if (const auto* s = n->findChildSymbol (name))
         {
-            id = *found;
+            id = s->id;
+            found = s;
             return juce::Result::ok();
         }
     }
 
-    juce::Array<QualifiedId> candidates;
+    const Symbol* candidate = nullptr;
+    int numCandidates = 0;
 
     if (auto* n = getNamespace (currentId))
     {
-        if (const auto* found = n->findChild (name))
+        if (const auto* s = n->findChildSymbol (name))
         {
-            candidates.add (*found);
+            candidate = s;
+            numCandidates = 1;
         }
         else
         {
             for (auto* used : n->usedNamespaces)
-                if (const auto* c = used->findChild (name))
-                    candidates.add (*c);
+            {
+                if (const auto* c = used->findChildSymbol (name))
+                {
+                    candidate = c;
+                    ++numCandidates;
+                }
+            }
         }
     }
 
-    if (candidates.size() == 1)
+    if (numCandidates == 1)
     {
-        id = candidates.getFirst();
+        id = candidate->id;
+        found = candidate;
         return juce::Result::ok();
     }
 
     id = asWritten();
 
-    if (candidates.size() > 1)
+    if (numCandidates > 1)
         return juce::Result::fail (name.toString() + " is ambiguous");
 
     if (allowZeroMatches)

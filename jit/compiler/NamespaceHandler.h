@@ -59,6 +59,9 @@ public:
             the child id (or a copy of the found one); null when there is none. */
         const QualifiedId* findChild (const juce::Identifier& name) const;
 
+        /** The symbol whose id findChild answers, or null. */
+        const Symbol* findChildSymbol (const juce::Identifier& name) const;
+
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
 
@@ -188,6 +191,11 @@ public:
     /** resolve with id = getCurrentNamespaceId().getChildId (name), which is made only when the
         name resolves to no symbol (and stays as written). */
     juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches = false) const;
+
+    /** resolveName that also answers the symbol the name resolved to (null when it resolved to
+        none, or by a path that did not look at the symbol): a parser that reads a name asks
+        for its type and kind next, and the symbol holds both without a second look-up. */
+    juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const;
 
     // Types --------------------------------------------------------------------------------
 

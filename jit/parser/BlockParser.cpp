@@ -77,7 +77,24 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
     auto& handler = getNamespaceHandler();
     SymbolParser sp (*this, handler);
     sp.parseExistingId();
-    const auto type = handler.getVariableType (sp.parsedId);
+
+    // The symbol the name resolved to holds the type and the kind: no second look-up.
+    TypeDesc type;
+    currentSymbolKind = NamespaceHandler::numSymbolTypes;
+
+    if (const auto* found = sp.resolvedSymbol)
+    {
+        currentSymbolKind = found->symbolType;
+
+        if (currentSymbolKind == NamespaceHandler::Variable || currentSymbolKind == NamespaceHandler::Constant
+            || currentSymbolKind == NamespaceHandler::Function)
+            type = found->type;
+    }
+    else
+    {
+        type = handler.getVariableType (sp.parsedId);
+    }
+
     currentSymbol.id = std::move (sp.parsedId);
     currentSymbol.resolved = type.type != Types::Dynamic;
     currentSymbol.constExprValue = TypedValue();
@@ -923,7 +940,7 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
         matchExistingSymbol();
 
         // A function's name is no value: only a call may follow it.
-        if (! is (JitTokens::openParen) && getNamespaceHandler().getSymbolType (currentSymbol.id) == NamespaceHandler::Function)
+        if (! is (JitTokens::openParen) && getCurrentSymbolKind() == NamespaceHandler::Function)
             location.throwError ("Can't use function " + currentSymbol.id.getIdentifier().toString() + " as a value");
     }
     else
@@ -933,6 +950,14 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
     }
 
     return new VariableReference (location, currentSymbol);
+}
+
+NamespaceHandler::SymbolType BlockParser::getCurrentSymbolKind()
+{
+    if (currentSymbolKind == NamespaceHandler::numSymbolTypes)
+        currentSymbolKind = getNamespaceHandler().getSymbolType (currentSymbol.id);
+
+    return currentSymbolKind;
 }
 
 BlockParser::ExprPtr BlockParser::parseImmediate (bool negate)

@@ -149,9 +149,17 @@ public:
     juce::WeakReference<BaseScope> scope;
     juce::WeakReference<BaseCompiler> compiler;
     TypedSymbol currentSymbol;
+
+    /** The kind of the symbol matchExistingSymbol read last (looked up on first use when its
+        name did not resolve by itself). */
+    NamespaceHandler::SymbolType getCurrentSymbolKind();
     juce::WeakReference<Operations::ScopeStatementBase> currentScopeStatement;
     int length = 0;
     int nestingDepth = 0;
+
+private:
+    // numSymbolTypes until it is known.
+    NamespaceHandler::SymbolType currentSymbolKind = NamespaceHandler::numSymbolTypes;
 
 protected:
     /** Counts one level of recursion for its lifetime. */

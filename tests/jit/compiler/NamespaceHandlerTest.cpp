@@ -128,7 +128,8 @@ TEST (NamespaceHandler, EdgeCases)
 }
 
 // A single name read in the parser resolves without its id being made first: the answer must be
-// the one the written id (the current namespace's child) gets from resolve.
+// the one the written id (the current namespace's child) gets from resolve, and the symbol it
+// answers must be the one the id look-ups find (the parser reads its type and kind from it).
 TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
 {
     struct Case { const char* current; const char* name; bool allowZeroMatches; bool importAAndB; };
@@ -136,6 +137,7 @@ TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
         { "", "x", false, true },  { "", "x", false, false }, { "", "own", false, false }, { "", "y", false, false },
         { "S", "own", false, false }, { "S", "y", false, false }, { "N", "z", false, false }, { "N", "n", false, false },
         { "N", "q", true, false }, { "A", "q", false, false }, { "A::B", "x", false, false }, { "A::B", "q", true, false },
+        { "S", "f", false, false }, { "S::f", "own", false, false }, { "A::B", "q", false, false },
     };
 
     for (const auto& c : cases)
@@ -150,6 +152,10 @@ TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
             h.addUsedNamespace (idOf ("B"));
         }
 
+        // Kinds other than variables, so that the type answered depends on the kind.
+        declare (h, "A", "q", Handler::UsingAlias, Types::Double);
+        declare (h, "S", "f", Handler::Function, Types::Float);
+
         h.setCurrentNamespace (idOf (c.current));
 
         auto written = h.getCurrentNamespaceId().getChildId (c.name);
@@ -160,6 +166,22 @@ TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
 
         EXPECT_EQ (r.getErrorMessage(), expected.getErrorMessage()) << c.current << " / " << c.name;
         EXPECT_TRUE (id == written) << c.current << " / " << c.name << ": " << id.toString() << " vs " << written.toString();
+
+        QualifiedId idWithSymbol;
+        const Handler::Symbol* found = nullptr;
+        const auto withSymbol = h.resolveName (c.name, idWithSymbol, c.allowZeroMatches, found);
+        EXPECT_EQ (withSymbol.getErrorMessage(), expected.getErrorMessage()) << c.current << " / " << c.name;
+        EXPECT_TRUE (idWithSymbol == written) << c.current << " / " << c.name;
+
+        const auto kind = h.getSymbolType (written);
+        ASSERT_EQ (found != nullptr, r.wasOk() && kind != Handler::Unknown) << c.current << " / " << c.name;
+
+        if (found != nullptr)
+        {
+            EXPECT_TRUE (found->id == written) << c.current << " / " << c.name;
+            EXPECT_EQ (found->symbolType, kind) << c.current << " / " << c.name;
+            EXPECT_EQ (found->type.toString(), h.getTypeInfo (written, { kind }).toString()) << c.current << " / " << c.name;
+        }
     }
 
     Handler empty;
