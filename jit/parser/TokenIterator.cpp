@@ -503,10 +503,12 @@ TypedValue TokenIterator::parseLiteral (bool minusAlreadyRead)
 
 void TokenIterator::skipBlock()
 {
-    // Only the braces count here: the tokens inside are read for their errors, not their values,
-    // and a word is only stepped over (whether it is a keyword does not matter to the braces;
-    // no keyword or operator other than the braces holds one). The token after the block is
-    // read in full.
+    // Only the braces count here: the tokens inside are read for their errors, not their values.
+    // A word is only stepped over (whether it is a keyword does not matter to the braces), and so
+    // is whitespace and an operator byte other than '/' and '.': every byte of an operator can
+    // start one, so stepping byte by byte finds the same comments, literals and errors as reading
+    // whole operators ('/' may start a comment and '.' a number, so those are read as tokens).
+    // The token after the block is read in full.
     struct ValuesOff
     {
         explicit ValuesOff (TokenIterator& t) : it (t) { it.readValues = false; }
@@ -518,15 +520,20 @@ void TokenIterator::skipBlock()
 
     for (int depth = 1; depth > 0;)
     {
-        skipWhitespaceAndComments();
-        location.location = p;
-        const auto c = *p.getAddress();
+        auto* s = p.getAddress();
 
-        if (c == '{' || c == '}')
+        switch (*s)
         {
-            depth += c == '{' ? 1 : -1;
-            p = CharPtr (p.getAddress() + 1);
-            continue;
+            case '{': ++depth; p = CharPtr (s + 1); continue;
+            case '}': --depth; p = CharPtr (s + 1); continue;
+            case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+            case ';': case ',': case '(': case ')': case '[': case ']': case '?': case ':': case '=':
+            case '!': case '+': case '-': case '*': case '%': case '^': case '&': case '|': case '<':
+            case '>':
+                p = CharPtr (s + 1);
+                continue;
+            default:
+                break;
         }
 
         if (isWordStartOfLexer (p))
@@ -535,6 +542,13 @@ void TokenIterator::skipBlock()
             continue;
         }
 
+        if (s[0] == '/' && (s[1] == '/' || s[1] == '*'))
+        {
+            skipWhitespaceAndComments();
+            continue;
+        }
+
+        location.location = p;
         currentTokenType = lexedTokenType = matchNextToken();
 
         // A block the text ends inside is refused where the text ends.

@@ -270,12 +270,28 @@ TEST (TokenIterator, SkippedBlocksEndWhereTheirTokensEnd)
         "{ s = \"open }",
         "{ } /* after the block, never closed",
         "{ } #",
+        "{ a=-.5e3+.99999999999999999999999*/x; b/=/*}*/2; c>>>=d::e; }f",
+        "{ x.y./ }z",
     };
 
     for (const auto* b : blocks)
     {
         const auto text = juce::String::fromUTF8 (b);
         EXPECT_EQ (afterBlock (text, false), afterBlock (text, true)) << b;
+    }
+
+    // Bytes that make operators, comments, numbers and strings next to each other, at random.
+    const char alphabet[] = "{}{}  \n/*.-+=<>!&|:;,()[]?%^0123456789xe_f\"'#";
+    juce::Random random (191);
+
+    for (int n = 0; n < 4000; ++n)
+    {
+        juce::String text ("{");
+
+        for (int i = random.nextInt (24); --i >= 0;)
+            text += juce::String::charToString (static_cast<juce::juce_wchar> (alphabet[random.nextInt ((int) sizeof (alphabet) - 1)]));
+
+        EXPECT_EQ (afterBlock (text, false), afterBlock (text, true)) << text;
     }
 
     EXPECT_EQ (afterBlock ("{ if (a) { b; } } c", false), "c@18");
