@@ -121,6 +121,15 @@ const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (co
     return nullptr;
 }
 
+QualifiedId NamespaceHandler::Namespace::getChildId (const juce::Identifier& name) const
+{
+    if (childPrefix.isValid() || ! childPrefix.getNamespaces().isEmpty())
+        return childPrefix.withIdentifier (name);
+
+    childPrefix = id.getChildId (name);
+    return childPrefix;
+}
+
 NamespaceHandler::Symbol* NamespaceHandler::Namespace::findSymbol (const QualifiedId& symbolId)
 {
     if (const auto* named = findSymbolsNamed (symbolId.getIdentifier()))
@@ -276,6 +285,11 @@ void NamespaceHandler::setCurrentNamespace (const QualifiedId& id)
 QualifiedId NamespaceHandler::getCurrentNamespaceId() const
 {
     return currentNamespace != nullptr ? currentNamespace->id : QualifiedId();
+}
+
+QualifiedId NamespaceHandler::getCurrentNamespaceChildId (const juce::Identifier& name) const
+{
+    return currentNamespace != nullptr ? currentNamespace->getChildId (name) : QualifiedId().getChildId (name);
 }
 
 NamespaceHandler::Namespace::WeakPtr NamespaceHandler::getRoot() const

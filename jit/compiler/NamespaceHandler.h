@@ -62,6 +62,9 @@ public:
         /** The symbol whose id findChild answers, or null. */
         const Symbol* findChildSymbol (const juce::Identifier& name) const;
 
+        /** id.getChildId (name), the children sharing one namespace list. */
+        QualifiedId getChildId (const juce::Identifier& name) const;
+
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
 
@@ -80,6 +83,10 @@ public:
         WeakPtr parent;
 
     private:
+        // A child id made once, whose namespace list the later children share: every name
+        // defined here is one.
+        mutable QualifiedId childPrefix;
+
         // Filled up to numIndexedSymbols of the list; keyed by the identifier's pooled text.
         mutable std::unordered_map<const void*, std::vector<int>> symbolsByName;
         mutable int numIndexedSymbols = 0;
@@ -127,6 +134,9 @@ public:
 
     /** The current namespace's id; the empty id when none is current. */
     QualifiedId getCurrentNamespaceId() const;
+
+    /** getCurrentNamespaceId().getChildId (name), without a new namespace list for each. */
+    QualifiedId getCurrentNamespaceChildId (const juce::Identifier& name) const;
 
     /** The outermost namespace, null when none exists. */
     Namespace::WeakPtr getRoot() const;

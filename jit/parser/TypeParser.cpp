@@ -64,7 +64,7 @@ void SymbolParser::makeSingleName()
 {
     if (singleName.isValid())
     {
-        parsedId = namespaceHandler.getCurrentNamespaceId().getChildId (singleName);
+        parsedId = namespaceHandler.getCurrentNamespaceChildId (singleName);
         singleName = {};
     }
 }

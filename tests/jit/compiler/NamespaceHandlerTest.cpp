@@ -159,6 +159,10 @@ TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
         h.setCurrentNamespace (idOf (c.current));
 
         auto written = h.getCurrentNamespaceId().getChildId (c.name);
+
+        // Twice: the second child is made from the first one's namespace list.
+        EXPECT_TRUE (h.getCurrentNamespaceChildId (c.name) == written) << c.current << " / " << c.name;
+        EXPECT_TRUE (h.getCurrentNamespaceChildId (c.name) == written) << c.current << " / " << c.name;
         const auto expected = h.resolve (written, c.allowZeroMatches);
 
         QualifiedId id;
