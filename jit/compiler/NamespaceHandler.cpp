@@ -93,12 +93,7 @@ bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
     if (! id.isParentOf (symbolId))
         return false;
 
-    if (const auto* named = findSymbolsNamed (symbolId.getIdentifier()))
-        for (const auto i : *named)
-            if (symbols.getReference (i).id == symbolId)
-                return true;
-
-    return false;
+    return findFirstNamed (symbolId.getIdentifier(), [&] (const Symbol& s) { return s.id == symbolId; }) != nullptr;
 }
 
 const QualifiedId* NamespaceHandler::Namespace::findChild (const juce::Identifier& name) const
@@ -113,12 +108,7 @@ const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (co
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
         return nullptr;
 
-    if (const auto* named = findSymbolsNamed (name))
-        for (const auto i : *named)
-            if (const auto& s = symbols.getReference (i); id.isChildOfThis (s.id, name))
-                return &s;
-
-    return nullptr;
+    return findFirstNamed (name, [&] (const Symbol& s) { return id.isChildOfThis (s.id, name); });
 }
 
 QualifiedId NamespaceHandler::Namespace::getChildId (const juce::Identifier& name) const
@@ -132,12 +122,8 @@ QualifiedId NamespaceHandler::Namespace::getChildId (const juce::Identifier& nam
 
 NamespaceHandler::Symbol* NamespaceHandler::Namespace::findSymbol (const QualifiedId& symbolId)
 {
-    if (const auto* named = findSymbolsNamed (symbolId.getIdentifier()))
-        for (const auto i : *named)
-            if (auto& s = symbols.getReference (i); s.id == symbolId)
-                return &s;
-
-    return nullptr;
+    const auto* s = findFirstNamed (symbolId.getIdentifier(), [&] (const Symbol& candidate) { return candidate.id == symbolId; });
+    return const_cast<Symbol*> (s);
 }
 
 //==============================================================================================
@@ -385,10 +371,8 @@ TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array
 TypeDesc NamespaceHandler::getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const
 {
     if (auto* n = findSymbolNamespace (id))
-        if (const auto* named = n->findSymbolsNamed (id.getIdentifier()))
-            for (const auto i : *named)
-                if (const auto& s = n->symbols.getReference (i); s.id == id && (kindMask & (1u << s.symbolType)) != 0)
-                    return s.type;
+        if (const auto* s = n->findFirstNamed (id.getIdentifier(), [&] (const Symbol& c) { return c.id == id && (kindMask & (1u << c.symbolType)) != 0; }))
+            return s->type;
 
     return {};
 }
@@ -473,10 +457,7 @@ juce::Result NamespaceHandler::setConstantValue (const QualifiedId& id, const Ty
 bool NamespaceHandler::isStaticFunctionClass (const QualifiedId& id) const
 {
     if (auto* n = findSymbolNamespace (id))
-        if (const auto* named = n->findSymbolsNamed (id.getIdentifier()))
-            for (const auto i : *named)
-                if (const auto& s = n->symbols.getReference (i); s.id == id && s.symbolType == StaticFunctionClass)
-                    return true;
+        return n->findFirstNamed (id.getIdentifier(), [&] (const Symbol& s) { return s.id == id && s.symbolType == StaticFunctionClass; }) != nullptr;
 
     return false;
 }

@@ -68,10 +68,30 @@ public:
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
 
-        /** The indices of the symbols whose final identifier is the name, in list order (null
-            when there is none). A function of ten thousand locals looks each one up while
-            parsing: a walk of the list for every look-up grows with the square of the count. */
-        const std::vector<int>* findSymbolsNamed (const juce::Identifier& name) const;
+        /** The first symbol in list order whose final identifier is the name and which passes
+            the test, or null. A function of ten thousand locals looks each one up while
+            parsing, so a long list is searched through an index by name (a walk of the list for
+            every look-up grows with the square of the count); a short one, as most are, is
+            walked, without an index to build. */
+        template <typename Test>
+        const Symbol* findFirstNamed (const juce::Identifier& name, Test&& test) const
+        {
+            if (symbols.size() <= maxSymbolsWalked)
+            {
+                for (const auto& s : symbols)
+                    if (s.id.getIdentifier() == name && test (s))
+                        return &s;
+
+                return nullptr;
+            }
+
+            if (const auto* named = findSymbolsNamed (name))
+                for (const auto i : *named)
+                    if (const auto& s = symbols.getReference (i); test (s))
+                        return &s;
+
+            return nullptr;
+        }
 
         /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
         void resetSymbolIndex();
@@ -83,6 +103,12 @@ public:
         WeakPtr parent;
 
     private:
+        static constexpr int maxSymbolsWalked = 8;
+
+        // The indices of the symbols whose final identifier is the name, in list order (null
+        // when there is none).
+        const std::vector<int>* findSymbolsNamed (const juce::Identifier& name) const;
+
         // A child id made once, whose namespace list the later children share: every name
         // defined here is one.
         mutable QualifiedId childPrefix;

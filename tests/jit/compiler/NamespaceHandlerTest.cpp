@@ -286,4 +286,57 @@ TEST (NamespaceHandler, ComplexTypesAndVariadicTemplates)
     EXPECT_EQ (ComplexType::getNumLiveTypes(), liveBefore);
 }
 
+// A namespace is searched by walking its list while it is short and through an index by name
+// once it is long: every answer must stay the same as it grows past that point, and after a
+// compile's symbols are taken out again.
+TEST (NamespaceHandler, LookUpsAgreeAsANamespaceGrowsAndShrinks)
+{
+    Handler h;
+    makeProgram (h);
+    const auto before = h.takeSnapshot();
+    const Handler::SymbolType kinds[] = { Handler::Variable, Handler::Constant, Handler::Function, Handler::UsingAlias };
+
+    const auto nameOf = [] (int i) { return "s" + juce::String (i); };
+    const auto check = [&] (int numDeclared) {
+        h.setCurrentNamespace (idOf ("N"));
+
+        for (int i = 0; i < 24; ++i)
+        {
+            const auto id = idOf (("N::" + nameOf (i)).toRawUTF8());
+            const bool declared = i < numDeclared;
+            const auto kind = kinds[i % 4];
+
+            EXPECT_EQ (h.getSymbolType (id), declared ? kind : Handler::Unknown) << i << " of " << numDeclared;
+            EXPECT_EQ (h.getVariableType (id).toString(), declared && kind != Handler::UsingAlias ? "int" : "any") << i;
+
+            QualifiedId resolvedId;
+            const Handler::Symbol* found = nullptr;
+            h.resolveName (nameOf (i), resolvedId, true, found);
+            EXPECT_EQ (found != nullptr, declared) << i << " of " << numDeclared;
+            EXPECT_TRUE (resolvedId == id) << i;
+        }
+
+        h.setCurrentNamespace ({});
+    };
+
+    for (int n = 0; n <= 24; n += 3)
+    {
+        for (int i = n - 3; i >= 0 && i < n; ++i)
+        {
+            declare (h, "N", nameOf (i).toRawUTF8(), kinds[i % 4]);
+            declare (h, "N", nameOf (i).toRawUTF8(), Handler::Variable, Types::Double);
+        }
+
+        check (n);
+    }
+
+    h.removeAddedBetween (before, h.takeSnapshot());
+    check (0);
+
+    for (int i = 0; i < 5; ++i)
+        declare (h, "N", nameOf (i).toRawUTF8(), kinds[i % 4]);
+
+    check (5);
+}
+
 } // namespace namespaceHandlerTest
