@@ -93,36 +93,37 @@ bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
     if (! id.isParentOf (symbolId))
         return false;
 
-    if (const auto* named = findSymbolsNamed (symbolId.getIdentifier()))
-        for (const auto i : *named)
-            if (symbols.getReference (i).id == symbolId)
-                return true;
-
-    return false;
+    return findFirstNamed (symbolId.getIdentifier(), [&] (const Symbol& s) { return s.id == symbolId; }) != nullptr;
 }
 
 const QualifiedId* NamespaceHandler::Namespace::findChild (const juce::Identifier& name) const
+{
+    const auto* s = findChildSymbol (name);
+    return s != nullptr ? &s->id : nullptr;
+}
+
+const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (const juce::Identifier& name) const
 {
     // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
         return nullptr;
 
-    if (const auto* named = findSymbolsNamed (name))
-        for (const auto i : *named)
-            if (const auto& s = symbols.getReference (i); id.isChildOfThis (s.id, name))
-                return &s.id;
+    return findFirstNamed (name, [&] (const Symbol& s) { return id.isChildOfThis (s.id, name); });
+}
 
-    return nullptr;
+QualifiedId NamespaceHandler::Namespace::getChildId (const juce::Identifier& name) const
+{
+    if (childPrefix.isValid() || ! childPrefix.getNamespaces().isEmpty())
+        return childPrefix.withIdentifier (name);
+
+    childPrefix = id.getChildId (name);
+    return childPrefix;
 }
 
 NamespaceHandler::Symbol* NamespaceHandler::Namespace::findSymbol (const QualifiedId& symbolId)
 {
-    if (const auto* named = findSymbolsNamed (symbolId.getIdentifier()))
-        for (const auto i : *named)
-            if (auto& s = symbols.getReference (i); s.id == symbolId)
-                return &s;
-
-    return nullptr;
+    const auto* s = findFirstNamed (symbolId.getIdentifier(), [&] (const Symbol& candidate) { return candidate.id == symbolId; });
+    return const_cast<Symbol*> (s);
 }
 
 //==============================================================================================
@@ -272,6 +273,11 @@ QualifiedId NamespaceHandler::getCurrentNamespaceId() const
     return currentNamespace != nullptr ? currentNamespace->id : QualifiedId();
 }
 
+QualifiedId NamespaceHandler::getCurrentNamespaceChildId (const juce::Identifier& name) const
+{
+    return currentNamespace != nullptr ? currentNamespace->getChildId (name) : QualifiedId().getChildId (name);
+}
+
 NamespaceHandler::Namespace::WeakPtr NamespaceHandler::getRoot() const
 {
     Namespace* n = existingNamespaces.getFirst().get();
@@ -365,10 +371,8 @@ TypeDesc NamespaceHandler::getTypeInfo (const QualifiedId& id, const juce::Array
 TypeDesc NamespaceHandler::getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const
 {
     if (auto* n = findSymbolNamespace (id))
-        if (const auto* named = n->findSymbolsNamed (id.getIdentifier()))
-            for (const auto i : *named)
-                if (const auto& s = n->symbols.getReference (i); s.id == id && (kindMask & (1u << s.symbolType)) != 0)
-                    return s.type;
+        if (const auto* s = n->findFirstNamed (id.getIdentifier(), [&] (const Symbol& c) { return c.id == id && (kindMask & (1u << c.symbolType)) != 0; }))
+            return s->type;
 
     return {};
 }
@@ -453,10 +457,7 @@ juce::Result NamespaceHandler::setConstantValue (const QualifiedId& id, const Ty
 bool NamespaceHandler::isStaticFunctionClass (const QualifiedId& id) const
 {
     if (auto* n = findSymbolNamespace (id))
-        if (const auto* named = n->findSymbolsNamed (id.getIdentifier()))
-            for (const auto i : *named)
-                if (const auto& s = n->symbols.getReference (i); s.id == id && s.symbolType == StaticFunctionClass)
-                    return true;
+        return n->findFirstNamed (id.getIdentifier(), [&] (const Symbol& s) { return s.id == id && s.symbolType == StaticFunctionClass; }) != nullptr;
 
     return false;
 }
@@ -539,6 +540,13 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
 
 juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches) const
 {
+    const Symbol* found = nullptr;
+    return resolveName (name, id, allowZeroMatches, found);
+}
+
+juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const
+{
+    found = nullptr;
     const auto asWritten = [&] { return getCurrentNamespaceId().getChildId (name); };
 
     if (currentNamespace == nullptr)
@@ -559,46 +567,56 @@ juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, Qualif
 
     // The steps of resolve for a child of the current namespace, whose parent is the current
     // namespace's id.
-    if (const auto* found = currentNamespace->findChild (name))
+    if (const auto* s = currentNamespace->findChildSymbol (name))
     {
-        id = *found;
+        id = s->id;
+        found = s;
         return juce::Result::ok();
     }
 
     for (auto* n = currentNamespace->parent.get(); n != nullptr; n = n->parent.get())
     {
-        if (const auto* found = n->findChild (name))
+        if (const auto* s = n->findChildSymbol (name))
         {
-            id = *found;
+            id = s->id;
+            found = s;
             return juce::Result::ok();
         }
     }
 
-    juce::Array<QualifiedId> candidates;
+    const Symbol* candidate = nullptr;
+    int numCandidates = 0;
 
     if (auto* n = getNamespace (currentId))
     {
-        if (const auto* found = n->findChild (name))
+        if (const auto* s = n->findChildSymbol (name))
         {
-            candidates.add (*found);
+            candidate = s;
+            numCandidates = 1;
         }
         else
         {
             for (auto* used : n->usedNamespaces)
-                if (const auto* c = used->findChild (name))
-                    candidates.add (*c);
+            {
+                if (const auto* c = used->findChildSymbol (name))
+                {
+                    candidate = c;
+                    ++numCandidates;
+                }
+            }
         }
     }
 
-    if (candidates.size() == 1)
+    if (numCandidates == 1)
     {
-        id = candidates.getFirst();
+        id = candidate->id;
+        found = candidate;
         return juce::Result::ok();
     }
 
     id = asWritten();
 
-    if (candidates.size() > 1)
+    if (numCandidates > 1)
         return juce::Result::fail (name.toString() + " is ambiguous");
 
     if (allowZeroMatches)

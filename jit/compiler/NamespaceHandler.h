@@ -59,13 +59,39 @@ public:
             the child id (or a copy of the found one); null when there is none. */
         const QualifiedId* findChild (const juce::Identifier& name) const;
 
+        /** The symbol whose id findChild answers, or null. */
+        const Symbol* findChildSymbol (const juce::Identifier& name) const;
+
+        /** id.getChildId (name), the children sharing one namespace list. */
+        QualifiedId getChildId (const juce::Identifier& name) const;
+
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
 
-        /** The indices of the symbols whose final identifier is the name, in list order (null
-            when there is none). A function of ten thousand locals looks each one up while
-            parsing: a walk of the list for every look-up grows with the square of the count. */
-        const std::vector<int>* findSymbolsNamed (const juce::Identifier& name) const;
+        /** The first symbol in list order whose final identifier is the name and which passes
+            the test, or null. A function of ten thousand locals looks each one up while
+            parsing, so a long list is searched through an index by name (a walk of the list for
+            every look-up grows with the square of the count); a short one, as most are, is
+            walked, without an index to build. */
+        template <typename Test>
+        const Symbol* findFirstNamed (const juce::Identifier& name, Test&& test) const
+        {
+            if (symbols.size() <= maxSymbolsWalked)
+            {
+                for (const auto& s : symbols)
+                    if (s.id.getIdentifier() == name && test (s))
+                        return &s;
+
+                return nullptr;
+            }
+
+            if (const auto* named = findSymbolsNamed (name))
+                for (const auto i : *named)
+                    if (const auto& s = symbols.getReference (i); test (s))
+                        return &s;
+
+            return nullptr;
+        }
 
         /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
         void resetSymbolIndex();
@@ -77,6 +103,16 @@ public:
         WeakPtr parent;
 
     private:
+        static constexpr int maxSymbolsWalked = 8;
+
+        // The indices of the symbols whose final identifier is the name, in list order (null
+        // when there is none).
+        const std::vector<int>* findSymbolsNamed (const juce::Identifier& name) const;
+
+        // A child id made once, whose namespace list the later children share: every name
+        // defined here is one.
+        mutable QualifiedId childPrefix;
+
         // Filled up to numIndexedSymbols of the list; keyed by the identifier's pooled text.
         mutable std::unordered_map<const void*, std::vector<int>> symbolsByName;
         mutable int numIndexedSymbols = 0;
@@ -124,6 +160,9 @@ public:
 
     /** The current namespace's id; the empty id when none is current. */
     QualifiedId getCurrentNamespaceId() const;
+
+    /** getCurrentNamespaceId().getChildId (name), without a new namespace list for each. */
+    QualifiedId getCurrentNamespaceChildId (const juce::Identifier& name) const;
 
     /** The outermost namespace, null when none exists. */
     Namespace::WeakPtr getRoot() const;
@@ -188,6 +227,11 @@ public:
     /** resolve with id = getCurrentNamespaceId().getChildId (name), which is made only when the
         name resolves to no symbol (and stays as written). */
     juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches = false) const;
+
+    /** resolveName that also answers the symbol the name resolved to (null when it resolved to
+        none, or by a path that did not look at the symbol): a parser that reads a name asks
+        for its type and kind next, and the symbol holds both without a second look-up. */
+    juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const;
 
     // Types --------------------------------------------------------------------------------
 

@@ -77,7 +77,24 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
     auto& handler = getNamespaceHandler();
     SymbolParser sp (*this, handler);
     sp.parseExistingId();
-    const auto type = handler.getVariableType (sp.parsedId);
+
+    // The symbol the name resolved to holds the type and the kind: no second look-up.
+    TypeDesc type;
+    currentSymbolKind = NamespaceHandler::numSymbolTypes;
+
+    if (const auto* found = sp.resolvedSymbol)
+    {
+        currentSymbolKind = found->symbolType;
+
+        if (currentSymbolKind == NamespaceHandler::Variable || currentSymbolKind == NamespaceHandler::Constant
+            || currentSymbolKind == NamespaceHandler::Function)
+            type = found->type;
+    }
+    else
+    {
+        type = handler.getVariableType (sp.parsedId);
+    }
+
     currentSymbol.id = std::move (sp.parsedId);
     currentSymbol.resolved = type.type != Types::Dynamic;
     currentSymbol.constExprValue = TypedValue();
@@ -123,6 +140,52 @@ void BlockParser::checkNewDefinition (const QualifiedId& id)
 {
     if (! definedIds.insert (id).second)
         location.throwError ("Duplicate definition of " + id.getIdentifier().toString());
+}
+
+BlockParser::FunctionSignature::Argument BlockParser::FunctionSignature::Argument::of (const TypeDesc& t)
+{
+    // As the type's text tells types apart: a complex type by its name (a reference to one
+    // reads the same), a native one by its id, where every id outside the table but "any" reads
+    // "unknown".
+    Argument a;
+    a.isConst = t.isConst;
+
+    if (t.complexType != nullptr)
+    {
+        a.complexName = t.complexType->getDisplayName();
+        return a;
+    }
+
+    a.type = Types::Helpers::isNativeType (t.type) || t.type == Types::Dynamic ? static_cast<int> (t.type) : -1;
+    a.isRef = t.isRef;
+    return a;
+}
+
+bool BlockParser::FunctionSignature::operator== (const FunctionSignature& other) const
+{
+    if (! (id == other.id) || args.size() != other.args.size())
+        return false;
+
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto& b = other.args[i];
+
+        if (a.type != b.type || a.isConst != b.isConst || a.isRef != b.isRef || a.complexName != b.complexName)
+            return false;
+    }
+
+    return true;
+}
+
+size_t BlockParser::FunctionSignatureHash::operator() (const FunctionSignature& s) const noexcept
+{
+    auto h = IdHash() (s.id);
+
+    for (const auto& a : s.args)
+        h = (h * 0x9e3779b97f4a7c15ull) ^ static_cast<size_t> (a.type + 1) ^ (a.isConst ? 0x100u : 0u) ^ (a.isRef ? 0x200u : 0u);
+
+    return h ^ (h >> 29);
 }
 
 void BlockParser::checkChainLength (int numOperators)
@@ -593,12 +656,14 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
     // Overloads differ in their parameter types; a second function with the same ones is a
     // duplicate.
     {
-        juce::String signature = s.id.toString() + "(";
+        FunctionSignature signature;
+        signature.id = s.id;
+        signature.args.reserve (static_cast<size_t> (f->data.args.size()));
 
         for (const auto& a : f->data.args)
-            signature << a.typeInfo.toString() << ",";
+            signature.args.push_back (FunctionSignature::Argument::of (a.typeInfo));
 
-        if (! definedNames.insert (signature).second)
+        if (! definedSignatures.insert (std::move (signature)).second)
             location.throwError ("Duplicate function " + s.id.getIdentifier().toString());
     }
 
@@ -923,7 +988,7 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
         matchExistingSymbol();
 
         // A function's name is no value: only a call may follow it.
-        if (! is (JitTokens::openParen) && getNamespaceHandler().getSymbolType (currentSymbol.id) == NamespaceHandler::Function)
+        if (! is (JitTokens::openParen) && getCurrentSymbolKind() == NamespaceHandler::Function)
             location.throwError ("Can't use function " + currentSymbol.id.getIdentifier().toString() + " as a value");
     }
     else
@@ -933,6 +998,14 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
     }
 
     return new VariableReference (location, currentSymbol);
+}
+
+NamespaceHandler::SymbolType BlockParser::getCurrentSymbolKind()
+{
+    if (currentSymbolKind == NamespaceHandler::numSymbolTypes)
+        currentSymbolKind = getNamespaceHandler().getSymbolType (currentSymbol.id);
+
+    return currentSymbolKind;
 }
 
 BlockParser::ExprPtr BlockParser::parseImmediate (bool negate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <unordered_set>
+#include <vector>
 
 #include "jit/parser/TypeParser.h"
 #include "jit/syntax/Statement.h"
@@ -101,11 +102,6 @@ public:
         before (two variables of one scope, parameters included). */
     void checkNewDefinition (const QualifiedId& id);
 
-    struct TextHash
-    {
-        size_t operator() (const juce::String& s) const noexcept { return static_cast<size_t> (s.hashCode64()); }
-    };
-
     /** By the pooled texts of its parts: no text is made for an id. */
     struct IdHash
     {
@@ -120,11 +116,35 @@ public:
         }
     };
 
+    /** A function's id and its parameter types, equal where the texts of the types are equal,
+        without making the texts of native types. */
+    struct FunctionSignature
+    {
+        struct Argument
+        {
+            static Argument of (const TypeDesc& t);
+
+            int type = 0;
+            bool isConst = false, isRef = false;
+            juce::String complexName;
+        };
+
+        bool operator== (const FunctionSignature& other) const;
+
+        QualifiedId id;
+        std::vector<Argument> args;
+    };
+
+    struct FunctionSignatureHash
+    {
+        size_t operator() (const FunctionSignature& s) const noexcept;
+    };
+
     /** The ids this parser defined (parameters included) and the signatures of its
         functions. Hashed: every definition of a long body asks them, and an ordered set of
         texts compared texts scattered over the heap at every level. */
     std::unordered_set<QualifiedId, IdHash> definedIds;
-    std::unordered_set<juce::String, TextHash> definedNames;
+    std::unordered_set<FunctionSignature, FunctionSignatureHash> definedSignatures;
 
     /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
         pass the nesting limit. */
@@ -149,9 +169,17 @@ public:
     juce::WeakReference<BaseScope> scope;
     juce::WeakReference<BaseCompiler> compiler;
     TypedSymbol currentSymbol;
+
+    /** The kind of the symbol matchExistingSymbol read last (looked up on first use when its
+        name did not resolve by itself). */
+    NamespaceHandler::SymbolType getCurrentSymbolKind();
     juce::WeakReference<Operations::ScopeStatementBase> currentScopeStatement;
     int length = 0;
     int nestingDepth = 0;
+
+private:
+    // numSymbolTypes until it is known.
+    NamespaceHandler::SymbolType currentSymbolKind = NamespaceHandler::numSymbolTypes;
 
 protected:
     /** Counts one level of recursion for its lifetime. */

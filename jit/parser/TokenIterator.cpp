@@ -88,6 +88,38 @@ bool isWordCharacterOfLexer (ParserHelpers::CodeLocation::CharPtr c, bool first)
     return first ? juce::CharacterFunctions::isLetter (decoded) : juce::CharacterFunctions::isLetterOrDigit (decoded);
 }
 
+// A word starts here: ASCII without the wide-character classification, which only the rest
+// needs.
+inline bool isWordStartOfLexer (ParserHelpers::CodeLocation::CharPtr c) noexcept
+{
+    const auto byte = static_cast<unsigned char> (*c.getAddress());
+
+    if (byte < 0x80)
+        return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_';
+
+    return isWordCharacterOfLexer (c, true);
+}
+
+// The end of the word that starts at c: the ASCII part byte by byte, the rest (if the ASCII part
+// stops at a byte beyond ASCII) character by character.
+inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::CodeLocation::CharPtr c) noexcept
+{
+    auto* asciiEnd = c.getAddress();
+
+    while (isAsciiWordByteOfLexer (*asciiEnd))
+        ++asciiEnd;
+
+    auto end = ParserHelpers::CodeLocation::CharPtr (asciiEnd);
+
+    if (static_cast<unsigned char> (*asciiEnd) < 0x80)
+        return end;
+
+    while (isWordCharacterOfLexer (end, false))
+        end = nextCharacterOfLexer (end);
+
+    return end;
+}
+
 constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
 
 // Keywords and operators by their first byte, each list in the order of the token table (so an
@@ -328,19 +360,9 @@ TokenType TokenIterator::matchNextToken()
     // broken UTF-8 sequence can decode as one of them without being one.
     const auto raw = *p.getAddress();
 
-    if (isWordCharacterOfLexer (p, true))
+    if (isWordStartOfLexer (p))
     {
-        // The ASCII part of the name byte by byte, the rest character by character.
-        auto* asciiEnd = p.getAddress();
-
-        while (isAsciiWordByteOfLexer (*asciiEnd))
-            ++asciiEnd;
-
-        auto end = CharPtr (asciiEnd);
-
-        while (isWordCharacterOfLexer (end, false))
-            end = nextCharacterOfLexer (end);
-
+        const auto end = findWordEndOfLexer (p);
         const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
 
         for (const auto& k : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
@@ -355,8 +377,14 @@ TokenType TokenIterator::matchNextToken()
         if (readValues)
         {
             currentIdentifier = getCachedName (p.getAddress(), length);
-            currentValue = juce::var();
-            currentString = {};
+
+            // Mostly void and empty already: a name follows a name or an operator far more
+            // often than a literal.
+            if (! currentValue.isVoid())
+                currentValue = juce::var();
+
+            if (currentString.isNotEmpty())
+                currentString = {};
         }
 
         p = end;
@@ -475,8 +503,12 @@ TypedValue TokenIterator::parseLiteral (bool minusAlreadyRead)
 
 void TokenIterator::skipBlock()
 {
-    // Only the braces count here: the tokens inside are read for their types (and errors), not
-    // their values. The token after the block is read in full.
+    // Only the braces count here: the tokens inside are read for their errors, not their values.
+    // A word is only stepped over (whether it is a keyword does not matter to the braces), and so
+    // is whitespace and an operator byte other than '/' and '.': every byte of an operator can
+    // start one, so stepping byte by byte finds the same comments, literals and errors as reading
+    // whole operators ('/' may start a comment and '.' a number, so those are read as tokens).
+    // The token after the block is read in full.
     struct ValuesOff
     {
         explicit ValuesOff (TokenIterator& t) : it (t) { it.readValues = false; }
@@ -485,59 +517,47 @@ void TokenIterator::skipBlock()
     };
 
     ValuesOff valuesOff (*this);
-    skip();
 
     for (int depth = 1; depth > 0;)
     {
+        auto* s = p.getAddress();
+
+        switch (*s)
+        {
+            case '{': ++depth; p = CharPtr (s + 1); continue;
+            case '}': --depth; p = CharPtr (s + 1); continue;
+            case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+            case ';': case ',': case '(': case ')': case '[': case ']': case '?': case ':': case '=':
+            case '!': case '+': case '-': case '*': case '%': case '^': case '&': case '|': case '<':
+            case '>':
+                p = CharPtr (s + 1);
+                continue;
+            default:
+                break;
+        }
+
+        if (isWordStartOfLexer (p))
+        {
+            p = findWordEndOfLexer (p);
+            continue;
+        }
+
+        if (s[0] == '/' && (s[1] == '/' || s[1] == '*'))
+        {
+            skipWhitespaceAndComments();
+            continue;
+        }
+
+        location.location = p;
+        currentTokenType = lexedTokenType = matchNextToken();
+
         // A block the text ends inside is refused where the text ends.
         if (is (JitTokens::eof))
             match (JitTokens::closeBrace);
-
-        if (is (JitTokens::openBrace))
-            ++depth;
-        else if (is (JitTokens::closeBrace))
-            --depth;
-
-        if (depth == 0)
-            readValues = true;
-
-        skip();
-    }
-}
-
-void TokenIterator::skipTo (const TokenIterator& other)
-{
-    if (location.program != other.location.program)
-        location.throwError ("Can't skip different locations");
-
-    if (location.location == other.location.location)
-        return;
-
-    // The copy read the same text from this state, so every token in between would come out as
-    // it did for the copy: take over its state. A parser may have changed the copy's current
-    // token (one ">>" closing two lists); then that token is read again.
-    if (other.location.location.getAddress() > location.location.getAddress() && other.currentTokenType != JitTokens::eof)
-    {
-        currentValue = other.currentValue;
-        currentString = other.currentString;
-        currentIdentifier = other.currentIdentifier;
-
-        if (other.currentTokenType == other.lexedTokenType)
-        {
-            p = other.p;
-            location.location = other.location.location;
-            currentTokenType = lexedTokenType = other.lexedTokenType;
-            return;
-        }
-
-        p = other.location.location;
-        location.location = p;
-        currentTokenType = lexedTokenType = matchNextToken();
-        return;
     }
 
-    while (location.location != other.location.location && currentTokenType != JitTokens::eof)
-        skip();
+    readValues = true;
+    skip();
 }
 
 void TokenIterator::rewindTo (CharPtr tokenStart)

@@ -13,7 +13,7 @@ namespace ParserHelpers
 
 /** The lexer of the language and the base of every parser. It holds exactly one token of
     look-ahead (the current token); a trial parse runs ahead on the iterator itself and, when it
-    finds nothing, goes back with rewindTo (a copy that runs ahead can catch up with skipTo).
+    finds nothing, goes back with rewindTo.
     Every failure throws CodeLocation::Error; there is no error recovery. */
 class TokenIterator
 {
@@ -53,9 +53,6 @@ public:
     /** From the "{" of a block to the token after its matching "}", as skip() would go (a text
         that ends first is a located error); the values of the tokens inside are not kept. */
     void skipBlock();
-
-    /** Catches up with a copy of this iterator that has read ahead over the same text. */
-    void skipTo (const TokenIterator& other);
 
     /** Reads the token that starts at tokenStart (the start of a token read before, in this
         text) as the current token again, with its value. */

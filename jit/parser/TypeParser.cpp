@@ -64,7 +64,7 @@ void SymbolParser::makeSingleName()
 {
     if (singleName.isValid())
     {
-        parsedId = namespaceHandler.getCurrentNamespaceId().getChildId (singleName);
+        parsedId = namespaceHandler.getCurrentNamespaceChildId (singleName);
         singleName = {};
     }
 }
@@ -72,10 +72,11 @@ void SymbolParser::makeSingleName()
 void SymbolParser::resolve (bool allowZeroMatches)
 {
     juce::Result r = juce::Result::ok();
+    resolvedSymbol = nullptr;
 
     if (singleName.isValid())
     {
-        r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches);
+        r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches, resolvedSymbol);
         singleName = {};
     }
     else
@@ -182,6 +183,7 @@ bool TypeParser::matchTypeId()
     SymbolParser sp (parent, namespaceHandler);
     sp.parseTypeId();
     parsedId = std::move (sp.parsedId);
+    parsedSymbol = sp.resolvedSymbol;
     return true;
 }
 
@@ -189,7 +191,7 @@ bool TypeParser::matchType()
 {
     if (matchTypeId())
     {
-        const auto t = namespaceHandler.getAliasType (parsedId);
+        const auto t = getAliasTypeOfParsedId();
 
         if (t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic))
         {
@@ -199,6 +201,15 @@ bool TypeParser::matchType()
     }
 
     return matchNativeType() || matchComplexType();
+}
+
+TypeDesc TypeParser::getAliasTypeOfParsedId() const
+{
+    if (parsedSymbol == nullptr)
+        return namespaceHandler.getAliasType (parsedId);
+
+    const auto kind = parsedSymbol->symbolType;
+    return kind == NamespaceHandler::Struct || kind == NamespaceHandler::UsingAlias ? parsedSymbol->type : TypeDesc();
 }
 
 bool TypeParser::matchNativeType()

@@ -38,6 +38,10 @@ public:
     QualifiedId parsedId;
     NamespaceHandler& namespaceHandler;
 
+    /** The symbol a single name resolved to (null when it was not looked at or there is none):
+        its type and kind, without a second look-up of the id. */
+    const NamespaceHandler::Symbol* resolvedSymbol = nullptr;
+
 private:
     void readId();
     void makeSingleName();
@@ -82,6 +86,12 @@ public:
 private:
     // The type with its flags (an element type inside <...> as well).
     bool readFullType();
+
+    // getAliasType of parsedId, from the symbol the name resolved to when there is one.
+    TypeDesc getAliasTypeOfParsedId() const;
+
+    // The symbol parsedId was resolved to by its name, or null.
+    const NamespaceHandler::Symbol* parsedSymbol = nullptr;
     int parseSize();
 
     // Nested types counted like the expression parser's levels: beyond 256 a located

@@ -211,8 +211,14 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     functionScope.reset();
     functionScope = std::make_unique<FunctionScope> (scope, symbol.id);
 
-    for (int i = 0; i < data.args.size(); ++i)
-        data.args.getReference (i).id = symbol.id.getChildId (parameters[i]);
+    // The parameters' ids share one namespace list.
+    if (! data.args.isEmpty())
+    {
+        const auto firstId = symbol.id.getChildId (parameters[0]);
+
+        for (int i = 0; i < data.args.size(); ++i)
+            data.args.getReference (i).id = firstId.withIdentifier (parameters[i]);
+    }
 
     functionScope->functionData = data;
     functionScope->parameters = parameters;
@@ -249,7 +255,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         // Overloads share their parameters' ids: each body sees its own parameter types.
         for (const auto& a : spec->args)
         {
-            const auto parameterId = handler.getCurrentNamespaceId().getChildId (a.id.getIdentifier());
+            const auto parameterId = handler.getCurrentNamespaceChildId (a.id.getIdentifier());
             handler.addSymbol (parameterId, a.typeInfo, NamespaceHandler::Variable);
             handler.setTypeInfo (parameterId, NamespaceHandler::Variable, a.typeInfo);
             parser.definedIds.insert (parameterId);

@@ -37,6 +37,16 @@ public:
 
     QualifiedId getChildId (const juce::Identifier& childId) const;
 
+    /** The id with another final identifier and the same namespaces, which it shares: for a
+        child id of x, x.getChildId (a).withIdentifier (b) equals x.getChildId (b), without a new
+        namespace list. */
+    QualifiedId withIdentifier (const juce::Identifier& newId) const
+    {
+        auto copy = *this;
+        copy.id = newId;
+        return copy;
+    }
+
     /** The id without its final identifier; the empty (invalid) id for an id without namespaces. */
     QualifiedId getParent() const;
 

@@ -128,7 +128,8 @@ TEST (NamespaceHandler, EdgeCases)
 }
 
 // A single name read in the parser resolves without its id being made first: the answer must be
-// the one the written id (the current namespace's child) gets from resolve.
+// the one the written id (the current namespace's child) gets from resolve, and the symbol it
+// answers must be the one the id look-ups find (the parser reads its type and kind from it).
 TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
 {
     struct Case { const char* current; const char* name; bool allowZeroMatches; bool importAAndB; };
@@ -136,6 +137,7 @@ TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
         { "", "x", false, true },  { "", "x", false, false }, { "", "own", false, false }, { "", "y", false, false },
         { "S", "own", false, false }, { "S", "y", false, false }, { "N", "z", false, false }, { "N", "n", false, false },
         { "N", "q", true, false }, { "A", "q", false, false }, { "A::B", "x", false, false }, { "A::B", "q", true, false },
+        { "S", "f", false, false }, { "S::f", "own", false, false }, { "A::B", "q", false, false },
     };
 
     for (const auto& c : cases)
@@ -150,9 +152,17 @@ TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
             h.addUsedNamespace (idOf ("B"));
         }
 
+        // Kinds other than variables, so that the type answered depends on the kind.
+        declare (h, "A", "q", Handler::UsingAlias, Types::Double);
+        declare (h, "S", "f", Handler::Function, Types::Float);
+
         h.setCurrentNamespace (idOf (c.current));
 
         auto written = h.getCurrentNamespaceId().getChildId (c.name);
+
+        // Twice: the second child is made from the first one's namespace list.
+        EXPECT_TRUE (h.getCurrentNamespaceChildId (c.name) == written) << c.current << " / " << c.name;
+        EXPECT_TRUE (h.getCurrentNamespaceChildId (c.name) == written) << c.current << " / " << c.name;
         const auto expected = h.resolve (written, c.allowZeroMatches);
 
         QualifiedId id;
@@ -160,6 +170,22 @@ TEST (NamespaceHandler, SingleNamesResolveAsTheirWrittenIds)
 
         EXPECT_EQ (r.getErrorMessage(), expected.getErrorMessage()) << c.current << " / " << c.name;
         EXPECT_TRUE (id == written) << c.current << " / " << c.name << ": " << id.toString() << " vs " << written.toString();
+
+        QualifiedId idWithSymbol;
+        const Handler::Symbol* found = nullptr;
+        const auto withSymbol = h.resolveName (c.name, idWithSymbol, c.allowZeroMatches, found);
+        EXPECT_EQ (withSymbol.getErrorMessage(), expected.getErrorMessage()) << c.current << " / " << c.name;
+        EXPECT_TRUE (idWithSymbol == written) << c.current << " / " << c.name;
+
+        const auto kind = h.getSymbolType (written);
+        ASSERT_EQ (found != nullptr, r.wasOk() && kind != Handler::Unknown) << c.current << " / " << c.name;
+
+        if (found != nullptr)
+        {
+            EXPECT_TRUE (found->id == written) << c.current << " / " << c.name;
+            EXPECT_EQ (found->symbolType, kind) << c.current << " / " << c.name;
+            EXPECT_EQ (found->type.toString(), h.getTypeInfo (written, { kind }).toString()) << c.current << " / " << c.name;
+        }
     }
 
     Handler empty;
@@ -258,6 +284,59 @@ TEST (NamespaceHandler, ComplexTypesAndVariadicTemplates)
     }
 
     EXPECT_EQ (ComplexType::getNumLiveTypes(), liveBefore);
+}
+
+// A namespace is searched by walking its list while it is short and through an index by name
+// once it is long: every answer must stay the same as it grows past that point, and after a
+// compile's symbols are taken out again.
+TEST (NamespaceHandler, LookUpsAgreeAsANamespaceGrowsAndShrinks)
+{
+    Handler h;
+    makeProgram (h);
+    const auto before = h.takeSnapshot();
+    const Handler::SymbolType kinds[] = { Handler::Variable, Handler::Constant, Handler::Function, Handler::UsingAlias };
+
+    const auto nameOf = [] (int i) { return "s" + juce::String (i); };
+    const auto check = [&] (int numDeclared) {
+        h.setCurrentNamespace (idOf ("N"));
+
+        for (int i = 0; i < 24; ++i)
+        {
+            const auto id = idOf (("N::" + nameOf (i)).toRawUTF8());
+            const bool declared = i < numDeclared;
+            const auto kind = kinds[i % 4];
+
+            EXPECT_EQ (h.getSymbolType (id), declared ? kind : Handler::Unknown) << i << " of " << numDeclared;
+            EXPECT_EQ (h.getVariableType (id).toString(), declared && kind != Handler::UsingAlias ? "int" : "any") << i;
+
+            QualifiedId resolvedId;
+            const Handler::Symbol* found = nullptr;
+            h.resolveName (nameOf (i), resolvedId, true, found);
+            EXPECT_EQ (found != nullptr, declared) << i << " of " << numDeclared;
+            EXPECT_TRUE (resolvedId == id) << i;
+        }
+
+        h.setCurrentNamespace ({});
+    };
+
+    for (int n = 0; n <= 24; n += 3)
+    {
+        for (int i = n - 3; i >= 0 && i < n; ++i)
+        {
+            declare (h, "N", nameOf (i).toRawUTF8(), kinds[i % 4]);
+            declare (h, "N", nameOf (i).toRawUTF8(), Handler::Variable, Types::Double);
+        }
+
+        check (n);
+    }
+
+    h.removeAddedBetween (before, h.takeSnapshot());
+    check (0);
+
+    for (int i = 0; i < 5; ++i)
+        declare (h, "N", nameOf (i).toRawUTF8(), kinds[i % 4]);
+
+    check (5);
 }
 
 } // namespace namespaceHandlerTest

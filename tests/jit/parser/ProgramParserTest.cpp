@@ -252,6 +252,15 @@ TEST (ProgramParser, ErrorsWithTheirLines)
         { "\nreturn 1;", "Line 2: Can't parse statement" },
         { "void f()\n{\n    for (float s : a) s = 0.0f;\n}", "Line 3: a can't be resolved" },
         { "float g(float x) { return x; }\nvoid f()\n{\n    g(1);\n}", "Line 4: Wrong argument types for function call" },
+        // Overloads are told apart by the texts of their parameter types.
+        { "int f(int a) { return a; }\nint f(float a) { return 1; }", "" },
+        { "int f(int a, float b) { return a; }\nint f(float a, int b) { return 1; }", "" },
+        { "int f(const int a) { return a; }\n\nint f(const int b) { return 1; }", "Line 3: Duplicate function f" },
+        { "int f(int& a) { return a; }\nint f(int a) { return 1; }", "" },
+        { "int f(span<float, 2>& a) { return 1; }\nint f(span<float, 2> b) { return 2; }", "Line 2: Duplicate function f" },
+        { "int f(wrap<4> a) { return 1; }\nint f(wrap<8> b) { return 2; }", "" },
+        { "namespace A { int f(int a) { return a; } }\nint f(int a) { return 1; }", "" },
+        { "int f() { return 1; }\nint f() { return 2; }", "Line 2: Duplicate function f" },
     };
 
     for (const auto& [code, error] : cases)

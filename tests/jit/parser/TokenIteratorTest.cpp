@@ -211,29 +211,91 @@ TEST (TokenIterator, ReportsMismatchesAndLines)
     EXPECT_EQ (TokenIterator::getTokenName (JitTokens::openBrace), "'{'");
 }
 
-TEST (TokenIterator, CopiesRunAheadAndTheParentCatchesUp)
+// Where a block's skip lands: the token after the block as "text@offset", or the error as
+// "!message@offset". The reference reads every token and counts the braces among them.
+juce::String afterBlock (const juce::String& text, bool byTokens)
 {
-    const juce::String text ("int x = 5;");
-    TokenIterator parent (text.getCharPointer(), text.getCharPointer());
-    TokenIterator ahead (parent);
+    try
+    {
+        TokenIterator it (text.getCharPointer(), text.getCharPointer());
 
-    ahead.match (JitTokens::int_);
-    EXPECT_EQ (ahead.parseIdentifier(), juce::Identifier ("x"));
-    EXPECT_EQ (parent.currentTokenType, JitTokens::int_);
+        if (byTokens)
+        {
+            for (int depth = 0;;)
+            {
+                if (it.is (JitTokens::eof))
+                    it.match (JitTokens::closeBrace);
 
-    parent.skipTo (ahead);
-    EXPECT_EQ (parent.currentTokenType, JitTokens::assign);
-    EXPECT_EQ (parent.location.location, ahead.location.location);
+                depth += it.is (JitTokens::openBrace) ? 1 : (it.is (JitTokens::closeBrace) ? -1 : 0);
+                it.skip();
 
-    const juce::String other ("int x = 5;");
-    TokenIterator stranger (other.getCharPointer(), other.getCharPointer());
-    EXPECT_THROW (parent.skipTo (stranger), CodeLocation::Error);
+                if (depth == 0)
+                    break;
+            }
+        }
+        else
+        {
+            it.skipBlock();
+        }
 
-    parent.skip();
-    EXPECT_EQ (parent.parseLiteral().toInt(), 5);
-    parent.match (JitTokens::semicolon);
-    parent.skip();
-    EXPECT_EQ (parent.currentTokenType, JitTokens::eof);
+        const auto name = it.is (JitTokens::identifier) ? it.getCurrentIdentifier().toString()
+                                                         : TokenIterator::getTokenName (it.currentTokenType);
+        return name + "@" + juce::String (offsetOf (text, it.location.location));
+    }
+    catch (const CodeLocation::Error& e)
+    {
+        return "!" + e.errorMessage + "@" + juce::String (offsetOf (text, e.location));
+    }
+}
+
+TEST (TokenIterator, SkippedBlocksEndWhereTheirTokensEnd)
+{
+    const char* const blocks[] = {
+        "{ } next",
+        "{ if (x > 1) { y = 2; } else { { z; } } } after",
+        "{ s = \"}\"; t = '{'; } w",
+        "{ // }\n /* } { */ } v",
+        "{ return 0x1F + 1.5e3f + .5 + 017; }\n\n  last",
+        "{ caf\xc3\xa9 = \xc3\xa9t\xc3\xa9; }\xc3\xa9",
+        "{ int x = 5; }}",
+        "{ a >>= b; c::d; }+",
+        "{ x = 1;",
+        "{ { } ",
+        "{ x = 09; }",
+        "{ x = 99999999999999999999; }",
+        "{ x = 0x1ffffffffffffffff; }",
+        "{ x = a # b; }",
+        "{ x = a \xe2\x82\xac; }",
+        "{ /* never closed }",
+        "{ s = \"open }",
+        "{ } /* after the block, never closed",
+        "{ } #",
+        "{ a=-.5e3+.99999999999999999999999*/x; b/=/*}*/2; c>>>=d::e; }f",
+        "{ x.y./ }z",
+    };
+
+    for (const auto* b : blocks)
+    {
+        const auto text = juce::String::fromUTF8 (b);
+        EXPECT_EQ (afterBlock (text, false), afterBlock (text, true)) << b;
+    }
+
+    // Bytes that make operators, comments, numbers and strings next to each other, at random.
+    const char alphabet[] = "{}{}  \n/*.-+=<>!&|:;,()[]?%^0123456789xe_f\"'#";
+    juce::Random random (191);
+
+    for (int n = 0; n < 4000; ++n)
+    {
+        juce::String text ("{");
+
+        for (int i = random.nextInt (24); --i >= 0;)
+            text += juce::String::charToString (static_cast<juce::juce_wchar> (alphabet[random.nextInt ((int) sizeof (alphabet) - 1)]));
+
+        EXPECT_EQ (afterBlock (text, false), afterBlock (text, true)) << text;
+    }
+
+    EXPECT_EQ (afterBlock ("{ if (a) { b; } } c", false), "c@18");
+    EXPECT_EQ (afterBlock ("{ x = 1;", false), "!Found eof when expecting '}'@8");
 }
 
 TEST (TokenIterator, CodeLocationsNameAnonymousScopesByLine)

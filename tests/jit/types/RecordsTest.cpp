@@ -66,7 +66,25 @@ TEST (QualifiedId, ParentAndChildTestsAgreeWithMadeIds)
             for (const auto& n : names)
                 EXPECT_EQ (p.isChildOfThis (c, n), p.getChildId (n) == c) << p.toString() << " + " << n.toString() << " / " << c.toString();
         }
+
+        // A sibling made from a child shares its namespace list and is the child of that name.
+        for (const auto& first : names)
+        {
+            for (const auto& n : names)
+            {
+                const auto sibling = p.getChildId (first).withIdentifier (n);
+                EXPECT_TRUE (sibling == p.getChildId (n)) << p.toString() << " + " << first.toString() << " -> " << n.toString();
+                EXPECT_EQ (sibling.toString(), p.getChildId (n).toString());
+            }
+        }
     }
+
+    // A change to one sibling leaves the shared list of the other alone.
+    const auto x = idOf ("a::b::x");
+    auto y = x.withIdentifier ("y");
+    y.push ("z");
+    EXPECT_EQ (x.toString(), "a::b::x");
+    EXPECT_EQ (y.toString(), "a::b::y::z");
 
     const auto abc = idOf ("a::b::c");
     auto copy = abc;
