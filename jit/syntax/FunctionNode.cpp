@@ -273,9 +273,9 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     auto* tree = dynamic_cast<SyntaxTree*> (statements.get());
     tree->returnType = spec->returnType;
 
+    // No node acts in the unused pass: a walk of the body for it cost a tenth of these passes.
     for (auto p : { BaseCompiler::OptimizationStage1, BaseCompiler::AllocatingData, BaseCompiler::InitialisingData,
-                    BaseCompiler::ResolvingSymbols, BaseCompiler::CheckingTypes, BaseCompiler::UnusedPass,
-                    BaseCompiler::OptimizationStage2 })
+                    BaseCompiler::ResolvingSymbols, BaseCompiler::CheckingTypes, BaseCompiler::OptimizationStage2 })
         compiler->executePass (p, functionScope.get(), statements.get());
 
     compiler->currentPass = BaseCompiler::ParsingFunctions;
