@@ -160,6 +160,11 @@ public:
     bool recordingSweep = false;
     std::vector<SweepVisit> sweepVisits;
 
+    /** Set while a function body fresh from the parser has its names bound: bodies are inlined
+        in the type check, after that pass, so no name of it can belong to an inlined body and
+        the walk up its parents for one is spared at every reference. */
+    bool bindingParsedBody = false;
+
     juce::OwnedArray<OptimizationPassBase> passes;
     int verbosity = 6;
     Pass currentPass = ParsingClassStatements;

@@ -276,7 +276,10 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     // No node acts in the unused pass: a walk of the body for it cost a tenth of these passes.
     for (auto p : { BaseCompiler::OptimizationStage1, BaseCompiler::AllocatingData, BaseCompiler::InitialisingData,
                     BaseCompiler::ResolvingSymbols, BaseCompiler::CheckingTypes, BaseCompiler::OptimizationStage2 })
+    {
+        const juce::ScopedValueSetter<bool> parsedBody (compiler->bindingParsedBody, p == BaseCompiler::AllocatingData);
         compiler->executePass (p, functionScope.get(), statements.get());
+    }
 
     compiler->currentPass = BaseCompiler::ParsingFunctions;
     compiler->logMessage (BaseCompiler::PassMessage, "Parsing Functions");

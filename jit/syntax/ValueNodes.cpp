@@ -356,7 +356,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    if (bindInsideInlinedBody (compiler, scope))
+    if (! compiler->bindingParsedBody && bindInsideInlinedBody (compiler, scope))
         return;
 
     if (symbol.id.getNamespaces().size() > 0 && scope != nullptr)
