@@ -2068,7 +2068,6 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     }
 
     auto trueLabel = cc.newLabel();
-    auto endLabel = cc.newLabel();
 
     // A comparison as the condition jumps on its flags: no truth value is made and tested.
     auto* compare = condition != nullptr ? cachedCast<Operations::Compare> (condition.get()) : nullptr;
@@ -2192,10 +2191,18 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
 
     // A false path without code (an if without else) jumps over the true branch on the
     // opposite condition instead of taking a jump to the end every time the condition fails.
-    if (cc.cursor() != branchTest || ! invertJumpTo (branchTest, trueLabel, endLabel))
-        cc.jmp (endLabel);
+    // Its jump keeps the label it had, bound at the end: no label is made that nothing jumps to
+    // (an if without else is the commonest branch, and asmjit keeps every label to the end).
+    const bool skipsTrueBranch = cc.cursor() == branchTest && invertJumpTo (branchTest, trueLabel, trueLabel);
+    asmjit::Label endLabel = trueLabel;
 
-    cc.bind (trueLabel);
+    if (! skipsTrueBranch)
+    {
+        endLabel = cc.newLabel();
+        cc.jmp (endLabel);
+        cc.bind (trueLabel);
+    }
+
     emitComment ("true branch");
     // What the false branch loaded is not loaded on the true branch's path either.
     forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);

@@ -28,6 +28,10 @@ public:
     FunctionSpec complexCastFunction;
     TypeDesc targetType;
 
+    /** Why the cast is there ("Implicit cast" for one the typing added); only a cast has one,
+        so that every other expression node is a pointer smaller. */
+    juce::String comment;
+
     /** Set when the result is a converted native value in a register of the cast's own (made
         in pass 14), which nothing else names. */
     bool madeTemporary = false;

@@ -72,7 +72,7 @@ TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, Ty
     }
     else
     {
-        Expression::Ptr cast = new Cast (child->location, child, targetId);
+        juce::ReferenceCountedObjectPtr<Cast> cast = new Cast (child->location, child, targetId);
         cast->comment = "Implicit cast";
         replaceChildStatement (childIndex, cast.get());
     }

@@ -169,8 +169,6 @@ public:
     /** Replaces reg by an active register of the pool that stands for the same memory. */
     void reuseExistingRegister (BaseCompiler* compiler);
 
-    juce::String comment;
-
     /** Where the node's result lives in the generated code; null until register allocation
         (pass 13) or code generation (pass 14) gives it one. */
     AssemblyRegister::Ptr reg;

@@ -290,7 +290,8 @@ TEST (AsmBranches, AnIfWithoutElse)
         ASSERT_GT (trueCode, branchTest) << h.listing;
         EXPECT_EQ (test::findLine (lines, "jmp", branchTest), -1) << h.listing;
         EXPECT_TRUE (lines[trueCode].contains ("mov")) << h.listing;
-        EXPECT_TRUE (lines[branchTest + 1].endsWith (":")) << "the true label\n" << h.listing;
+        // Nothing jumps to the start of the true branch, so no label is made for it.
+        EXPECT_EQ (trueCode, branchTest + 1) << "the true branch right after the test\n" << h.listing;
         EXPECT_GT (test::findLine (lines, ":", trueCode), trueCode) << "the end label\n" << h.listing;
 
         if (constantCondition)
