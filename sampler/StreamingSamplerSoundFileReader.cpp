@@ -217,9 +217,16 @@ void StreamingSamplerSound::FileReader::readFromDisk (zorv::CodecSampleBuffer& d
         return;
 
     openFileHandles();
-    dest.clear (destStart, numSamples);
 
     const juce::ScopedReadLock sl (fileLock);
+
+    // The monolith decoder writes every frame it is asked for (silence where the data ends or does
+    // not decode): a clear first would only write the range twice. Every other path relies on it.
+    const bool decoderFillsRange = monolithInfo != nullptr && normalReader != nullptr && monolithReader != nullptr
+                                   && ! dest.isFloatingPointBuffer() && monolithReader->fillsEveryFrame (dest);
+
+    if (! decoderFillsRange)
+        dest.clear (destStart, numSamples);
 
     if (monolithInfo == nullptr && allowMemoryMapped && memoryReader != nullptr
         && memoryReader->getMappedSection().contains (juce::Range<juce::int64> (fileStart, fileStart + numSamples)))

@@ -254,16 +254,23 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
     const auto fits = [&] (int j) noexcept { return (int) positionOf (j) + 1 < end; };
 
     // The first output whose right neighbour lies at or beyond end, found from the closed form and
-    // put right against the exact test (the division may round either way).
+    // put right against the exact test (the division may round either way). The positions only
+    // grow, so when the last output fits they all do: the usual case, a block well inside the
+    // data, needs neither the division nor the search.
     const int remaining = numSamples - i;
-    const double bound = ((double) (end - 1) - start) / delta;
-    int n = bound <= 0.0 ? 0 : (bound >= (double) remaining ? remaining : (int) bound);
+    int n = remaining;
 
-    while (n > 0 && ! fits (n - 1))
-        --n;
+    if (! fits (remaining - 1))
+    {
+        const double bound = ((double) (end - 1) - start) / delta;
+        n = bound <= 0.0 ? 0 : (bound >= (double) remaining ? remaining : (int) bound);
 
-    while (n < remaining && fits (n))
-        ++n;
+        while (n > 0 && ! fits (n - 1))
+            --n;
+
+        while (n < remaining && fits (n))
+            ++n;
+    }
 
     const __m128d origin = _mm_set1_pd (start);
     const __m128d step = _mm_set1_pd (delta);

@@ -68,6 +68,11 @@ void ZorvSubSectionReader::readMaxLevels (juce::int64 startSample, juce::int64 n
     source->readMaxLevels (startSample + sectionStart, numSamples, results, numChannelsToRead);
 }
 
+bool ZorvSubSectionReader::fillsEveryFrame (const CodecSampleBuffer& target) const noexcept
+{
+    return source != nullptr && decoder != nullptr && ! uncompressed && (int) numChannels >= target.getNumChannels();
+}
+
 bool ZorvSubSectionReader::readIntoSampleBuffer (CodecSampleBuffer& target, int offsetInTarget, int count, juce::int64 startInSection)
 {
     if (source == nullptr || count <= 0)

@@ -31,6 +31,12 @@ public:
         inside the section: the part of a request beyond its end is cleared. */
     bool readIntoSampleBuffer (CodecSampleBuffer& target, int offsetInTarget, int count, juce::int64 startInSection);
 
+    /** Whether readIntoSampleBuffer writes every frame of every channel of the target in the
+        range it is given (the decoded samples, silence where the section ends or a block does not
+        decode), so that the caller need not clear the range first. Not so for uncompressed
+        sources, or a source with fewer channels than the target. */
+    bool fillsEveryFrame (const CodecSampleBuffer& target) const noexcept;
+
     juce::int64 getSectionStart() const noexcept { return sectionStart; }
 
 private:

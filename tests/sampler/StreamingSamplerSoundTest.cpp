@@ -419,6 +419,81 @@ TEST (StreamingSamplerSoundFiles, MappedWavReadsEqualTheNormalReader)
     sound->touchPageAtSampleStart();
 }
 
+/** A monolith read into a buffer that held other data (samples, normalisation) gives what a read
+    into a fresh buffer gives: every frame of both channels written, silence past the sample's
+    end, only the range's own normalisation. A mono part read into a stereo buffer included. */
+TEST (StreamingSamplerSoundFiles, MonolithReadsOverwriteWhatTheBufferHeld)
+{
+    const auto& all = samplerFixtures::recordings (2, 40000);
+    ASSERT_GE (all.size(), 2u) << "no SoundFont recordings (scripts/setup installs fluid-soundfont-gm)";
+
+    struct Case
+    {
+        const char* name;
+        MonolithLayout layout;
+        bool normalise;
+    };
+
+    const Case cases[] = {
+        { "Stereo", MonolithLayout::onePart, false },
+        { "Normalised", MonolithLayout::onePart, true },
+        { "MonoPart", MonolithLayout::microphones, false },
+    };
+
+    constexpr int n = 5000, destStart = 100, size = destStart + n;
+    ovra::test::ScopedTempDir tmp;
+    const int length = all[1].audio.getNumSamples();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto set = ovra::fixtures::writeMonolithSet (all, tmp.dir, juce::String ("Fixture/") + c.name, c.layout, c.normalise);
+        ZorvMonolithInfo::Ptr info = new ZorvMonolithInfo (set.files);
+        info->readSampleLayout (set.sampleMap);
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (info, 0, 1));
+        sound->checkFileReference();
+        auto& reader = sound->getFileReader();
+
+        for (int start : { 0, 20000, length - 2000 })
+        {
+            SCOPED_TRACE (start);
+            zorv::CodecSampleBuffer fresh (false, 2, size), used (false, 2, size);
+
+            // Another part of the sample first (its normalisation stays in the map), then a
+            // pattern over both channels.
+            reader.readFromDisk (used, 0, size, 10000, true);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < size; ++i)
+                    static_cast<int16_t*> (used.getWritePointer (ch))[i] = (int16_t) (0x1234 + 7 * i);
+
+            reader.readFromDisk (fresh, destStart, n, start, true);
+            reader.readFromDisk (used, destStart, n, start, true);
+
+            std::vector<float> freshL (n), freshR (n), usedL (n), usedR (n);
+            float* freshF[2] = { freshL.data(), freshR.data() };
+            float* usedF[2] = { usedL.data(), usedR.data() };
+            fresh.convertToFloat (freshF, 2, destStart, n);
+            used.convertToFloat (usedF, 2, destStart, n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    // The stored channels as they are (a read of channel 1 of a mono buffer
+                    // gives channel 0).
+                    ASSERT_EQ (static_cast<const int16_t*> (used.getWritePointer (ch))[destStart + i],
+                               static_cast<const int16_t*> (fresh.getWritePointer (ch))[destStart + i])
+                        << "channel " << ch << " frame " << i;
+                    ASSERT_EQ (usedF[ch][i], freshF[ch][i]) << "channel " << ch << " frame " << i;
+
+                    if (c.layout == MonolithLayout::onePart && ! c.normalise)
+                    {
+                        ASSERT_EQ (frameValue (used, ch, destStart + i), start + i < length ? all[1].value (ch, start + i) : 0);
+                    }
+                }
+        }
+    }
+}
+
 TEST (StreamingSamplerSoundFiles, ReplaceAudioFileGoesThroughATemporaryFile)
 {
     SoundSource src (Kind::wav);
