@@ -6,7 +6,6 @@
 #include "jit/syntax/CallNodes.h"
 #include "jit/syntax/LoopNodes.h"
 #include "jit/syntax/NodeHelpers.h"
-#include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/AddressPairTable.h"
 #include "jit/types/CachedCast.h"
@@ -470,6 +469,24 @@ bool namesOutermostClassData (Statement* s)
 
     return false;
 }
+
+/** Adds the references of the subtree, parent before children, up to its first empty child,
+    where a walk of the tree ends; false there. Only references are held: a weak reference to
+    every node made each node its shared pointer. */
+bool addReferencesInOrder (Statement* s, juce::Array<juce::WeakReference<Statement>>& references)
+{
+    if (s == nullptr)
+        return false;
+
+    if (cachedCast<VariableReference> (s) != nullptr)
+        references.add (s);
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (! addReferencesInOrder (s->getChildPointer (i), references))
+            return false;
+
+    return true;
+}
 } // namespace
 
 void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCompiler* compiler, BaseScope* scope)
@@ -482,11 +499,17 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
     if (! namesOutermostClassData (branch.get()))
         return;
 
-    StatementWalker inBranch;
-    inBranch.add (branch.get());
+    // Held weakly: processing one reference may end the nodes after it, and the walk with them.
+    juce::Array<juce::WeakReference<Statement>> references;
+    addReferencesInOrder (branch.get(), references);
 
-    while (auto* v = inBranch.getNextStatementOfType<VariableReference>())
+    for (auto& reference : references)
     {
+        auto* v = cachedCast<VariableReference> (reference.get());
+
+        if (v == nullptr)
+            break;
+
         auto* root = outermostClassDataOf (*v);
 
         if (root == nullptr)
