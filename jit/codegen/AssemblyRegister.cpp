@@ -441,7 +441,7 @@ RegisterPool::SymbolKey RegisterPool::keyOf (const void* scope, const QualifiedI
     return { scope, id.getIdentifier().getCharPointer().getAddress() };
 }
 
-std::set<int>& RegisterPool::freeListOf (int kind)
+PoolIndexSet& RegisterPool::freeListOf (int kind)
 {
     for (auto& f : freeLists)
         if (f.first == kind)
@@ -542,10 +542,13 @@ AssemblyRegister::Ptr RegisterPool::takeFree (AssemblyRegister* r, BaseScope* sc
 
 AssemblyRegister::Ptr RegisterPool::acquireRegister (BaseScope* scope, const TypeDesc& type)
 {
-    auto& free = freeListOf (static_cast<int> (registerKindOf (type)));
+    AssemblyRegister* free = nullptr;
 
-    if (! free.empty())
-        return takeFree (registers.getObjectPointer (*free.begin()), scope, type);
+    if (freeListOf (static_cast<int> (registerKindOf (type))).findFirst ([&] (int i) {
+            free = registers.getObjectPointer (i);
+            return true;
+        }))
+        return takeFree (free, scope, type);
 
     AssemblyRegister::Ptr r = new AssemblyRegister (type);
     r->setScope (scope);
@@ -556,9 +559,13 @@ AssemblyRegister::Ptr RegisterPool::acquireRegister (BaseScope* scope, const Typ
 AssemblyRegister::Ptr RegisterPool::acquireImmediateRegister (BaseScope* scope, const TypeDesc& type)
 {
     // Those with a virtual register stay for values that need one.
-    for (const auto i : freeListOf (static_cast<int> (registerKindOf (type))))
-        if (auto* r = registers.getObjectPointer (i); ! r->hasRegister())
-            return takeFree (r, scope, type);
+    AssemblyRegister* free = nullptr;
+
+    if (freeListOf (static_cast<int> (registerKindOf (type))).findFirst ([&] (int i) {
+            free = registers.getObjectPointer (i);
+            return ! free->hasRegister();
+        }))
+        return takeFree (free, scope, type);
 
     AssemblyRegister::Ptr r = new AssemblyRegister (type);
     r->setScope (scope);

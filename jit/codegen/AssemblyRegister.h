@@ -8,7 +8,8 @@
 
 #include <asmjit/x86.h>
 
-#include <set>
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace tumo
@@ -193,6 +194,72 @@ private:
     bool reusable = false;
 };
 
+/** Pool indices in ascending order, one bit each: a register is listed and unlisted whenever a
+    value gives it up or takes it, which a tree set paid for with a node allocation each time. */
+class PoolIndexSet
+{
+public:
+    void insert (int index)
+    {
+        const auto w = wordOf (index);
+
+        if (w >= words.size())
+            words.resize (w + 1, 0);
+
+        if ((words[w] & bitOf (index)) == 0)
+        {
+            words[w] |= bitOf (index);
+            lowest = std::min (lowest, w);
+            ++count;
+        }
+    }
+
+    void erase (int index)
+    {
+        if (const auto w = wordOf (index); w < words.size() && (words[w] & bitOf (index)) != 0)
+        {
+            words[w] &= ~bitOf (index);
+            --count;
+        }
+    }
+
+    bool empty() const noexcept { return count == 0; }
+
+    /** Calls visit (index) from the lowest index up until it answers true; true if it did. */
+    template <typename Visit>
+    bool findFirst (const Visit& visit)
+    {
+        if (count == 0)
+            return false;
+
+        // Every word below the lowest one listed is empty.
+        while (words[lowest] == 0)
+            ++lowest;
+
+        for (auto w = lowest; w < words.size(); ++w)
+            for (auto bits = words[w]; bits != 0; bits &= bits - 1)
+                if (visit (static_cast<int> (w * 64 + static_cast<size_t> (__builtin_ctzll (bits)))))
+                    return true;
+
+        return false;
+    }
+
+    void clear()
+    {
+        words.clear();
+        lowest = 0;
+        count = 0;
+    }
+
+private:
+    static size_t wordOf (int index) noexcept { return static_cast<size_t> (index) >> 6; }
+    static uint64_t bitOf (int index) noexcept { return uint64_t (1) << (index & 63); }
+
+    std::vector<uint64_t> words;
+    size_t lowest = 0;
+    int count = 0;
+};
+
 /** The compiler's registers in creation order. A register given up is handed to the next value
     of its kind and keeps its virtual register. The free registers of each kind and the registers
     bound to each symbol are indexed in pool order, so that a long function's look-ups do not
@@ -258,7 +325,7 @@ private:
     void add (AssemblyRegister* r);
     void listAsReusable (AssemblyRegister& r, bool shouldBeListed);
     void indexSymbol (AssemblyRegister& r);
-    std::set<int>& freeListOf (int kind);
+    PoolIndexSet& freeListOf (int kind);
     AssemblyRegister::Ptr takeFree (AssemblyRegister* r, BaseScope* scope, const TypeDesc& type);
 
     AssemblyRegister::List registers;
@@ -267,7 +334,7 @@ private:
     // (final identifier, scope); entries are checked against the register when used. The
     // symbol index is one open-addressing block: a long function binds and unbinds a register
     // for every local, which a map of lists paid for with a node and a list block each time.
-    std::vector<std::pair<int, std::set<int>>> freeLists;
+    std::vector<std::pair<int, PoolIndexSet>> freeLists;
     AddressPairTable<int> symbolIndex;
 
     JUCE_DECLARE_NON_COPYABLE (RegisterPool)

@@ -16,6 +16,11 @@ namespace jit
 
 struct OptimizationPass;
 
+namespace Operations
+{
+class VariableReference;
+} // namespace Operations
+
 /** What the passes of one compile share: the pass now running, the log and its verbosity, the
     optimisations and the namespace handler. The driver runs one pass per call; in the
     optimisation stages it sweeps the optimisations over each top-level statement and starts the
@@ -133,6 +138,39 @@ public:
 
     FirstReferences firstReferences;
     int passNumber = 0;
+
+    /** What emitting a block learns about its native locals before it emits them: kept from
+        block to block, so that a compile of many functions does not allocate it again for each
+        body (a block reads it before any of its statements is emitted, and a nested block
+        starts over with it). */
+    struct BlockLocals
+    {
+        struct Local
+        {
+            Operations::VariableReference* definition;
+            int lastStatement;
+            bool kept;
+        };
+
+        /** A statement "T x = local op value" that names that local only there. */
+        struct LastUse
+        {
+            int statement;
+            int local;
+            Operations::VariableReference* reference;
+        };
+
+        std::vector<Local> locals;
+        AddressPairTable<int> localsByName;
+        std::vector<int> named;
+        std::vector<LastUse> lastUses;
+
+        /** The locals given up after each statement, of every block being emitted: a block
+            appends its own after those of the blocks around it and takes them off when done. */
+        std::vector<std::pair<int, Operations::VariableReference*>> releases;
+    };
+
+    BlockLocals blockLocals;
 
     RegisterPool registerPool;
 

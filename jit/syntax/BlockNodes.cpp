@@ -6,7 +6,6 @@
 #include "jit/syntax/CallNodes.h"
 #include "jit/syntax/LoopNodes.h"
 #include "jit/syntax/NodeHelpers.h"
-#include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/AddressPairTable.h"
 #include "jit/types/CachedCast.h"
@@ -51,20 +50,16 @@ bool forEachNode (Statement* s, const Visit& visit)
 
 void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope, int firstToEmit)
 {
-    struct Local
-    {
-        VariableReference* definition;
-        int lastStatement;
-        bool kept;
-    };
-
     // In one block each, indexed by the final identifier's pooled text (the full id decides
     // among equal names): a block of ten thousand locals made a heap node and a list for each.
-    std::vector<Local> locals;
-    AddressPairTable<int> localsByName;
+    auto& scratch = compiler->blockLocals;
+    auto& locals = scratch.locals;
+    auto& localsByName = scratch.localsByName;
+    locals.clear();
+    localsByName.clear (localsByName.size());
     bool definesReference = false;
 
-    const auto findLocal = [&locals, &localsByName] (const QualifiedId& id) -> Local* {
+    const auto findLocal = [&locals, &localsByName] (const QualifiedId& id) -> BaseCompiler::BlockLocals::Local* {
         const auto* index = localsByName.find (id.getIdentifier().getCharPointer().getAddress(), nullptr, [&] (int i) {
             return locals[static_cast<size_t> (i)].definition->symbol.id == id;
         });
@@ -73,19 +68,13 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     };
 
     // Indices into locals: the list grows while the block is read.
-    std::vector<int> named;
+    auto& named = scratch.named;
 
     // Statements of the form "T x = local op value" and the index of that local, when the
     // statement names it only there: if nothing after reads it, the operation may work on its
     // register in place (a direct child only: inside a loop or a branch it may run again or not).
-    struct LastUse
-    {
-        int statement;
-        int local;
-        VariableReference* reference;
-    };
-
-    std::vector<LastUse> lastUses;
+    auto& lastUses = scratch.lastUses;
+    lastUses.clear();
     const bool generating = compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::GeneratingAssemblyCode;
 
     for (int i = 0; i < block.getNumChildStatements() && ! definesReference; ++i)
@@ -152,16 +141,28 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                 u.reference->isLastUse = true;
 
     // The locals given up after each statement, in statement order (the order among those of
-    // one statement does not matter: the pool hands out free registers in its own order).
-    std::vector<std::pair<int, VariableReference*>> releases;
+    // one statement does not matter: the pool hands out free registers in its own order). The
+    // blocks this one emits add theirs after them, and take them off again before they return.
+    auto& releases = scratch.releases;
+    const auto firstRelease = releases.size();
 
     if (! definesReference)
         for (auto& l : locals)
             if (! l.kept)
                 releases.emplace_back (l.lastStatement, l.definition);
 
-    std::stable_sort (releases.begin(), releases.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
-    size_t nextRelease = 0;
+    std::stable_sort (releases.begin() + static_cast<std::ptrdiff_t> (firstRelease), releases.end(),
+                      [] (const auto& a, const auto& b) { return a.first < b.first; });
+    auto nextRelease = firstRelease;
+    const auto endOfReleases = releases.size();
+
+    // Also when a statement fails: the block around this one reads only its own part.
+    struct TakeOff
+    {
+        std::vector<std::pair<int, VariableReference*>>& list;
+        size_t size;
+        ~TakeOff() { list.resize (size); }
+    } takeOff { releases, firstRelease };
 
     auto& pool = compiler->registerPool;
 
@@ -171,7 +172,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         if (auto c = block.getChildStatement (i); c != nullptr && i >= firstToEmit)
             c->process (compiler, scope);
 
-        for (; nextRelease < releases.size() && releases[nextRelease].first == i; ++nextRelease)
+        for (; nextRelease < endOfReleases && releases[nextRelease].first == i; ++nextRelease)
         {
             auto* definition = releases[nextRelease].second;
             auto* declared = definition->variableScope.get();
@@ -468,6 +469,24 @@ bool namesOutermostClassData (Statement* s)
 
     return false;
 }
+
+/** Adds the references of the subtree, parent before children, up to its first empty child,
+    where a walk of the tree ends; false there. Only references are held: a weak reference to
+    every node made each node its shared pointer. */
+bool addReferencesInOrder (Statement* s, juce::Array<juce::WeakReference<Statement>>& references)
+{
+    if (s == nullptr)
+        return false;
+
+    if (cachedCast<VariableReference> (s) != nullptr)
+        references.add (s);
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (! addReferencesInOrder (s->getChildPointer (i), references))
+            return false;
+
+    return true;
+}
 } // namespace
 
 void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCompiler* compiler, BaseScope* scope)
@@ -480,11 +499,17 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
     if (! namesOutermostClassData (branch.get()))
         return;
 
-    StatementWalker inBranch;
-    inBranch.add (branch.get());
+    // Held weakly: processing one reference may end the nodes after it, and the walk with them.
+    juce::Array<juce::WeakReference<Statement>> references;
+    addReferencesInOrder (branch.get(), references);
 
-    while (auto* v = inBranch.getNextStatementOfType<VariableReference>())
+    for (auto& reference : references)
     {
+        auto* v = cachedCast<VariableReference> (reference.get());
+
+        if (v == nullptr)
+            break;
+
         auto* root = outermostClassDataOf (*v);
 
         if (root == nullptr)

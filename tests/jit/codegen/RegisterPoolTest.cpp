@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace RegisterPoolTest
 {
@@ -45,6 +46,44 @@ TEST (RegisterPool, ReusesAGivenUpRegisterOnlyForItsKind)
     c->createRegister (h.asmCompiler());
     c->flagForReuse();
     EXPECT_EQ (h.temporary (TypeDesc (other)).get(), c.get());
+}
+
+// Registers handed out again go lowest pool index first, across a pool of more than a few
+// dozen; a value with no virtual register of its own takes only one that has none.
+TEST (RegisterPool, HandsOutTheEarliestGivenUpRegisterFirst)
+{
+    AsmFunctionHarness h;
+    h.open<void>();
+    auto& pool = h.compiler.registerPool;
+    const TypeDesc f (Types::Float);
+
+    std::vector<AssemblyRegister::Ptr> made;
+
+    for (int i = 0; i < 150; ++i)
+    {
+        made.push_back (h.temporary (f));
+
+        if (i != 140)
+            made.back()->createRegister (h.asmCompiler());
+    }
+
+    for (int i : { 100, 3, 70, 140 })
+        made[static_cast<size_t> (i)]->flagForReuse (true);
+
+    EXPECT_EQ (pool.acquireImmediateRegister (&h.functionScope, f).get(), made[140].get());
+    EXPECT_EQ (h.temporary (f).get(), made[3].get());
+
+    // One below the lowest handed out so far, given up later, comes first again.
+    made[1]->flagForReuse (true);
+    EXPECT_EQ (h.temporary (f).get(), made[1].get());
+    EXPECT_EQ (h.temporary (f).get(), made[70].get());
+
+    // Taken back before anyone asked for it.
+    made[100]->setReusable (false);
+    auto immediate = pool.acquireImmediateRegister (&h.functionScope, f);
+    auto temporary = h.temporary (f);
+    EXPECT_EQ (immediate.get(), pool.getRegister (150));
+    EXPECT_EQ (temporary.get(), pool.getRegister (151));
 }
 
 TEST (RegisterPool, IteratorsAndDirtyRegistersAreKeptUnlessForced)
