@@ -700,7 +700,9 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
 
     // An element is found where the access stands: its index (a local, a wrap) may change in
     // the code before it, so its address is not made ahead of the code with the registers. So is
-    // an inlined parameter object passed by value, whose copy is made where the inlined body begins.
+    // an inlined parameter object passed by value, whose copy is made where the inlined body
+    // begins, and a reference parameter bound to such an element: made ahead, its argument would
+    // read the index before the code that sets it.
     const bool emitsAccess = processChildrenForCodeGen (compiler, scope, [this] {
         auto* object = getObject();
 
@@ -710,14 +712,22 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
         if (cachedCast<Subscript> (object) != nullptr)
             return false;
 
-        return ! object->forEachRecursive ([] (Statement::Ptr s) {
+        std::function<bool (Statement::Ptr)> foundInPlace = [&foundInPlace] (Statement::Ptr s) {
             if (auto* p = cachedCast<InlinedParameter> (s.get()))
-                return p->symbol.typeInfo.isComplexType() && ! p->symbol.typeInfo.isRef;
+            {
+                if (p->symbol.typeInfo.isComplexType() && ! p->symbol.typeInfo.isRef)
+                    return true;
+
+                auto* source = p->getSource();
+                return source != nullptr && source->forEachRecursive (foundInPlace);
+            }
 
             auto* subscript = cachedCast<Subscript> (s.get());
             auto* index = subscript != nullptr ? subscript->getSubExpr (1) : nullptr;
             return index != nullptr && ! index->isConstExpr();
-        });
+        };
+
+        return ! object->forEachRecursive (foundInPlace);
     });
 
     member = getMember();

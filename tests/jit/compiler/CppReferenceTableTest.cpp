@@ -1036,6 +1036,13 @@ const test::ReferenceProgram valueCases[] = {
       "float get() { return b + q[0] + q[1] + o.a + c[0] + c[1]; }\n",
       {},
       { "f1(4)", "f2(1.5f)", "g3()", "g3()", "g4()", "f5(3.0)", "g6(4)", "get()" } },
+    { "an inlined reference parameter bound to an element whose wrap index was just set",
+      "wrap<2> w;\nstruct S { double c = -1.5; int b = 2; };\nspan<S, 2> ss;\n"
+      "void set(S& o) { o.c = 3.0; }\ndouble get(S& o) { return o.c; }\n"
+      "double f(int i) { w = i; set(ss[w]); w += 1; ss[w].b = 7; return get(ss[w]) + (double) ss[1].b; }\n"
+      "double g() { wrap<2> k = 1; set(ss[k]); k += 1; ss[k].c = 0.25; return get(ss[k]) + ss[1].c * 10.0; }\n",
+      {},
+      { "f(1)", "f(0)", "g()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
