@@ -357,14 +357,9 @@ BinaryOp* Assignment::getOperationOnTarget() const
         return nullptr;
 
     // Only where the right side can't change the variable between the two readings.
-    StatementWalker w;
-    w.add (right);
+    const auto changesVariables = [] (Statement& st) { return cachedCast<FunctionCall> (&st) != nullptr || cachedCast<Assignment> (&st) != nullptr; };
 
-    while (auto* st = w.getNextStatementOfType<Statement>())
-        if (cachedCast<FunctionCall> (st) != nullptr || cachedCast<Assignment> (st) != nullptr)
-            return nullptr;
-
-    return op;
+    return findFirstInSubtree (right, changesVariables) == nullptr ? op : nullptr;
 }
 
 void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)

@@ -49,5 +49,50 @@ private:
     int position = 0;
 };
 
+namespace StatementSearch
+{
+enum class Step
+{
+    goOn,
+    found,
+    ended
+};
+
+template <typename Match>
+Step visitInOrder (Operations::Statement* s, const Match& match)
+{
+    if (s == nullptr)
+        return Step::ended;
+
+    if (match (*s))
+        return Step::found;
+
+    for (int i = 0; i < s->getNumChildStatements(); ++i)
+        if (const auto step = visitInOrder (s->getChildPointer (i), match); step != Step::goOn)
+            return step;
+
+    return Step::goOn;
+}
+} // namespace StatementSearch
+
+/** The first statement of the subtree, in a StatementWalker's order and up to its first empty
+    entry, for which match (statement) answers true; else null. For a search that changes no
+    node: a walker's weak reference made every node it listed its shared pointer. */
+template <typename Match>
+Operations::Statement* findFirstInSubtree (Operations::Statement* s, const Match& match)
+{
+    Operations::Statement* found = nullptr;
+
+    StatementSearch::visitInOrder (s, [&] (Operations::Statement& st) {
+        if (! match (st))
+            return false;
+
+        found = &st;
+        return true;
+    });
+
+    return found;
+}
+
 } // namespace jit
 } // namespace tumo

@@ -623,10 +623,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         reg->createMemoryLocation (cc);
 
-        StatementWalker w;
-        w.add (getRoot (this));
+        const auto isReference = [] (Statement& st) { return cachedCast<VariableReference> (&st) != nullptr; };
 
-        if (auto* first = w.getNextStatementOfType<VariableReference>())
+        if (auto* first = cachedCast<VariableReference> (findFirstInSubtree (getRoot (this), isReference)))
             if (first->symbol.id == symbol.id && first->variableScope.get() == s)
                 return;
 
