@@ -34,15 +34,23 @@ namespace
 /** Statement::forEachRecursive without a reference taken per node and a std::function call:
     the walk meets every node of every statement of a block once more before it is emitted. */
 template <typename Visit>
-bool forEachNode (Statement* s, const Visit& visit)
+bool forEachNode (Statement* s, const Visit& visit, bool& metEmptyChild)
 {
     if (visit (s))
         return true;
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)
+    {
         if (auto* c = s->getChildPointer (i))
-            if (forEachNode (c, visit))
+        {
+            if (forEachNode (c, visit, metEmptyChild))
                 return true;
+        }
+        else
+        {
+            metEmptyChild = true;
+        }
+    }
 
     return false;
 }
@@ -77,12 +85,27 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     lastUses.clear();
     const bool generating = compiler != nullptr && compiler->getCurrentPass() == BaseCompiler::GeneratingAssemblyCode;
 
+    // The walk below meets a whole function body in pre-order, as the first-reference table of
+    // code generation is made: it fills the table on the way, unless it ends early or meets an
+    // empty child (where the table's own walk stops), when the first question makes it again.
+    auto* firstReferences = generating && block.getParent() == nullptr ? &compiler->firstReferences : nullptr;
+    bool metEmptyChild = false;
+
+    if (firstReferences != nullptr)
+    {
+        firstReferences->root = nullptr;
+        firstReferences->table.clear();
+    }
+
     for (int i = 0; i < block.getNumChildStatements() && ! definesReference; ++i)
     {
         auto child = block.getChildStatement (i);
 
         if (child == nullptr)
+        {
+            metEmptyChild = true;
             continue;
+        }
 
         if (auto* a = cachedCast<Assignment> (child.get()); a != nullptr && a->isFirstAssignment)
         {
@@ -102,19 +125,29 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         bool holdsReturn = false;
         named.clear();
 
+        // References first: they are most of the nodes.
         const auto visit = [&] (Statement* st) {
-            if (cachedCast<ReturnStatement> (st) != nullptr)
-                holdsReturn = true;
-            else if (auto* a = cachedCast<Assignment> (st); a != nullptr && a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
-                definesReference = true;
-            else if (auto* v = cachedCast<VariableReference> (st))
+            if (auto* v = cachedCast<VariableReference> (st))
+            {
                 if (auto* l = findLocal (v->symbol.id))
                     named.push_back (static_cast<int> (l - locals.data()));
+
+                if (firstReferences != nullptr)
+                    v->addToFirstReferences (*compiler);
+            }
+            else if (cachedCast<ReturnStatement> (st) != nullptr)
+            {
+                holdsReturn = true;
+            }
+            else if (auto* a = cachedCast<Assignment> (st); a != nullptr && a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
+            {
+                definesReference = true;
+            }
 
             return definesReference;
         };
 
-        forEachNode (child.get(), visit);
+        forEachNode (child.get(), visit, metEmptyChild);
 
         for (auto index : named)
         {
@@ -133,6 +166,12 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                         if (std::count (named.begin(), named.end(), index) == 1)
                             lastUses.push_back ({ i, index, v });
                     }
+    }
+
+    if (firstReferences != nullptr && ! definesReference && ! metEmptyChild)
+    {
+        firstReferences->root = &block;
+        firstReferences->passNumber = compiler->passNumber;
     }
 
     if (! definesReference)

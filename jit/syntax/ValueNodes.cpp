@@ -192,6 +192,11 @@ bool VariableReference::isFirstReferenceInTree (BaseCompiler* compiler) const
     return true;
 }
 
+void VariableReference::addToFirstReferences (BaseCompiler& compiler) const
+{
+    addFirstReference (compiler.firstReferences, *this);
+}
+
 int VariableReference::getNumWriteAccesses() const
 {
     StatementWalker w;

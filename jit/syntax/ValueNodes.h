@@ -63,6 +63,10 @@ public:
         one walk of the tree per pass. */
     bool isFirstReferenceInTree (BaseCompiler* compiler = nullptr) const;
 
+    /** Enters this reference in the compiler's first-reference table unless its variable has
+        one: a walk that meets the whole tree in pre-order anyway fills the table with it. */
+    void addToFirstReferences (BaseCompiler& compiler) const;
+
     /** The references to the same id in the tree that write it. */
     int getNumWriteAccesses() const;
 
