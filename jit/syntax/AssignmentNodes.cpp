@@ -524,18 +524,30 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
         releaseConsumedTemporary (*v);
 }
 
+bool Assignment::mayTakeValueRegister (const AssemblyRegister& target) const
+{
+    // The first value of a plain local of a function: a native number that lives in its own
+    // virtual register only. Class data, references, elements and members are written where
+    // they live, and a register that stands for memory, an immediate or a loop's register keeps
+    // what it holds.
+    auto* ref = getTargetVariable();
+    const auto type = target.getType();
+    auto* scope = target.getScope();
+
+    return isFirstAssignment && ref != nullptr && ref->reg.get() == &target && ref->parameterIndex == -1 && ref->getObjectExpression() == nullptr
+           && ref->getObjectAddress().getType() == Types::Void && (type == Types::Float || type == Types::Double || type == Types::Integer)
+           && scope != nullptr && (scope->getScopeType() == BaseScope::Function || scope->getScopeType() == BaseScope::Nested)
+           && ! target.isAnonymous() && ! target.isGlobalVariableRegister() && ! target.type.isRef && ! target.hasCustomMemoryLocation
+           && ! target.hasOwnDataMemory() && ! target.isImmediate() && ! target.isIter && ! target.dirty && target.numMemoryReferences == 0
+           && target.state != AssemblyRegister::DirtyGlobalRegister;
+}
+
 bool Assignment::takeOverUsedUpValue (AssemblyRegister& target, AssemblyRegister& value)
 {
     // A local defined from a computed value (float y = x * 2.0f) names the value's virtual
     // register instead of copying it into one of its own, which was never written (the local
-    // had no value yet). Class data, references and memory keep their stores.
-    const auto type = target.getType();
-    const bool nativeLocal = isFirstAssignment && (type == Types::Float || type == Types::Double || type == Types::Integer)
-                          && ! target.isAnonymous() && ! target.isGlobalVariableRegister() && ! target.hasCustomMemoryLocation
-                          && ! target.hasOwnDataMemory() && ! target.isImmediate() && ! target.isIter && ! target.dirty
-                          && target.numMemoryReferences == 0 && target.state != AssemblyRegister::DirtyGlobalRegister;
-
-    if (! nativeLocal || ! value.isConsumableTemporary() || value.getType() != type
+    // had no value yet).
+    if (! mayTakeValueRegister (target) || ! value.isConsumableTemporary() || value.getType() != target.getType()
         || (target.hasRegister() && target.reg.type() != value.reg.type()))
         return false;
 
@@ -547,32 +559,11 @@ bool Assignment::takeOverOperationResult (AssemblyRegister& target, AssemblyRegi
 {
     // A local defined from the result of an operation names the temporary's virtual
     // register instead of copying it into one of its own: a long body otherwise hands asmjit a
-    // move, and its allocator a record, for every definition. Only a plain local of a function
-    // qualifies (class data, references, elements and members are written where they live),
-    // and only a temporary that nothing else shares.
-    auto* ref = getTargetVariable();
+    // move, and its allocator a record, for every definition. Only a temporary that nothing
+    // else shares qualifies.
     auto* op = cachedCast<BinaryOp> (getSubExpr (0));
 
-    if (! isFirstAssignment || op == nullptr || op->isLogicOp() || op->reg.get() != &value || ref == nullptr || ref->parameterIndex != -1 || ref->getObjectExpression() != nullptr
-        || ref->getObjectAddress().getType() != Types::Void || ref->reg.get() != &target)
-        return false;
-
-    const auto kind = target.getType();
-
-    if (kind != Types::Integer && kind != Types::Float && kind != Types::Double)
-        return false;
-
-    auto* scope = target.getScope();
-
-    if (scope == nullptr || (scope->getScopeType() != BaseScope::Function && scope->getScopeType() != BaseScope::Nested))
-        return false;
-
-    const auto isPlain = [] (const AssemblyRegister& r) {
-        return ! r.hasCustomMemoryLocation && r.numMemoryReferences == 0 && ! r.hasOwnDataMemory() && ! r.isImmediate() && ! r.isIter
-               && ! r.dirty && ! r.type.isRef;
-    };
-
-    if (! isPlain (target) || target.isAnonymous() || target.isGlobalMemory() || target.state == AssemblyRegister::DirtyGlobalRegister)
+    if (op == nullptr || op->isLogicOp() || op->reg.get() != &value || ! mayTakeValueRegister (target))
         return false;
 
     // Or the local the operation worked on in place, which nothing reads after this statement.
@@ -580,8 +571,11 @@ bool Assignment::takeOverOperationResult (AssemblyRegister& target, AssemblyRegi
     const bool dyingLocal = ! value.isAnonymous() && right != nullptr
                             && BinaryOp::isDyingLocal (cachedCast<VariableReference> (op->getSubExpr (0)), value, *right);
 
-    if (! isPlain (value) || ! (value.isAnonymous() || dyingLocal) || value.state != AssemblyRegister::InRegister || ! value.hasRegister()
-        || value.getType() != kind || value.isSimd4Float())
+    const bool plainValue = ! value.hasCustomMemoryLocation && value.numMemoryReferences == 0 && ! value.hasOwnDataMemory() && ! value.isImmediate()
+                            && ! value.isIter && ! value.dirty && ! value.type.isRef;
+
+    if (! plainValue || ! (value.isAnonymous() || dyingLocal) || value.state != AssemblyRegister::InRegister || ! value.hasRegister()
+        || value.getType() != target.getType() || value.isSimd4Float())
         return false;
 
     if (target.hasRegister() && target.reg.signature() != value.reg.signature())

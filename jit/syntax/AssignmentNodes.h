@@ -65,6 +65,11 @@ private:
     void checkTypes (BaseCompiler* compiler);
     void generateCode (BaseCompiler* compiler, BaseScope* scope);
     static void releaseConsumedTemporary (AssemblyRegister& value);
+
+    /** Whether the target, the register of this first assignment's local, may name its value's
+        virtual register instead of a copy: the one check of both take-overs below. */
+    bool mayTakeValueRegister (const AssemblyRegister& target) const;
+
     /** Any other used-up value (a conversion, a call) for a native local's first value: the local
         names its virtual register instead of a copy. */
     bool takeOverUsedUpValue (AssemblyRegister& target, AssemblyRegister& value);
