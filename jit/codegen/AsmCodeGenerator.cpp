@@ -299,7 +299,7 @@ void AsmCodeGenerator::reloadClassVariablesAfterReferenceWrite (const AssemblyRe
 
         // Into the register it has, through an address of its own: a memory operand made here
         // (the write may sit in a branch) would name a register other paths never set.
-        auto address = cc.newGpq();
+        auto address = newVirtualGpq (cc);
         cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
         cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
                  held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));
@@ -412,7 +412,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         if (float4Target && ! source->isSimd4Float())
         {
             // A float goes into every lane.
-            auto lanes = cc.newXmmPs();
+            auto lanes = newVirtualXmmPs (cc);
             cc.movaps (lanes, source->reg.as<asmjit::x86::Xmm>());
             cc.shufps (lanes, lanes, 0);
             cc.movups (target->memory, lanes);
@@ -539,7 +539,7 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
         if (target == nullptr)
             return;
 
-        auto p = cc.newGpq();
+        auto p = newVirtualGpq (cc);
         cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (target)));
         dest = asmjit::x86::ptr (p, 0, accessSizeOf (type));
     }
@@ -757,7 +757,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBinaryOp (TokenType op, RegPtr le
             if (right->state == AssemblyRegister::PointerSet)
                 right->createMemoryLocation (cc);
 
-            r = cc.newXmmPs();
+            r = newVirtualXmmPs (cc);
             cc.emit (asmjit::x86::Inst::kIdMovss, r, sourceOf (*right));
             cc.shufps (r, r, 0);
         }
@@ -978,7 +978,7 @@ void AsmCodeGenerator::emitCompare (TokenType op, RegPtr target, RegPtr left, Re
         case JitTokens::equals:
         case JitTokens::notEquals:
         {
-            auto s = cc.newGpd();
+            auto s = newVirtualGpd (cc);
             cc.mov (s, 0);
 
             if (op == JitTokens::equals)
@@ -1260,7 +1260,7 @@ void AsmCodeGenerator::emitParameter (asmjit::FuncNode* function, const Function
 
     if (isReference && r->getType() != Types::Pointer)
     {
-        auto p = cc.newGpq();
+        auto p = newVirtualGpq (cc);
         function->setArg (position, p);
         r->reg.reset();
         r->setCustomMemoryLocation (asmjit::x86::ptr (p, 0, accessSizeOf (r->getType())), true);
@@ -1398,12 +1398,12 @@ void AsmCodeGenerator::recordOutOfBounds (BaseScope* scope, const asmjit::x86::G
         return;
 
     auto skip = cc.newLabel();
-    auto record = cc.newGpq();
+    auto record = newVirtualGpq (cc);
     cc.mov (record, asmjit::Imm (reinterpret_cast<int64_t> (global->getOutOfBoundsRecord())));
     cc.cmp (asmjit::x86::qword_ptr (record), 0);
     cc.jne (skip);
 
-    auto value = cc.newGpq();
+    auto value = newVirtualGpq (cc);
 
     if (isConstant)
         cc.mov (value.r32(), static_cast<uint32_t> (constantIndex));
@@ -1451,7 +1451,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         if (k < 0 || k > 3)
             return;
 
-        auto x = cc.newXmmPs();
+        auto x = newVirtualXmmPs (cc);
         cc.movaps (x, p);
 
         if (k == 1)
@@ -1473,7 +1473,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         // the element at a zeroed slot of the stack, so a read gives 0 and a write goes nowhere.
         load (*parent);
         const auto b = parent->reg.as<asmjit::x86::Gp>();
-        auto d = cc.newGpq();
+        auto d = newVirtualGpq (cc);
         asmjit::x86::Gp idx;
 
         if (! isConstant)
@@ -1504,7 +1504,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         }
         else
         {
-            auto wide = cc.newGpq();
+            auto wide = newVirtualGpq (cc);
             cc.mov (wide.r32(), idx.r32());
             cc.lea (d, asmjit::x86::ptr (d, wide, 2));
         }
@@ -1539,7 +1539,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         else
         {
             // A copy of its own keeps the index variable intact and is wide enough to address with.
-            idx = cc.newGpq();
+            idx = newVirtualGpq (cc);
             cc.movsxd (idx, index->reg.as<asmjit::x86::Gp>().r32());
         }
 
@@ -1579,7 +1579,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
         }
         else
         {
-            auto b = cc.newGpq();
+            auto b = newVirtualGpq (cc);
 
             if (pm.hasBase())
                 cc.lea (b, pm);  // the parent's base and displacement
@@ -1718,7 +1718,7 @@ void AsmCodeGenerator::emitStackInitialisation (RegPtr target, ComplexType::Ptr 
 
         if (size % 16 == 0)
         {
-            auto x = cc.newXmmPs();
+            auto x = newVirtualXmmPs (cc);
 
             for (size_t offset = 0; offset < size; offset += 16)
             {
@@ -1794,7 +1794,7 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
             }
             else
             {
-                value = cc.newXmmPs();
+                value = newVirtualXmmPs (cc);
                 cc.movups (value, ComplexTypeInliners::memoryOf (cc, *source, 16));
             }
 
@@ -1814,10 +1814,10 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
 
         switch (chunk)
         {
-            case 16: temp = cc.newXmmPs(); break;
-            case 8:  temp = cc.newGpq(); break;
-            case 4:  temp = cc.newGpd(); break;
-            default: temp = cc.newGpb(); break;
+            case 16: temp = newVirtualXmmPs (cc); break;
+            case 8:  temp = newVirtualGpq (cc); break;
+            case 4:  temp = newVirtualGpd (cc); break;
+            default: temp = newVirtualGpb (cc); break;
         }
 
         const auto moveId = chunk == 16 ? asmjit::x86::Inst::kIdMovups : asmjit::x86::Inst::kIdMov;
@@ -1842,9 +1842,9 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
             return;
         }
 
-        auto src = cc.newGpq();
-        auto dst = cc.newGpq();
-        auto end = cc.newGpq();
+        auto src = newVirtualGpq (cc);
+        auto dst = newVirtualGpq (cc);
+        auto end = newVirtualGpq (cc);
         cc.lea (dst, dstMemory);
         cc.lea (src, srcMemory);
         cc.lea (end, asmjit::x86::ptr (src, static_cast<int32_t> (z)));
@@ -1891,7 +1891,7 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
         if (writesClassData && isNativeClassVariable (*held) && ! held->hasCustomMemoryLocation && held->isActiveOrDirtyGlobalRegister()
             && held->getGlobalDataPointer() != nullptr)
         {
-            auto address = cc.newGpq();
+            auto address = newVirtualGpq (cc);
             cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
             cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
                      held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));
@@ -1946,7 +1946,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     if (objectData != nullptr)
     {
-        p = cc.newGpq();
+        p = newVirtualGpq (cc);
         cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (objectData)));
     }
     else if (object != nullptr)
@@ -1956,7 +1956,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     if (object == nullptr && f.objectPointer != nullptr)
     {
-        p = cc.newGpq();
+        p = newVirtualGpq (cc);
         emitComment ("Push function object");
         cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (f.objectPointer)));
     }
@@ -2115,7 +2115,7 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         {
             // A float condition (of a ternary) is true when it is not 0, NaN included, as in C.
             load (*c);
-            auto zero = cc.newXmm();
+            auto zero = newVirtualXmm (cc);
             cc.xorps (zero, zero);
 
             if (conditionType == Types::Float)

@@ -24,6 +24,15 @@ class RegisterPool;
     index), made without the formatting asmjit spends on it for every register. */
 asmjit::x86::Reg newVirtualRegister (asmjit::x86::Compiler& cc, asmjit::TypeId typeId);
 
+/** The registers the generator makes for itself, of the types asmjit's newGpq(), newGpd(),
+    newGpb(), newXmm() and newXmmPs() give them, named as newVirtualRegister names them: asmjit
+    formats each unnamed register's name through snprintf. */
+inline asmjit::x86::Gp newVirtualGpq (asmjit::x86::Compiler& cc) { return newVirtualRegister (cc, asmjit::TypeId::kUInt64).as<asmjit::x86::Gp>(); }
+inline asmjit::x86::Gp newVirtualGpd (asmjit::x86::Compiler& cc) { return newVirtualRegister (cc, asmjit::TypeId::kUInt32).as<asmjit::x86::Gp>(); }
+inline asmjit::x86::Gp newVirtualGpb (asmjit::x86::Compiler& cc) { return newVirtualRegister (cc, asmjit::TypeId::kUInt8).as<asmjit::x86::Gp>(); }
+inline asmjit::x86::Xmm newVirtualXmm (asmjit::x86::Compiler& cc) { return newVirtualRegister (cc, asmjit::TypeId::kInt32x4).as<asmjit::x86::Xmm>(); }
+inline asmjit::x86::Xmm newVirtualXmmPs (asmjit::x86::Compiler& cc) { return newVirtualRegister (cc, asmjit::TypeId::kFloat32x4).as<asmjit::x86::Xmm>(); }
+
 /** Where one value of the generated code lives: an asmjit virtual register, a memory operand,
     an immediate, or only the address of its data so far. The syntax-tree nodes and the code
     generator share these objects by reference count (a plain one, like the nodes': they
