@@ -1111,10 +1111,22 @@ HeldMemoryValues getMemoryValuesInRegisters (RegisterPool* pool)
 {
     HeldMemoryValues held;
 
-    if (pool != nullptr)
-        for (int i = 0; i < pool->size(); ++i)
-            if (auto* r = pool->getRegister (i); r->hasCustomMemoryLocation || r->hasOwnDataMemory() || r->isImmediate())
-                held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation, r->reg.id() });
+    if (pool == nullptr)
+        return held;
+
+    const auto isHeld = [] (const AssemblyRegister& r) { return r.hasCustomMemoryLocation || r.hasOwnDataMemory() || r.isImmediate(); };
+
+    // Counted first: every branch takes this list, which grew by doubling from nothing.
+    size_t numHeld = 0;
+
+    for (int i = 0; i < pool->size(); ++i)
+        numHeld += isHeld (*pool->getRegister (i)) ? 1 : 0;
+
+    held.reserve (numHeld);
+
+    for (int i = 0; i < pool->size(); ++i)
+        if (auto* r = pool->getRegister (i); isHeld (*r))
+            held.push_back ({ r, r->memory, r->state, r->hasCustomMemoryLocation, r->reg.id() });
 
     return held;
 }
