@@ -497,13 +497,24 @@ RootClassData* outermostClassDataOf (VariableReference& v)
     return root != nullptr && root->contains (v.symbol) ? root : nullptr;
 }
 
-bool namesOutermostClassData (Statement* s)
+/** Whether the reference to class data is one that the set-up before a branch acts on: its
+    variable's first reference, or a write to a number (whose register must hold the value on
+    every path). */
+bool needsSetUpBeforeBranch (VariableReference& v, BaseCompiler* compiler)
 {
-    if (auto* v = cachedCast<VariableReference> (s); v != nullptr && outermostClassDataOf (*v) != nullptr)
+    return v.isFirstReferenceInTree (compiler) || (! v.symbol.typeInfo.isComplexType() && v.getWriteAccessType() != "void");
+}
+
+/** Whether a reference of the subtree to class data needs the set-up: a branch that only reads
+    class data set up before it needs nothing (and as nothing changes while it is asked, the
+    answers are those the set-up itself would get). */
+bool namesClassDataToSetUp (Statement* s, BaseCompiler* compiler)
+{
+    if (auto* v = cachedCast<VariableReference> (s); v != nullptr && outermostClassDataOf (*v) != nullptr && needsSetUpBeforeBranch (*v, compiler))
         return true;
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)
-        if (auto* c = s->getChildPointer (i); c != nullptr && namesOutermostClassData (c))
+        if (auto* c = s->getChildPointer (i); c != nullptr && namesClassDataToSetUp (c, compiler))
             return true;
 
     return false;
@@ -533,9 +544,10 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
     if (branch == nullptr || compiler == nullptr)
         return;
 
-    // Most branches name no class data: a look over raw pointers spares them the walker, which
-    // takes a weak reference to every node.
-    if (! namesOutermostClassData (branch.get()))
+    // Most branches name no class data, or only read class data set up before them: a look
+    // over raw pointers spares them the walk below, which takes a weak reference to every
+    // reference.
+    if (! namesClassDataToSetUp (branch.get(), compiler))
         return;
 
     // Held weakly: processing one reference may end the nodes after it, and the walk with them.
