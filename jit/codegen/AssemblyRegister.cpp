@@ -112,7 +112,7 @@ void AssemblyRegister::createMemoryLocation (X86Compiler& cc)
 
     if (isNativeData && dataKind == DataKind::Memory && isGlobalMemory() && ! variable.typeInfo.isConst)
     {
-        auto address = cc.newGpq();
+        const auto address = newVirtualRegister (cc, TypeId::kUInt64).as<x86::Gp>();
         cc.mov (address, Imm (reinterpret_cast<int64_t> (dataPointer)));
         const uint32_t size = (t == Types::Double || t == Types::Block) ? 8 : 4;
         memory = x86::ptr (address, 0, size);
@@ -192,7 +192,7 @@ void AssemblyRegister::loadMemoryIntoRegister (X86Compiler& cc, bool forceLoad)
             if (isSimd4Float() && ! hasCustomMemoryLocation && ! memory.hasBase() && ! memory.hasIndex())
             {
                 // Class data at an absolute address, which is no displacement.
-                auto address = cc.newGpq();
+                const auto address = newVirtualRegister (cc, TypeId::kUInt64).as<x86::Gp>();
                 cc.mov (address, Imm (memory.offset()));
                 cc.movups (reg.as<x86::Xmm>(), x86::ptr (address, 0, 16));
             }
