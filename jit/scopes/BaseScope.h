@@ -76,6 +76,16 @@ protected:
     ScopeType scopeType = Global;
     juce::Array<juce::WeakReference<BaseScope>> childScopes;
 
+    /** The outermost scope below the global one on this scope's parent chain, found when the
+        scope was made (the chain never changes while its scopes live), and that scope as a class
+        scope (set by the class scope itself); both null once a scope of the chain other than the
+        global one is gone, and where the walk up must answer. Every name a body binds and every
+        register it looks up asks for them: the walk up cost more than the rest of those
+        look-ups. */
+    BaseScope* topScope = nullptr;
+    ClassScope* topClassScope = nullptr;
+    bool isGlobalScopeObject = false;
+
 private:
     struct SearchTarget;
     static BaseScope* findScope (BaseScope* scope, const SearchTarget& target);
@@ -94,6 +104,7 @@ private:
     void addChild (BaseScope* child);
     void removeChild (BaseScope* child);
     void searchChildAlways (BaseScope* child);
+    void forgetTopScopeBelow();
 
     std::unordered_map<const void*, std::vector<BaseScope*>> childrenByFinalName;
     std::vector<BaseScope*> childrenAlwaysSearched;
