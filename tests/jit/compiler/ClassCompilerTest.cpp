@@ -522,4 +522,55 @@ TEST (ClassCompilerFunctions, EveryFunctionOfACompileStartsWithItsOwnVirtualRegi
     }
 }
 
+// A body spares the passes that initialise data and resolve symbols only while none of its
+// nodes acts in them: a body holding one node that does (a call, a member access, a local object
+// with defaults, a write to a constant) gets both, with and without passes.
+TEST (ClassCompilerFunctions, ABodyKeepsThePassesItsNodesActIn)
+{
+    struct Case
+    {
+        const char* text;
+        int expected;   // f (5), or the error when error is set
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "int g (int x) { return x * 2; }\nint f (int x) { return g (x) + 1; }", 11, nullptr },
+        { "struct P { int a = 3; int b = 4; };\nint f (int x) { P p; p.b = p.b + x; return p.a * 100 + p.b; }", 309, nullptr },
+        { "int f (int x) { span<int, 3> s; s[1] = x; return s[0] + s[1] * 10 + s[2]; }", 50, nullptr },
+        { "int f (int x) { return x + (int) (Math.PI * 10.0); }", 36, nullptr },
+        { "const int k = 2;\nint f (int x) { k = x; return k; }", 0, "Line 2: Can't change constant variable" },
+        { "int f (int x) { const int k = 2; if (x > 1) k = x; return k; }", 0, "Line 1: Can't change constant variable" },
+        { "int f (int x) { int y = x * 3; if (y > 10) y = y - 1; return y > 4 ? y : x; }", 14, nullptr },
+    };
+
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        for (const auto& c : cases)
+        {
+            GlobalScope global;
+
+            for (const auto& o : passes)
+                global.addOptimizationPass (juce::Identifier (o));
+
+            Compiler compiler (global);
+            auto obj = compiler.compileJitObject (c.text);
+
+            if (c.error != nullptr)
+            {
+                EXPECT_EQ (compiler.getLastError(), c.error) << c.text;
+                continue;
+            }
+
+            const auto f = obj.getFunction (juce::Identifier ("f"));
+            EXPECT_EQ (compiler.getLastError(), "") << c.text;
+
+            if (f.functionPointer != nullptr)
+            {
+                EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (5), c.expected) << c.text << " " << passes.joinIntoString (",");
+            }
+        }
+    }
+}
+
 } // namespace ClassCompilerTest
