@@ -18,6 +18,7 @@ struct Function;
 }
 
 class ClassScope;
+class FunctionScope;
 class GlobalScope;
 class NamespaceHandler;
 class RootClassData;
@@ -41,6 +42,10 @@ public:
     virtual ~BaseScope();
 
     BaseScope* getParent() const { return parent.get(); }
+
+    /** The scope as a function body's scope, null for others: the same as a cast, without its
+        cost at every name a body binds and every register it looks up. */
+    virtual FunctionScope* asFunctionScope() noexcept { return nullptr; }
     ScopeType getScopeType() const noexcept { return scopeType; }
     const QualifiedId& getScopeId() const noexcept { return scopeId; }
     int getNumChildScopes() const { return childScopes.size(); }
@@ -139,6 +144,8 @@ class FunctionScope : public RegisterScope
 public:
     FunctionScope (BaseScope* parent, const QualifiedId& functionId);
     ~FunctionScope() override = default;
+
+    FunctionScope* asFunctionScope() noexcept final { return this; }
 
     juce::Array<TypedSymbol> capturedSymbols;   // kept for the syntax tree; unused here
     Operations::Function* parentFunction = nullptr;
