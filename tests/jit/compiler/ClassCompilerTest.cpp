@@ -292,6 +292,25 @@ TEST (CompilerLogTokeniser, LineKinds)
     EXPECT_EQ (tokeniser.getDefaultColourScheme().types[1].name, "Warning");
 }
 
+/** The program compiled without passes and with a code node's four, no listing kept; check is
+    handed the compiler, the object and the passes. */
+template <typename Check>
+void compileInCodeNodeModes (const juce::String& text, Check&& check)
+{
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        GlobalScope global;
+
+        for (const auto& o : passes)
+            global.addOptimizationPass (juce::Identifier (o));
+
+        Compiler c (global);
+        c.setAssemblyListing (false);
+        auto obj = c.compileJitObject (text);
+        check (c, obj, passes);
+    }
+}
+
 // A long body hands each local's register on after its last use and each statement's temporary
 // after its store: the virtual registers asmjit gets stay a handful however many locals there
 // are (its allocator checks all of them at every instruction), and the value is the closed form.
@@ -309,23 +328,14 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
 
     p << "    return l" << (numLocals - 1) << ";\n}\n";
 
-    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
-    {
-        GlobalScope global;
-
-        for (const auto& o : passes)
-            global.addOptimizationPass (juce::Identifier (o));
-
-        Compiler c (global);
-        c.setAssemblyListing (false);
-        auto obj = c.compileJitObject (p);
+    compileInCodeNodeModes (p, [&] (Compiler& c, JitObject& obj, const juce::StringArray& passes) {
         ASSERT_EQ (c.getLastError(), "");
 
         const auto f = obj.getFunction (juce::Identifier ("f"));
         ASSERT_NE (f.functionPointer, nullptr);
         EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (5), 5 + expectedOffset);
         EXPECT_LT (c.getClassCompiler().mostVirtualRegistersInAFunction, 16) << passes.joinIntoString (",");
-    }
+    });
 }
 
 // A local defined from an operation takes over the operation's register, and the temporary
@@ -430,25 +440,16 @@ TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
           1.5f, 8.25f, 9 },
     };
 
-    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    for (const auto& k : cases)
     {
-        for (const auto& k : cases)
-        {
-            GlobalScope global;
-
-            for (const auto& o : passes)
-                global.addOptimizationPass (juce::Identifier (o));
-
-            Compiler c (global);
-            c.setAssemblyListing (false);
-            auto obj = c.compileJitObject (k.body);
+        compileInCodeNodeModes (k.body, [&] (Compiler& c, JitObject& obj, const juce::StringArray& passes) {
             ASSERT_EQ (c.getLastError(), "") << k.body;
 
             const auto f = obj.getFunction (juce::Identifier ("f"));
             ASSERT_NE (f.functionPointer, nullptr) << k.body;
             EXPECT_EQ (reinterpret_cast<float (*) (float)> (f.functionPointer) (k.x), k.expected) << k.body << " " << k.x;
             EXPECT_LE (c.getClassCompiler().mostVirtualRegistersInAFunction, k.mostVirtualRegisters) << k.body << " " << passes.joinIntoString (",");
-        }
+        });
     }
 }
 
@@ -544,22 +545,13 @@ TEST (ClassCompilerFunctions, ABodyKeepsThePassesItsNodesActIn)
         { "int f (int x) { int y = x * 3; if (y > 10) y = y - 1; return y > 4 ? y : x; }", 14, nullptr },
     };
 
-    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    for (const auto& c : cases)
     {
-        for (const auto& c : cases)
-        {
-            GlobalScope global;
-
-            for (const auto& o : passes)
-                global.addOptimizationPass (juce::Identifier (o));
-
-            Compiler compiler (global);
-            auto obj = compiler.compileJitObject (c.text);
-
+        compileInCodeNodeModes (c.text, [&] (Compiler& compiler, JitObject& obj, const juce::StringArray& passes) {
             if (c.error != nullptr)
             {
                 EXPECT_EQ (compiler.getLastError(), c.error) << c.text;
-                continue;
+                return;
             }
 
             const auto f = obj.getFunction (juce::Identifier ("f"));
@@ -569,7 +561,7 @@ TEST (ClassCompilerFunctions, ABodyKeepsThePassesItsNodesActIn)
             {
                 EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (5), c.expected) << c.text << " " << passes.joinIntoString (",");
             }
-        }
+        });
     }
 }
 
