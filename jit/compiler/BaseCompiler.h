@@ -203,6 +203,11 @@ public:
         the walk up its parents for one is spared at every reference. */
     bool bindingParsedBody = false;
 
+    /** Set while binding a parsed body by the first node met there that may act in the passes
+        that initialise data and resolve symbols: a body without one skips them (a walk of the
+        body each, for nothing). */
+    bool parsedBodyActsWhileResolving = false;
+
     juce::OwnedArray<OptimizationPassBase> passes;
     int verbosity = 6;
     Pass currentPass = ParsingClassStatements;

@@ -112,6 +112,8 @@ BaseScope::BaseScope (const QualifiedId& id, BaseScope* p) : scopeId (id), paren
     {
         p->childScopes.add (this);
         p->addChild (this);
+        topScope = p->getScopeType() == Global ? this : p->topScope;
+        topClassScope = p->getScopeType() == Global ? nullptr : p->topClassScope;
     }
 }
 
@@ -148,9 +150,27 @@ void BaseScope::removeChild (BaseScope* child)
     }
 }
 
+void BaseScope::forgetTopScopeBelow()
+{
+    for (auto& c : childScopes)
+    {
+        if (auto* child = c.get(); child != nullptr && child->topScope != nullptr)
+        {
+            child->topScope = nullptr;
+            child->topClassScope = nullptr;
+            child->forgetTopScopeBelow();
+        }
+    }
+}
+
 BaseScope::~BaseScope()
 {
     ++scopeTreeGeneration;
+
+    // The scopes below walk up from now on. A global scope's end changes no answer (its
+    // children were the tops already), and its children may belong to other threads.
+    if (scopeType != Global)
+        forgetTopScopeBelow();
 
     if (auto* p = parent.get())
     {
@@ -172,6 +192,9 @@ ClassScope* BaseScope::getRootClassScope() const
 {
     if (scopeType == Global)
         return nullptr;
+
+    if (topScope != nullptr)
+        return topClassScope;
 
     auto* s = const_cast<BaseScope*> (this);
 
@@ -204,6 +227,13 @@ NamespaceHandler* BaseScope::getNamespaceHandler() const
 
 GlobalScope* BaseScope::getGlobalScope() const
 {
+    if (scopeType != Global && topScope != nullptr)
+    {
+        // The top is never a global scope: it has a parent, or had one.
+        auto* above = topScope->getParent();
+        return above != nullptr && above->isGlobalScopeObject ? static_cast<GlobalScope*> (above) : nullptr;
+    }
+
     auto* s = const_cast<BaseScope*> (this);
 
     while (s->getScopeType() != Global && s->getParent() != nullptr)

@@ -18,6 +18,7 @@ struct Function;
 }
 
 class ClassScope;
+class FunctionScope;
 class GlobalScope;
 class NamespaceHandler;
 class RootClassData;
@@ -41,6 +42,10 @@ public:
     virtual ~BaseScope();
 
     BaseScope* getParent() const { return parent.get(); }
+
+    /** The scope as a function body's scope, null for others: the same as a cast, without its
+        cost at every name a body binds and every register it looks up. */
+    virtual FunctionScope* asFunctionScope() noexcept { return nullptr; }
     ScopeType getScopeType() const noexcept { return scopeType; }
     const QualifiedId& getScopeId() const noexcept { return scopeId; }
     int getNumChildScopes() const { return childScopes.size(); }
@@ -76,6 +81,16 @@ protected:
     ScopeType scopeType = Global;
     juce::Array<juce::WeakReference<BaseScope>> childScopes;
 
+    /** The outermost scope below the global one on this scope's parent chain, found when the
+        scope was made (the chain never changes while its scopes live), and that scope as a class
+        scope (set by the class scope itself); both null once a scope of the chain other than the
+        global one is gone, and where the walk up must answer. Every name a body binds and every
+        register it looks up asks for them: the walk up cost more than the rest of those
+        look-ups. */
+    BaseScope* topScope = nullptr;
+    ClassScope* topClassScope = nullptr;
+    bool isGlobalScopeObject = false;
+
 private:
     struct SearchTarget;
     static BaseScope* findScope (BaseScope* scope, const SearchTarget& target);
@@ -94,6 +109,7 @@ private:
     void addChild (BaseScope* child);
     void removeChild (BaseScope* child);
     void searchChildAlways (BaseScope* child);
+    void forgetTopScopeBelow();
 
     std::unordered_map<const void*, std::vector<BaseScope*>> childrenByFinalName;
     std::vector<BaseScope*> childrenAlwaysSearched;
@@ -128,6 +144,8 @@ class FunctionScope : public RegisterScope
 public:
     FunctionScope (BaseScope* parent, const QualifiedId& functionId);
     ~FunctionScope() override = default;
+
+    FunctionScope* asFunctionScope() noexcept final { return this; }
 
     juce::Array<TypedSymbol> capturedSymbols;   // kept for the syntax tree; unused here
     Operations::Function* parentFunction = nullptr;

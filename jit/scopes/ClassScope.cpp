@@ -145,6 +145,9 @@ std::unique_ptr<asmjit::JitRuntime> createRuntime()
 ClassScope::ClassScope (BaseScope* p, const QualifiedId& id, ComplexType::Ptr type)
     : BaseScope (id, p), typePtr (type.get())
 {
+    if (topScope == this)
+        topClassScope = this;
+
     if (auto* g = dynamic_cast<GlobalScope*> (p))
     {
         g->setCurrentClassScope (this);

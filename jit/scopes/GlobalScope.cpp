@@ -10,6 +10,7 @@ namespace jit
 
 GlobalScope::GlobalScope() : FunctionClass (QualifiedId()), BaseScope (QualifiedId(), nullptr)
 {
+    isGlobalScopeObject = true;
     bufferHandler = std::make_unique<BufferHandler>();
     objectClasses.add (new ConsoleFunctions (this));
     addSubFunctionClass (new MathFunctions());

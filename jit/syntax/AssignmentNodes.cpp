@@ -201,6 +201,16 @@ void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
             if (auto* t = getSubExpr (1))
                 t->process (compiler, scope);
 
+            // The passes after this one act on an assignment only for these, with the target
+            // as it is bound now.
+            if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving)
+            {
+                auto* bound = getTargetVariable();
+                const bool initialises = isFirstAssignment && scope != nullptr && scope->getScopeType() == BaseScope::Class;
+                const bool writesConstant = getTargetType() == Variable && bound != nullptr && bound->symbol.typeInfo.isConst && ! isFirstAssignment;
+                compiler->parsedBodyActsWhileResolving = initialises || writesConstant;
+            }
+
             break;
         }
 

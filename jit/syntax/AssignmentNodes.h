@@ -37,6 +37,7 @@ public:
     int getRequiredByteSize (BaseCompiler* compiler, BaseScope* scope) const override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "First" and "AssignmentType" (the operator text). */
     juce::ValueTree toValueTree() const override;

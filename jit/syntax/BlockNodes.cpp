@@ -689,7 +689,7 @@ void ReturnStatement::process (BaseCompiler* compiler, BaseScope* scope)
             scope = s;
         }
 
-        if (dynamic_cast<FunctionScope*> (scope) == nullptr)
+        if (scope == nullptr || scope->asFunctionScope() == nullptr)
             throwError ("Can't deduce return type.");
 
         auto* value = getSubExpr (0);

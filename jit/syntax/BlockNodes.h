@@ -40,6 +40,7 @@ public:
 
     /** "InlinedFunction" for an inlined body, else "StatementBlock". */
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "ScopeId". */
     juce::ValueTree toValueTree() const override;
@@ -87,6 +88,7 @@ public:
     TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
     Statement::Ptr clone (Location l) const override { return new Noop (l); }
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 };
 
 /** if (condition) a; else b; the condition must be an int truth value. */
@@ -101,6 +103,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     Expression* getCondition() const { return dynamic_cast<Expression*> (getChildPointer (0)); }
 };
@@ -118,6 +121,7 @@ public:
 
     /** "InlinedReturnValue" inside an inlined body, else "ReturnStatement". */
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "Type". */
     juce::ValueTree toValueTree() const override;

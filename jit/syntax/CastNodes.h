@@ -21,6 +21,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "Source" and "Target", the native type names of the operand and the target. */
     juce::ValueTree toValueTree() const override;

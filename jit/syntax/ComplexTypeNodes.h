@@ -31,6 +31,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "Write", "ElementType" and "ParentType". */
     juce::ValueTree toValueTree() const override;

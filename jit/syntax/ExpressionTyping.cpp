@@ -23,10 +23,11 @@ TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, Ty
 
     const auto targetId = nativeIdOf (targetType);
 
-    // A constant variable is retyped where it stands: no node, no warning.
-    if (auto* v = cachedCast<VariableReference> (child.get()))
+    // A constant variable is retyped where it stands: no node, no warning. Most operands hold
+    // no constant, which is cheaper to ask than what kind of node they are.
+    if (auto* v = isSet (targetType) && child->isConstExpr() ? cachedCast<VariableReference> (child.get()) : nullptr)
     {
-        if (isSet (targetType) && v->isConstExpr() && v->symbol.constExprValue.getType() != targetId)
+        if (v->symbol.constExprValue.getType() != targetId)
         {
             v->symbol.constExprValue = convertConstant (v->symbol.constExprValue, targetId);
 

@@ -274,11 +274,22 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     tree->returnType = spec->returnType;
 
     // No node acts in the unused pass: a walk of the body for it cost a tenth of these passes.
+    // Most bodies hold no node that acts in the two passes after binding, which are then spared.
+    bool resolves = true;
+
     for (auto p : { BaseCompiler::OptimizationStage1, BaseCompiler::AllocatingData, BaseCompiler::InitialisingData,
                     BaseCompiler::ResolvingSymbols, BaseCompiler::CheckingTypes, BaseCompiler::OptimizationStage2 })
     {
-        const juce::ScopedValueSetter<bool> parsedBody (compiler->bindingParsedBody, p == BaseCompiler::AllocatingData);
+        if (! resolves && (p == BaseCompiler::InitialisingData || p == BaseCompiler::ResolvingSymbols))
+            continue;
+
+        const bool binding = p == BaseCompiler::AllocatingData;
+        const juce::ScopedValueSetter<bool> parsedBody (compiler->bindingParsedBody, binding);
+        const juce::ScopedValueSetter<bool> acting (compiler->parsedBodyActsWhileResolving, false);
         compiler->executePass (p, functionScope.get(), statements.get());
+
+        if (binding)
+            resolves = compiler->parsedBodyActsWhileResolving;
     }
 
     compiler->currentPass = BaseCompiler::ParsingFunctions;

@@ -40,6 +40,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "LoopType", "LoadIterator" and "Iterator". */
     juce::ValueTree toValueTree() const override;
@@ -72,6 +73,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override { return new ControlFlowStatement (l, isBreak); }
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     Loop* getParentLoop() const { return dynamic_cast<Loop*> (parentLoop.get()); }
 

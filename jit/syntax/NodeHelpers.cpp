@@ -46,7 +46,7 @@ FunctionScope* findFunctionScope (BaseScope* s)
 {
     for (; s != nullptr; s = s->getParent())
         if (s->getScopeType() == BaseScope::Function)
-            if (auto* f = cachedCast<FunctionScope> (s))
+            if (auto* f = s->asFunctionScope())
                 return f;
 
     return nullptr;

@@ -24,6 +24,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "OpType" and "UseTempRegister". */
     juce::ValueTree toValueTree() const override;
@@ -50,6 +51,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "OpType". */
     juce::ValueTree toValueTree() const override;
@@ -67,6 +69,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 };
 
 /** Unary "-". */
@@ -79,6 +82,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 };
 
 /** condition ? a : b. Only the chosen value's code runs. */
@@ -92,6 +96,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Unset until pass 7 decides the common type of the two values. */
     TypeDesc resultType;
@@ -114,6 +119,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
 
     /** Adds "IsPre" and "IsDec". */
     juce::ValueTree toValueTree() const override;

@@ -43,6 +43,9 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     currentPass = compiler->getCurrentPass();
 
+    if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving && mayActWhileResolving())
+        compiler->parsedBodyActsWhileResolving = true;
+
     if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
         return;
 

@@ -70,6 +70,11 @@ public:
     /** True for a node that holds a compile-time value (an immediate). */
     virtual bool isConstExpr() const { return false; }
 
+    /** Whether the node may do work of its own in the passes that initialise data and resolve
+        symbols in a function body; false only for kinds that just hand those passes on to their
+        children. A body whose nodes all answer false skips both passes. */
+    virtual bool mayActWhileResolving() const noexcept { return true; }
+
     /** The node as an expression, null for other nodes: the same as a dynamic_cast, without its
         cost in the tree walks that ask it for every child. */
     virtual Expression* asExpression() noexcept { return nullptr; }

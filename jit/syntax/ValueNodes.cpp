@@ -456,7 +456,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         variableScope = declaring;
 
         if (declaring->getScopeType() == BaseScope::Function)
-            if (auto* f = cachedCast<FunctionScope> (declaring))
+            if (auto* f = declaring->asFunctionScope())
                 parameterIndex = f->parameters.indexOf (symbol.id.getIdentifier());
     }
     else

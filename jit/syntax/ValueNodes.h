@@ -24,6 +24,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override { return new Immediate (l, value); }
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
     juce::ValueTree toValueTree() const override;
     bool isConstExpr() const override { return true; }
     TypedValue getConstExprValue() const override { return value; }
@@ -46,6 +47,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override { return new VariableReference (l, symbol); }
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
     juce::ValueTree toValueTree() const override;
 
     /** A symbol that carries a constant value (a type id other than Void). */
@@ -124,6 +126,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    bool mayActWhileResolving() const noexcept override { return false; }
     juce::ValueTree toValueTree() const override;
 
     int offset = 0;

@@ -292,6 +292,25 @@ TEST (CompilerLogTokeniser, LineKinds)
     EXPECT_EQ (tokeniser.getDefaultColourScheme().types[1].name, "Warning");
 }
 
+/** The program compiled without passes and with a code node's four, no listing kept; check is
+    handed the compiler, the object and the passes. */
+template <typename Check>
+void compileInCodeNodeModes (const juce::String& text, Check&& check)
+{
+    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    {
+        GlobalScope global;
+
+        for (const auto& o : passes)
+            global.addOptimizationPass (juce::Identifier (o));
+
+        Compiler c (global);
+        c.setAssemblyListing (false);
+        auto obj = c.compileJitObject (text);
+        check (c, obj, passes);
+    }
+}
+
 // A long body hands each local's register on after its last use and each statement's temporary
 // after its store: the virtual registers asmjit gets stay a handful however many locals there
 // are (its allocator checks all of them at every instruction), and the value is the closed form.
@@ -309,23 +328,14 @@ TEST (ClassCompilerLocals, ALongBodyNeedsAFewVirtualRegisters)
 
     p << "    return l" << (numLocals - 1) << ";\n}\n";
 
-    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
-    {
-        GlobalScope global;
-
-        for (const auto& o : passes)
-            global.addOptimizationPass (juce::Identifier (o));
-
-        Compiler c (global);
-        c.setAssemblyListing (false);
-        auto obj = c.compileJitObject (p);
+    compileInCodeNodeModes (p, [&] (Compiler& c, JitObject& obj, const juce::StringArray& passes) {
         ASSERT_EQ (c.getLastError(), "");
 
         const auto f = obj.getFunction (juce::Identifier ("f"));
         ASSERT_NE (f.functionPointer, nullptr);
         EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (5), 5 + expectedOffset);
         EXPECT_LT (c.getClassCompiler().mostVirtualRegistersInAFunction, 16) << passes.joinIntoString (",");
-    }
+    });
 }
 
 // A local defined from an operation takes over the operation's register, and the temporary
@@ -430,25 +440,16 @@ TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
           1.5f, 8.25f, 9 },
     };
 
-    for (const auto& passes : { juce::StringArray(), juce::StringArray ({ "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }) })
+    for (const auto& k : cases)
     {
-        for (const auto& k : cases)
-        {
-            GlobalScope global;
-
-            for (const auto& o : passes)
-                global.addOptimizationPass (juce::Identifier (o));
-
-            Compiler c (global);
-            c.setAssemblyListing (false);
-            auto obj = c.compileJitObject (k.body);
+        compileInCodeNodeModes (k.body, [&] (Compiler& c, JitObject& obj, const juce::StringArray& passes) {
             ASSERT_EQ (c.getLastError(), "") << k.body;
 
             const auto f = obj.getFunction (juce::Identifier ("f"));
             ASSERT_NE (f.functionPointer, nullptr) << k.body;
             EXPECT_EQ (reinterpret_cast<float (*) (float)> (f.functionPointer) (k.x), k.expected) << k.body << " " << k.x;
             EXPECT_LE (c.getClassCompiler().mostVirtualRegistersInAFunction, k.mostVirtualRegisters) << k.body << " " << passes.joinIntoString (",");
-        }
+        });
     }
 }
 
@@ -519,6 +520,48 @@ TEST (ClassCompilerFunctions, EveryFunctionOfACompileStartsWithItsOwnVirtualRegi
 
             EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (3), y > i ? y : state) << i;
         }
+    }
+}
+
+// A body spares the passes that initialise data and resolve symbols only while none of its
+// nodes acts in them: a body holding one node that does (a call, a member access, a local object
+// with defaults, a write to a constant) gets both, with and without passes.
+TEST (ClassCompilerFunctions, ABodyKeepsThePassesItsNodesActIn)
+{
+    struct Case
+    {
+        const char* text;
+        int expected;   // f (5), or the error when error is set
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "int g (int x) { return x * 2; }\nint f (int x) { return g (x) + 1; }", 11, nullptr },
+        { "struct P { int a = 3; int b = 4; };\nint f (int x) { P p; p.b = p.b + x; return p.a * 100 + p.b; }", 309, nullptr },
+        { "int f (int x) { span<int, 3> s; s[1] = x; return s[0] + s[1] * 10 + s[2]; }", 50, nullptr },
+        { "int f (int x) { return x + (int) (Math.PI * 10.0); }", 36, nullptr },
+        { "const int k = 2;\nint f (int x) { k = x; return k; }", 0, "Line 2: Can't change constant variable" },
+        { "int f (int x) { const int k = 2; if (x > 1) k = x; return k; }", 0, "Line 1: Can't change constant variable" },
+        { "int f (int x) { int y = x * 3; if (y > 10) y = y - 1; return y > 4 ? y : x; }", 14, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        compileInCodeNodeModes (c.text, [&] (Compiler& compiler, JitObject& obj, const juce::StringArray& passes) {
+            if (c.error != nullptr)
+            {
+                EXPECT_EQ (compiler.getLastError(), c.error) << c.text;
+                return;
+            }
+
+            const auto f = obj.getFunction (juce::Identifier ("f"));
+            EXPECT_EQ (compiler.getLastError(), "") << c.text;
+
+            if (f.functionPointer != nullptr)
+            {
+                EXPECT_EQ (reinterpret_cast<int (*) (int)> (f.functionPointer) (5), c.expected) << c.text << " " << passes.joinIntoString (",");
+            }
+        });
     }
 }
 

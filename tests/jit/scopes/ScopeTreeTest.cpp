@@ -115,12 +115,29 @@ TEST (ScopeTree, EitherEndDestroyedFirst)
     auto synth = std::make_unique<ClassScope> (&global, qid ("Synth"));
     auto f = std::make_unique<FunctionScope> (synth.get(), qid ("Synth::f"));
     RegisterScope nested (f.get(), qid ("n"));
+    RegisterScope deeper (&nested, qid ("d"));
+    EXPECT_EQ (deeper.getRootClassScope(), synth.get());
+    EXPECT_EQ (deeper.getGlobalScope(), &global);
     synth.reset();
     EXPECT_EQ (f->getParent(), nullptr);
     EXPECT_EQ (f->getRootClassScope(), nullptr);
+    EXPECT_EQ (f->getGlobalScope(), nullptr);
+    EXPECT_EQ (deeper.getRootClassScope(), nullptr);   // every scope below the gone one, not just its children
+    EXPECT_EQ (deeper.getRootData(), nullptr);
+    EXPECT_EQ (deeper.getGlobalScope(), nullptr);
     f.reset();    // its own child outlives it and must not reach it either
     EXPECT_EQ (nested.getParent(), nullptr);
     EXPECT_EQ (global.getCurrentClassScope(), nullptr);
+
+    // The global scope gone first: a class scope is still the outermost of its own.
+    auto shortLived = std::make_unique<GlobalScope>();
+    ClassScope orphan (shortLived.get(), qid ("Orphan"));
+    FunctionScope g (&orphan, qid ("Orphan::g"));
+    EXPECT_EQ (g.getGlobalScope(), shortLived.get());
+    shortLived.reset();
+    EXPECT_EQ (g.getGlobalScope(), nullptr);
+    EXPECT_EQ (g.getRootClassScope(), &orphan);
+    EXPECT_EQ (orphan.getRootClassScope(), &orphan);
 }
 
 // The permissions of the mapping that holds an address, like "r-xp"; empty when none does.
