@@ -73,12 +73,14 @@ public:
     Statement::Ptr clone (Location l) const override { return new ControlFlowStatement (l, isBreak); }
     juce::Identifier getStatementId() const override;
 
-    Loop* getParentLoop() const { return dynamic_cast<Loop*> (parentLoop.get()); }
+    /** The enclosing loop set in pass 7, while it still encloses the statement; null once an
+        optimisation removed it. */
+    Loop* getParentLoop() const;
 
     bool isBreak;
 
-    /** The enclosing loop, set in pass 7; empty once an optimisation removed it. */
-    juce::WeakReference<Statement> parentLoop;
+    /** Only compared with the ancestors, never followed by itself: the loop may be gone. */
+    Loop* parentLoop = nullptr;
 };
 
 } // namespace Operations

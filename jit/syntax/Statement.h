@@ -119,7 +119,6 @@ protected:
     ChildList<Statement> children;
 
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Statement)
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
 
