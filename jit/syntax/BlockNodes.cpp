@@ -6,6 +6,7 @@
 #include "jit/syntax/CallNodes.h"
 #include "jit/syntax/LoopNodes.h"
 #include "jit/syntax/NodeHelpers.h"
+#include "jit/syntax/StatementWalker.h"
 #include "jit/syntax/ValueNodes.h"
 #include "jit/types/AddressPairTable.h"
 #include "jit/types/CachedCast.h"
@@ -520,23 +521,6 @@ bool namesClassDataToSetUp (Statement* s, BaseCompiler* compiler)
     return false;
 }
 
-/** Adds the references of the subtree, parent before children, up to its first empty child,
-    where a walk of the tree ends; false there. Only references are held: a weak reference to
-    every node made each node its shared pointer. */
-bool addReferencesInOrder (Statement* s, juce::Array<juce::WeakReference<Statement>>& references)
-{
-    if (s == nullptr)
-        return false;
-
-    if (cachedCast<VariableReference> (s) != nullptr)
-        references.add (s);
-
-    for (int i = 0; i < s->getNumChildStatements(); ++i)
-        if (! addReferencesInOrder (s->getChildPointer (i), references))
-            return false;
-
-    return true;
-}
 } // namespace
 
 void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCompiler* compiler, BaseScope* scope)
@@ -545,22 +529,17 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
         return;
 
     // Most branches name no class data, or only read class data set up before them: a look
-    // over raw pointers spares them the walk below, which takes a weak reference to every
-    // reference.
+    // over raw pointers spares them the list below.
     if (! namesClassDataToSetUp (branch.get(), compiler))
         return;
 
-    // Held weakly: processing one reference may end the nodes after it, and the walk with them.
-    juce::Array<juce::WeakReference<Statement>> references;
-    addReferencesInOrder (branch.get(), references);
+    // Only the references are listed. Processing one may end the nodes after it, and the walk
+    // with them.
+    StatementWalker references;
+    references.addOfType<VariableReference> (branch.get());
 
-    for (auto& reference : references)
+    while (auto* v = references.getNextStatementOfType<VariableReference>())
     {
-        auto* v = cachedCast<VariableReference> (reference.get());
-
-        if (v == nullptr)
-            break;
-
         auto* root = outermostClassDataOf (*v);
 
         if (root == nullptr)

@@ -781,7 +781,7 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
 // InlinedArgument ------------------------------------------------------------------------------
 
 InlinedArgument::InlinedArgument (Location l, int argumentIndex_, const TypedSymbol& symbol_, Expression::Ptr value)
-    : Expression (l), argumentIndex (argumentIndex_), symbol (symbol_)
+    : Expression (l), SymbolStatement (symbol_), argumentIndex (argumentIndex_)
 {
     if (value != nullptr)
         addStatement (value.get());
@@ -1023,7 +1023,7 @@ void InlinedArgument::bindParameter (BaseCompiler* compiler, BaseScope* scope)
 // InlinedParameter -----------------------------------------------------------------------------
 
 InlinedParameter::InlinedParameter (Location l, const TypedSymbol& symbol_, InlinedArgument* argument_)
-    : Expression (l), symbol (symbol_), argument (argument_)
+    : Expression (l), SymbolStatement (symbol_), argument (argument_)
 {
 }
 

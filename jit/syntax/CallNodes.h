@@ -99,7 +99,6 @@ public:
     TypeDesc getTypeInfo() const override;
     bool isConstExpr() const override;
     TypedValue getConstExprValue() const override;
-    const TypedSymbol& getSymbol() const override { return symbol; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
@@ -117,7 +116,6 @@ public:
     void releaseParameterRegister (bool giveUp);
 
     int argumentIndex = 0;
-    TypedSymbol symbol;
 
 private:
     bool isWrittenInBody() const;
@@ -147,7 +145,6 @@ public:
     TypeDesc getTypeInfo() const override;
     bool isConstExpr() const override;
     TypedValue getConstExprValue() const override;
-    const TypedSymbol& getSymbol() const override { return symbol; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
 
     /** A variable reference of the symbol, bound again wherever it ends up. */
@@ -163,7 +160,6 @@ public:
     /** Whether the parameter is the target of an assignment or an increment. */
     bool isWritten() const;
 
-    TypedSymbol symbol;
     juce::WeakReference<InlinedArgument> argument;
 };
 

@@ -738,6 +738,17 @@ juce::Identifier ControlFlowStatement::getStatementId() const
     return isBreak ? breakId : continueId;
 }
 
+Loop* ControlFlowStatement::getParentLoop() const
+{
+    // A node's parents are alive (a dying parent clears the link), so the loop found among them
+    // is the one recorded, not a dead one.
+    for (auto* p = getParent(); p != nullptr; p = p->getParent())
+        if (p == parentLoop)
+            return parentLoop;
+
+    return nullptr;
+}
+
 void ControlFlowStatement::process (BaseCompiler* compiler, BaseScope* scope)
 {
     if (isRestartingSweep (compiler))

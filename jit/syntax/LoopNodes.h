@@ -75,12 +75,14 @@ public:
     juce::Identifier getStatementId() const override;
     bool mayActWhileResolving() const noexcept override { return false; }
 
-    Loop* getParentLoop() const { return dynamic_cast<Loop*> (parentLoop.get()); }
+    /** The enclosing loop set in pass 7, while it still encloses the statement; null once an
+        optimisation removed it. */
+    Loop* getParentLoop() const;
 
     bool isBreak;
 
-    /** The enclosing loop, set in pass 7; empty once an optimisation removed it. */
-    juce::WeakReference<Statement> parentLoop;
+    /** Only compared with the ancestors, never followed by itself: the loop may be gone. */
+    Loop* parentLoop = nullptr;
 };
 
 } // namespace Operations

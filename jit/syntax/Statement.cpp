@@ -17,8 +17,6 @@ Statement::Statement (Location l) : location (l) {}
 
 Statement::~Statement()
 {
-    masterReference.clear();
-
     // A child that outlives this node (someone else holds it) is left without a parent.
     for (auto* c : children)
         if (c != nullptr && c->parent == this)

@@ -124,7 +124,6 @@ protected:
     ChildList<Statement> children;
 
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Statement)
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
 
@@ -202,12 +201,15 @@ public:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScopeStatementBase)
 };
 
-/** A node that names a symbol. */
+/** A node that names a symbol, which it holds. Without virtual functions of its own: a node
+    that is one reaches it by a cast of the node, and the node's own fields may start in the
+    symbol's tail padding (a reference, the most frequent node, is a size class smaller so). */
 class SymbolStatement
 {
 public:
-    virtual ~SymbolStatement() = default;
-    virtual const TypedSymbol& getSymbol() const = 0;
+    explicit SymbolStatement (const TypedSymbol& s) : symbol (s) {}
+
+    const TypedSymbol& getSymbol() const noexcept { return symbol; }
 
     /** The global object class of the symbol's id, else the sub-class of that id of the
         outermost class; null when neither exists. */
@@ -215,6 +217,12 @@ public:
 
     /** Whether the symbol names a built-in object class (a function class that is no type). */
     bool isApiClass (BaseScope* scope) const;
+
+    [[no_unique_address]] TypedSymbol symbol;
+
+protected:
+    // Nodes are deleted as statements.
+    ~SymbolStatement() = default;
 };
 
 /** A node that introduces names. */

@@ -9,18 +9,53 @@ namespace jit
 {
 
 /** Lists every statement of a subtree once, parent before children, and hands them out one node
-    kind at a time. Holds the statements weakly: reaching one that has died ends the walk. */
+    kind at a time. Reaching a statement that the walk alone still holds (the tree let it go while
+    the walk ran) ends the walk, as if it had died.
+
+    The entries ahead are held by reference, those passed are let go at once: a statement the tree
+    drops then dies as it would without the walk, and its subtree is left to the walk alone. So a
+    node needs no weak-reference master, which every node paid 8 bytes for. */
 class StatementWalker
 {
 public:
+    StatementWalker() = default;
+    ~StatementWalker() { releaseFrom (position); }
+
     /** Adds s (an empty entry for null) and then its subtree in order. */
     void add (Operations::Statement* s)
     {
+        if (s != nullptr)
+            s->incReferenceCount();
+
         statements.add (s);
 
         if (s != nullptr)
             for (int i = 0; i < s->getNumChildStatements(); ++i)
                 add (s->getChildPointer (i));
+    }
+
+    /** Adds only the statements of kind T of s's subtree, in the same order, up to its first
+        empty child (an empty entry, where the walk would end). False there. */
+    template <typename T>
+    bool addOfType (Operations::Statement* s)
+    {
+        if (s == nullptr)
+        {
+            statements.add (nullptr);
+            return false;
+        }
+
+        if (cachedCast<T> (s) != nullptr)
+        {
+            s->incReferenceCount();
+            statements.add (s);
+        }
+
+        for (int i = 0; i < s->getNumChildStatements(); ++i)
+            if (! addOfType<T> (s->getChildPointer (i)))
+                return false;
+
+        return true;
     }
 
     /** The next entry of kind T; null at the end or at an entry whose statement is gone. */
@@ -29,13 +64,18 @@ public:
     {
         while (position < statements.size())
         {
-            auto* s = statements.getReference (position++).get();
+            auto* s = statements.getUnchecked (position);
 
-            if (s == nullptr)
+            if (s == nullptr || s->getReferenceCount() == 1)
             {
+                releaseFrom (position);
                 position = statements.size();
                 return nullptr;
             }
+
+            // Still held by the tree, so the pointer handed out stays valid as long as before.
+            statements.setUnchecked (position++, nullptr);
+            s->decReferenceCountWithoutDeleting();
 
             if (auto* typed = cachedCast<T> (s))
                 return typed;
@@ -45,8 +85,18 @@ public:
     }
 
 private:
-    juce::Array<juce::WeakReference<Operations::Statement>> statements;
+    void releaseFrom (int start) noexcept
+    {
+        // Last first: a parent goes after the entries of its subtree.
+        for (int i = statements.size(); --i >= start;)
+            if (auto* s = statements.getUnchecked (i); s != nullptr && s->decReferenceCountWithoutDeleting())
+                delete s;
+    }
+
+    juce::Array<Operations::Statement*> statements;
     int position = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (StatementWalker)
 };
 
 namespace StatementSearch

@@ -59,6 +59,10 @@ void Immediate::process (BaseCompiler* compiler, BaseScope* scope)
 
 // VariableReference ----------------------------------------------------------------------------
 
+// A compile makes one or two per local: its flags and index sit in the symbol's tail padding, so
+// it takes the 144-byte size class of the small-object cache, not the 160-byte one.
+static_assert (sizeof (void*) != 8 || sizeof (VariableReference) <= 144, "a reference grew out of its size class");
+
 juce::Identifier VariableReference::getStatementId() const
 {
     static const juce::Identifier id ("VariableReference");

@@ -41,7 +41,7 @@ class VariableReference final : public Expression,
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<VariableReference>;
 
-    VariableReference (Location l, const TypedSymbol& s) : Expression (l), symbol (s) {}
+    VariableReference (Location l, const TypedSymbol& s) : Expression (l), SymbolStatement (s) {}
 
     TypeDesc getTypeInfo() const override { return symbol.typeInfo; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
@@ -53,7 +53,6 @@ public:
     /** A symbol that carries a constant value (a type id other than Void). */
     bool isConstExpr() const override { return symbol.constExprValue.getType() != Types::Void; }
     TypedValue getConstExprValue() const override { return symbol.constExprValue; }
-    const TypedSymbol& getSymbol() const override { return symbol; }
 
     /** The operator of the assignment this reference is the target of ("=", or the binary
         operator of a compound form), "+" or "-" under an increment, else "void". */
@@ -72,15 +71,15 @@ public:
     /** The references to the same id in the tree that write it. */
     int getNumWriteAccesses() const;
 
-    // The flags beside the index fill its padding (a reference is the most frequent node).
-    int parameterIndex = -1;
+    // The flags and the index fill the symbol's tail padding (a reference is the most frequent
+    // node).
     bool isFirstReference = false;
     bool isDefinition = false;
 
     /** Set while its block emits the code: the left operand of the operation a local is
         defined from, naming a local of the block that the rest of the block never reads. */
     bool isLastUse = false;
-    TypedSymbol symbol;
+    int parameterIndex = -1;
     juce::WeakReference<BaseScope> variableScope;
 
     /** How a member access reaches its member: an int member offset inside its object, or a

@@ -12,15 +12,17 @@ namespace jit
 struct TypedSymbol
 {
     TypedSymbol() = default;
-    TypedSymbol (const QualifiedId& id_, const TypeDesc& type) : id (id_), resolved (type.type != Types::Dynamic), typeInfo (type) {}
+    TypedSymbol (const QualifiedId& id_, const TypeDesc& type) : id (id_), typeInfo (type), resolved (type.type != Types::Dynamic) {}
 
     /** "float x" when resolved, "unresolved x" otherwise. */
     juce::String toString() const;
 
     QualifiedId id;
-    bool resolved = false;
     TypedValue constExprValue;
     TypeDesc typeInfo;
+
+    // Last, so that a node holding the symbol can put its flags in the padding after it.
+    bool resolved = false;
 };
 
 /** One template argument of a function: a type (when its type id is set) or an integer. */

@@ -141,4 +141,32 @@ TEST (StatementWalker, PreOrderByKindAndStopsAtADeadEntry)
     EXPECT_EQ (w.getNextStatementOfType<OtherNode>(), nullptr);
 }
 
+TEST (StatementWalker, ASubtreeDroppedBehindTheWalkEndsIt)
+{
+    Program prog ("w");
+    Statement::Ptr root = new Node (prog.at (0)), sub = new Node (prog.at (0));
+    sub->addStatement (new OtherNode (prog.at (0)));
+    root->addStatement (sub);
+    root->addStatement (new OtherNode (prog.at (0)));
+
+    // Only the nodes of the kind asked for are listed, in the same order.
+    {
+        StatementWalker w;
+        w.addOfType<OtherNode> (root.get());
+        EXPECT_EQ (w.getNextStatementOfType<Node>(), sub->getChildPointer (0));
+        EXPECT_EQ (w.getNextStatementOfType<Node>(), root->getChildPointer (1));
+        EXPECT_EQ (w.getNextStatementOfType<Node>(), nullptr);
+    }
+
+    // The walk has passed sub when the tree lets it go: sub dies, and its child, ahead of the
+    // walk, goes with it, as it would without the walk.
+    StatementWalker w;
+    w.add (root.get());
+    EXPECT_EQ (w.getNextStatementOfType<Node>(), root.get());
+    EXPECT_EQ (w.getNextStatementOfType<Node>(), sub.get());
+    root->replaceChildStatement (0, new Node (prog.at (0)));
+    sub = nullptr;
+    EXPECT_EQ (w.getNextStatementOfType<OtherNode>(), nullptr); // although the last child would match
+}
+
 } // namespace SyntaxTreeTest
