@@ -305,66 +305,71 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
         if (hasEightWideVectors)
             j = interpolateEight<Output, scaled> (left, right, base, i, n, start, delta, out);
 
-    // The lanes' output indexes as doubles, counted up by 4 (exact: they are small integers), so
-    // that no integer is converted per lane.
-    const __m128d four = _mm_set1_pd (4.0);
-    __m128d j01 = _mm_setr_pd ((double) j, (double) j + 1.0);
-    __m128d j23 = _mm_setr_pd ((double) j + 2.0, (double) j + 3.0);
-
-    for (; j + 4 <= n; j += 4, j01 = _mm_add_pd (j01, four), j23 = _mm_add_pd (j23, four))
+    // What the eight-wide loop left (nothing, at the usual block sizes), four at a time and then
+    // one by one.
+    if (j < n)
     {
-        // Exact lane positions: start + j * delta for each lane, as the bound was computed.
-        const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (j01, step));
-        const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (j23, step));
+        // The lanes' output indexes as doubles, counted up by 4 (exact: they are small integers), so
+        // that no integer is converted per lane.
+        const __m128d four = _mm_set1_pd (4.0);
+        __m128d j01 = _mm_setr_pd ((double) j, (double) j + 1.0);
+        __m128d j23 = _mm_setr_pd ((double) j + 2.0, (double) j + 3.0);
 
-        const __m128i i01 = _mm_cvttpd_epi32 (p01);
-        const __m128i i23 = _mm_cvttpd_epi32 (p23);
-        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
-                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        const __m128 g = _mm_sub_ps (one, f);
-
-        const int k0 = _mm_cvtsi128_si32 (i01) - base;
-        const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1)) - base;
-        const int k2 = _mm_cvtsi128_si32 (i23) - base;
-        const int k3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1)) - base;
-
-        __m128 a, b;
-        pair (left, k0, k1, k2, k3, a, b);
-        __m128 l = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
-
-        if constexpr (scaled)
-            l = _mm_mul_ps (l, scale);
-
-        __m128 r = l;
-
-        if (stereo)
+        for (; j + 4 <= n; j += 4, j01 = _mm_add_pd (j01, four), j23 = _mm_add_pd (j23, four))
         {
-            pair (right, k0, k1, k2, k3, a, b);
-            r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+            // Exact lane positions: start + j * delta for each lane, as the bound was computed.
+            const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (j01, step));
+            const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (j23, step));
+
+            const __m128i i01 = _mm_cvttpd_epi32 (p01);
+            const __m128i i23 = _mm_cvttpd_epi32 (p23);
+            const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                            _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+            const __m128 g = _mm_sub_ps (one, f);
+
+            const int k0 = _mm_cvtsi128_si32 (i01) - base;
+            const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1)) - base;
+            const int k2 = _mm_cvtsi128_si32 (i23) - base;
+            const int k3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1)) - base;
+
+            __m128 a, b;
+            pair (left, k0, k1, k2, k3, a, b);
+            __m128 l = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
 
             if constexpr (scaled)
-                r = _mm_mul_ps (r, scale);
+                l = _mm_mul_ps (l, scale);
+
+            __m128 r = l;
+
+            if (stereo)
+            {
+                pair (right, k0, k1, k2, k3, a, b);
+                r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+
+                if constexpr (scaled)
+                    r = _mm_mul_ps (r, scale);
+            }
+
+            out.put4 (i + j, l, r);
         }
 
-        out.put4 (i + j, l, r);
-    }
-
-    for (; j < n; ++j)
-    {
-        const double q = positionOf (j);
-        const int idx = (int) q;
-        const int k = idx - base;
-        const auto f = (float) (q - (double) idx);
-        float l = (1.0f - f) * (float) left[k] + f * (float) left[k + 1];
-        float r = (1.0f - f) * (float) right[k] + f * (float) right[k + 1];
-
-        if constexpr (scaled)
+        for (; j < n; ++j)
         {
-            l *= int16Scale;
-            r *= int16Scale;
-        }
+            const double q = positionOf (j);
+            const int idx = (int) q;
+            const int k = idx - base;
+            const auto f = (float) (q - (double) idx);
+            float l = (1.0f - f) * (float) left[k] + f * (float) left[k + 1];
+            float r = (1.0f - f) * (float) right[k] + f * (float) right[k + 1];
 
-        out.put (i + j, l, r);
+            if constexpr (scaled)
+            {
+                l *= int16Scale;
+                r *= int16Scale;
+            }
+
+            out.put (i + j, l, r);
+        }
     }
 
     p = positionOf (n);
