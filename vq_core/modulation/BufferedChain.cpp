@@ -506,16 +506,6 @@ const float* ModulatorChain::BufferedChain::getControlRateVoiceValues (int start
     return currentValues != nullptr ? currentValues + startSample / 8 : nullptr;
 }
 
-const float* ModulatorChain::BufferedChain::getVoiceValues (int startSample) const noexcept
-{
-    return currentValues != nullptr ? currentValues + startSample : nullptr;
-}
-
-float* ModulatorChain::BufferedChain::getWritableVoiceValues (int startSample) noexcept
-{
-    return currentValues != nullptr ? currentValues + startSample : nullptr;
-}
-
 const float* ModulatorChain::BufferedChain::getMonophonicValues (int startSample) const noexcept
 {
     return chain->hasMonophonicModulation() && monoValues != nullptr ? monoValues + startSample : nullptr;

@@ -87,8 +87,8 @@ public:
 
     // Read accessors; indexes are samples.
     const float* getControlRateVoiceValues (int startSample) noexcept;
-    const float* getVoiceValues (int startSample) const noexcept;
-    float* getWritableVoiceValues (int startSample) noexcept;
+    const float* getVoiceValues (int startSample) const noexcept { return currentValues != nullptr ? currentValues + startSample : nullptr; }
+    float* getWritableVoiceValues (int startSample) noexcept { return currentValues != nullptr ? currentValues + startSample : nullptr; }
     const float* getMonophonicValues (int startSample) const noexcept;
     float getConstantValue() const noexcept { return constantValue; }
     float getValueAt (int startSample) const noexcept;
