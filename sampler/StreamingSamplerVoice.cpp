@@ -40,6 +40,14 @@ struct WriteSamples
             _mm_storeu_ps (right + i, r);
     }
 
+    __attribute__ ((target ("avx2"))) void put8 (int i, __m256 l, __m256 r) const noexcept
+    {
+        _mm256_storeu_ps (left + i, l);
+
+        if (right != nullptr)
+            _mm256_storeu_ps (right + i, r);
+    }
+
     /** Late data: the block plays silent. */
     void silence (int numSamples) const noexcept
     {
@@ -97,10 +105,30 @@ struct AddSamples
         right[i] += scaled (r, rightGain);
     }
 
+    __attribute__ ((target ("avx2"))) __m256 scaled8 (__m256 x, float gain) const noexcept
+    {
+        if constexpr (! scaledSum)
+            return x;
+
+        if (gain != 1.0f)
+            x = _mm256_mul_ps (x, _mm256_set1_ps (gain));
+
+        if (volume != 1.0f)
+            x = _mm256_mul_ps (x, _mm256_set1_ps (volume));
+
+        return x;
+    }
+
     void put4 (int i, __m128 l, __m128 r) const noexcept
     {
         _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), scaled4 (l, leftGain)));
         _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), scaled4 (r, rightGain)));
+    }
+
+    __attribute__ ((target ("avx2"))) void put8 (int i, __m256 l, __m256 r) const noexcept
+    {
+        _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), scaled8 (l, leftGain)));
+        _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), scaled8 (r, rightGain)));
     }
 
     /** Never reached: the owner adds only while no request is pending, so the block cannot meet
@@ -208,6 +236,9 @@ template <typename Output, bool scaled>
 __attribute__ ((target ("avx2"))) int interpolateEight (const int16_t* left, const int16_t* right, int base, int limit, int i, int n,
                                                         double start, double delta, const Output& out) noexcept
 {
+    // A copy the vector stores cannot be taken to change: its pointers stay in registers.
+    const Output o = out;
+
     // Four lanes at most 1.9 apart end fewer than 7 values after the first one: the last lane's
     // pair starts at most 6 values in.
     const bool near = delta <= 1.9;
@@ -221,7 +252,7 @@ __attribute__ ((target ("avx2"))) int interpolateEight (const int16_t* left, con
     const __m256d eight = _mm256_set1_pd (8.0);
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256i origin32 = _mm256_set1_epi32 (base);
-    const bool stereo = out.hasRight();
+    const bool stereo = o.hasRight();
 
     __m256d j0 = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0);
     __m256d j4 = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0);
@@ -275,8 +306,7 @@ __attribute__ ((target ("avx2"))) int interpolateEight (const int16_t* left, con
             }
         }
 
-        out.put4 (i + j, _mm256_castps256_ps128 (l), _mm256_castps256_ps128 (r));
-        out.put4 (i + j + 4, _mm256_extractf128_ps (l, 1), _mm256_extractf128_ps (r, 1));
+        o.put8 (i + j, l, r);
     }
 
     return j;
