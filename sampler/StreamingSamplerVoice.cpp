@@ -40,6 +40,14 @@ struct WriteSamples
             _mm_storeu_ps (right + i, r);
     }
 
+    __attribute__ ((target ("avx2"))) void put8 (int i, __m256 l, __m256 r) const noexcept
+    {
+        _mm256_storeu_ps (left + i, l);
+
+        if (right != nullptr)
+            _mm256_storeu_ps (right + i, r);
+    }
+
     /** Late data: the block plays silent. */
     void silence (int numSamples) const noexcept
     {
@@ -97,10 +105,30 @@ struct AddSamples
         right[i] += scaled (r, rightGain);
     }
 
+    __attribute__ ((target ("avx2"))) __m256 scaled8 (__m256 x, float gain) const noexcept
+    {
+        if constexpr (! scaledSum)
+            return x;
+
+        if (gain != 1.0f)
+            x = _mm256_mul_ps (x, _mm256_set1_ps (gain));
+
+        if (volume != 1.0f)
+            x = _mm256_mul_ps (x, _mm256_set1_ps (volume));
+
+        return x;
+    }
+
     void put4 (int i, __m128 l, __m128 r) const noexcept
     {
         _mm_storeu_ps (left + i, _mm_add_ps (_mm_loadu_ps (left + i), scaled4 (l, leftGain)));
         _mm_storeu_ps (right + i, _mm_add_ps (_mm_loadu_ps (right + i), scaled4 (r, rightGain)));
+    }
+
+    __attribute__ ((target ("avx2"))) void put8 (int i, __m256 l, __m256 r) const noexcept
+    {
+        _mm256_storeu_ps (left + i, _mm256_add_ps (_mm256_loadu_ps (left + i), scaled8 (l, leftGain)));
+        _mm256_storeu_ps (right + i, _mm256_add_ps (_mm256_loadu_ps (right + i), scaled8 (r, rightGain)));
     }
 
     /** Never reached: the owner adds only while no request is pending, so the block cannot meet
@@ -174,6 +202,20 @@ __attribute__ ((target ("avx2"))) inline void loadNeighbours (const int16_t* src
     b = _mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16));
 }
 
+/** As loadNeighbours, where the neighbours of lanes 0-3 lie within the 8 values from src[k0] and
+    those of lanes 4-7 within the 8 from src[k4]: two loads and one byte shuffle (control, which
+    puts each lane's pair of values where the 32-bit load would), instead of a load per position
+    and a store of each into a vector that has to be read back. */
+__attribute__ ((target ("avx2"))) inline void loadNearNeighbours (const int16_t* src, int k0, int k4, __m256i control, __m256& a,
+                                                                  __m256& b) noexcept
+{
+    const __m256i w = _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + k0))),
+                                               _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + k4)), 1);
+    const __m256i v = _mm256_shuffle_epi8 (w, control);
+    a = _mm256_cvtepi32_ps (_mm256_srai_epi32 (_mm256_slli_epi32 (v, 16), 16));
+    b = _mm256_cvtepi32_ps (_mm256_srai_epi32 (v, 16));
+}
+
 /** g * a + f * b, brought to full scale after the interpolation where the values are 16-bit. */
 template <bool scaled>
 __attribute__ ((target ("avx2"))) inline void interpolateLanes (__m256 a, __m256 b, __m256 g, __m256 f, __m256& x) noexcept
@@ -187,17 +229,30 @@ __attribute__ ((target ("avx2"))) inline void interpolateLanes (__m256 a, __m256
 /** Outputs [0, n) of interpolateConstant eight at a time from 16-bit values, where the processor
     allows: each lane does the same operations in the same order as the four-wide loop (no fused
     multiply-add), so every sample keeps its bits, with half the position arithmetic and half the
-    float operations per output. Returns the first output it did not produce (a multiple of 8). */
+    float operations per output. Up to a ratio of 1.9 the neighbours of four lanes lie within 8
+    values, taken with one load where those exist in the source (limit values from src[0]).
+    Returns the first output it did not produce (a multiple of 8). */
 template <typename Output, bool scaled>
-__attribute__ ((target ("avx2"))) int interpolateEight (const int16_t* left, const int16_t* right, int base, int i, int n,
+__attribute__ ((target ("avx2"))) int interpolateEight (const int16_t* left, const int16_t* right, int base, int limit, int i, int n,
                                                         double start, double delta, const Output& out) noexcept
 {
+    // A copy the vector stores cannot be taken to change: its pointers stay in registers.
+    const Output o = out;
+
+    // Four lanes at most 1.9 apart end fewer than 7 values after the first one: the last lane's
+    // pair starts at most 6 values in.
+    const bool near = delta <= 1.9;
+    const __m256i firstLaneOfHalf = _mm256_setr_epi32 (0, 0, 0, 0, 4, 4, 4, 4);
+    const __m256i lowByteOfLane = _mm256_setr_epi8 (0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8,
+                                                    12, 12, 12, 12);
+    const __m256i bytesOfPair = _mm256_setr_epi8 (0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1,
+                                                  2, 3);
     const __m256d origin = _mm256_set1_pd (start);
     const __m256d step = _mm256_set1_pd (delta);
     const __m256d eight = _mm256_set1_pd (8.0);
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256i origin32 = _mm256_set1_epi32 (base);
-    const bool stereo = out.hasRight();
+    const bool stereo = o.hasRight();
 
     __m256d j0 = _mm256_setr_pd (0.0, 1.0, 2.0, 3.0);
     __m256d j4 = _mm256_setr_pd (4.0, 5.0, 6.0, 7.0);
@@ -213,22 +268,45 @@ __attribute__ ((target ("avx2"))) int interpolateEight (const int16_t* left, con
         const __m256 f = _mm256_set_m128 (_mm256_cvtpd_ps (_mm256_sub_pd (p4, _mm256_cvtepi32_pd (i4))),
                                           _mm256_cvtpd_ps (_mm256_sub_pd (p0, _mm256_cvtepi32_pd (i0))));
         const __m256 g = _mm256_sub_ps (one, f);
-        alignas (32) int32_t k[8];
-        _mm256_store_si256 (reinterpret_cast<__m256i*> (k), _mm256_sub_epi32 (_mm256_set_m128i (i4, i0), origin32));
+        const __m256i kv = _mm256_sub_epi32 (_mm256_set_m128i (i4, i0), origin32);
+        const int k4 = _mm_cvtsi128_si32 (i4) - base;
 
         __m256 a, b, l, r;
-        loadNeighbours (left, k, a, b);
-        interpolateLanes<scaled> (a, b, g, f, l);
-        r = l;
 
-        if (stereo)
+        if (near && k4 + 8 <= limit)
         {
-            loadNeighbours (right, k, a, b);
-            interpolateLanes<scaled> (a, b, g, f, r);
+            // Each lane's byte offset from its half's first lane, spread over its four bytes.
+            const __m256i offsets = _mm256_slli_epi32 (_mm256_sub_epi32 (kv, _mm256_permutevar8x32_epi32 (kv, firstLaneOfHalf)), 1);
+            const __m256i control = _mm256_add_epi8 (_mm256_shuffle_epi8 (offsets, lowByteOfLane), bytesOfPair);
+            const int k0 = _mm_cvtsi128_si32 (i0) - base;
+
+            loadNearNeighbours (left, k0, k4, control, a, b);
+            interpolateLanes<scaled> (a, b, g, f, l);
+            r = l;
+
+            if (stereo)
+            {
+                loadNearNeighbours (right, k0, k4, control, a, b);
+                interpolateLanes<scaled> (a, b, g, f, r);
+            }
+        }
+        else
+        {
+            alignas (32) int32_t k[8];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (k), kv);
+
+            loadNeighbours (left, k, a, b);
+            interpolateLanes<scaled> (a, b, g, f, l);
+            r = l;
+
+            if (stereo)
+            {
+                loadNeighbours (right, k, a, b);
+                interpolateLanes<scaled> (a, b, g, f, r);
+            }
         }
 
-        out.put4 (i + j, _mm256_castps256_ps128 (l), _mm256_castps256_ps128 (r));
-        out.put4 (i + j + 4, _mm256_extractf128_ps (l, 1), _mm256_extractf128_ps (r, 1));
+        o.put8 (i + j, l, r);
     }
 
     return j;
@@ -303,68 +381,73 @@ int interpolateConstant (const SampleType* left, const SampleType* right, int ba
 
     if constexpr (std::is_same_v<SampleType, int16_t>)
         if (hasEightWideVectors)
-            j = interpolateEight<Output, scaled> (left, right, base, i, n, start, delta, out);
+            j = interpolateEight<Output, scaled> (left, right, base, end - base, i, n, start, delta, out);
 
-    // The lanes' output indexes as doubles, counted up by 4 (exact: they are small integers), so
-    // that no integer is converted per lane.
-    const __m128d four = _mm_set1_pd (4.0);
-    __m128d j01 = _mm_setr_pd ((double) j, (double) j + 1.0);
-    __m128d j23 = _mm_setr_pd ((double) j + 2.0, (double) j + 3.0);
-
-    for (; j + 4 <= n; j += 4, j01 = _mm_add_pd (j01, four), j23 = _mm_add_pd (j23, four))
+    // What the eight-wide loop left (nothing, at the usual block sizes), four at a time and then
+    // one by one.
+    if (j < n)
     {
-        // Exact lane positions: start + j * delta for each lane, as the bound was computed.
-        const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (j01, step));
-        const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (j23, step));
+        // The lanes' output indexes as doubles, counted up by 4 (exact: they are small integers), so
+        // that no integer is converted per lane.
+        const __m128d four = _mm_set1_pd (4.0);
+        __m128d j01 = _mm_setr_pd ((double) j, (double) j + 1.0);
+        __m128d j23 = _mm_setr_pd ((double) j + 2.0, (double) j + 3.0);
 
-        const __m128i i01 = _mm_cvttpd_epi32 (p01);
-        const __m128i i23 = _mm_cvttpd_epi32 (p23);
-        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
-                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        const __m128 g = _mm_sub_ps (one, f);
-
-        const int k0 = _mm_cvtsi128_si32 (i01) - base;
-        const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1)) - base;
-        const int k2 = _mm_cvtsi128_si32 (i23) - base;
-        const int k3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1)) - base;
-
-        __m128 a, b;
-        pair (left, k0, k1, k2, k3, a, b);
-        __m128 l = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
-
-        if constexpr (scaled)
-            l = _mm_mul_ps (l, scale);
-
-        __m128 r = l;
-
-        if (stereo)
+        for (; j + 4 <= n; j += 4, j01 = _mm_add_pd (j01, four), j23 = _mm_add_pd (j23, four))
         {
-            pair (right, k0, k1, k2, k3, a, b);
-            r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+            // Exact lane positions: start + j * delta for each lane, as the bound was computed.
+            const __m128d p01 = _mm_add_pd (origin, _mm_mul_pd (j01, step));
+            const __m128d p23 = _mm_add_pd (origin, _mm_mul_pd (j23, step));
+
+            const __m128i i01 = _mm_cvttpd_epi32 (p01);
+            const __m128i i23 = _mm_cvttpd_epi32 (p23);
+            const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
+                                            _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
+            const __m128 g = _mm_sub_ps (one, f);
+
+            const int k0 = _mm_cvtsi128_si32 (i01) - base;
+            const int k1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1)) - base;
+            const int k2 = _mm_cvtsi128_si32 (i23) - base;
+            const int k3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1)) - base;
+
+            __m128 a, b;
+            pair (left, k0, k1, k2, k3, a, b);
+            __m128 l = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
 
             if constexpr (scaled)
-                r = _mm_mul_ps (r, scale);
+                l = _mm_mul_ps (l, scale);
+
+            __m128 r = l;
+
+            if (stereo)
+            {
+                pair (right, k0, k1, k2, k3, a, b);
+                r = _mm_add_ps (_mm_mul_ps (g, a), _mm_mul_ps (f, b));
+
+                if constexpr (scaled)
+                    r = _mm_mul_ps (r, scale);
+            }
+
+            out.put4 (i + j, l, r);
         }
 
-        out.put4 (i + j, l, r);
-    }
-
-    for (; j < n; ++j)
-    {
-        const double q = positionOf (j);
-        const int idx = (int) q;
-        const int k = idx - base;
-        const auto f = (float) (q - (double) idx);
-        float l = (1.0f - f) * (float) left[k] + f * (float) left[k + 1];
-        float r = (1.0f - f) * (float) right[k] + f * (float) right[k + 1];
-
-        if constexpr (scaled)
+        for (; j < n; ++j)
         {
-            l *= int16Scale;
-            r *= int16Scale;
-        }
+            const double q = positionOf (j);
+            const int idx = (int) q;
+            const int k = idx - base;
+            const auto f = (float) (q - (double) idx);
+            float l = (1.0f - f) * (float) left[k] + f * (float) left[k + 1];
+            float r = (1.0f - f) * (float) right[k] + f * (float) right[k + 1];
 
-        out.put (i + j, l, r);
+            if constexpr (scaled)
+            {
+                l *= int16Scale;
+                r *= int16Scale;
+            }
+
+            out.put (i + j, l, r);
+        }
     }
 
     p = positionOf (n);

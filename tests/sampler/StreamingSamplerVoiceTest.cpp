@@ -603,8 +603,9 @@ TEST (StreamingSamplerVoice, ConstantRatioStopsAtTheLastSampleWithBothNeighbours
 }
 
 // At a constant ratio every 16-bit output is the interpolation of its two neighbours as the
-// scalar form computes it, to the bit: whichever vector width the processor runs, and in the
-// outputs after the last full vector.
+// scalar form computes it, to the bit: whichever vector width the processor runs, however far
+// apart the neighbours of one vector lie (1.9: as far as one load covers them; 2.1: not), and
+// in the outputs after the last full vector.
 TEST (StreamingSamplerVoice, ConstantRatioSixteenBitOutputsAreTheScalarInterpolationToTheBit)
 {
     SampleThreadPool pool;
@@ -614,7 +615,7 @@ TEST (StreamingSamplerVoice, ConstantRatioSixteenBitOutputsAreTheScalarInterpola
     auto whole = src.makeSound();
     whole->loadEntireSample();
 
-    for (double ratio : { 1.37, 0.61, 2.9 })
+    for (double ratio : { 1.37, 0.61, 1.9, 2.1, 2.9 })
         for (int numSamples : { 512, 509, 6 })
         {
             SCOPED_TRACE (juce::String (ratio) + ", " + juce::String (numSamples) + " samples");

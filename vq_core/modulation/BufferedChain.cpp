@@ -182,22 +182,64 @@ void ModulatorChain::BufferedChain::calculateMonophonicValues (int startSample, 
     monoFlag = false;
 }
 
+bool ModulatorChain::BufferedChain::mayBeSteady() const noexcept
+{
+    const auto& h = *chain->handler;
+    const bool active = ! chain->isBypassed();
+    const bool mergeMono = includeMonophonicValues && active && (h.hasTimeVariant || h.hasMonoEnvelopes);
+    return active && (h.hasVoiceStart || h.hasPolyEnvelopes) && ! mergeMono && mode == Modulation::Mode::Gain;
+}
+
+bool ModulatorChain::BufferedChain::envelopesMayBeSteady() const noexcept
+{
+    for (auto* e : chain->handler->activePolyEnvelopes)
+    {
+        const auto& intensity = e->getSmoothedIntensity();
+
+        if (e->getMode() != Modulation::Mode::Gain || e->isMonophonic() || intensity.isSmoothing()
+            || intensity.getTargetValue() != e->getIntensity())
+            return false;
+    }
+
+    return true;
+}
+
 void ModulatorChain::BufferedChain::calculateVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept
 {
     if (type == Spec::VoiceStartOnly || voiceValues == nullptr)
         return;
 
+    if (mayBeSteady() && envelopesMayBeSteady()
+        && calculateSteadyVoiceValues (voiceIndex, startSample / 8, numSamples / 8, ! chain->handler->hasVoiceStart))
+        return;
+
+    renderVoiceValues (voiceIndex, startSample, numSamples);
+}
+
+void ModulatorChain::BufferedChain::calculatePassVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept
+{
+    if (type == Spec::VoiceStartOnly || voiceValues == nullptr)
+        return;
+
+    if (passMayBeSteady && calculateSteadyVoiceValues (voiceIndex, startSample / 8, numSamples / 8, passStartsNeutral))
+        return;
+
+    renderVoiceValues (voiceIndex, startSample, numSamples);
+
+    // Rendering the envelopes moves (or starts) their intensity ramps, after which the next voice
+    // may find them settled or ramping.
+    passMayBeSteady = passChainMayBeSteady && envelopesMayBeSteady();
+}
+
+void ModulatorChain::BufferedChain::renderVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept
+{
     const int s = startSample / 8;
     const int n = numSamples / 8;
 
-    // The chain's switches are read once: this runs for every voice, chain and block.
     const auto& h = *chain->handler;
     const bool active = ! chain->isBypassed();
     const bool mergeMono = includeMonophonicValues && active && (h.hasTimeVariant || h.hasMonoEnvelopes);
     const bool validVoice = juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices);
-
-    if (active && (h.hasVoiceStart || h.hasPolyEnvelopes) && calculateSteadyVoiceValues (voiceIndex, s, n, mergeMono))
-        return;
 
     chain->currentVoice = voiceIndex;
 
@@ -304,6 +346,7 @@ void ModulatorChain::BufferedChain::prepareVoicePass() noexcept
     {
         // Its voice values never change; the expansion of none is nothing.
         voicePass = currentValues == nullptr ? VoicePass::none : VoicePass::full;
+        passChainMayBeSteady = passMayBeSteady = false;
         return;
     }
 
@@ -313,21 +356,28 @@ void ModulatorChain::BufferedChain::prepareVoicePass() noexcept
 
     voicePass = (active && (h.hasVoiceStart || h.hasPolyEnvelopes)) || mergeMono ? VoicePass::full : VoicePass::neutral;
     displayedVoice = chain->lastStartedVoice;
+
+    // What the steady path asks of the chain and its envelopes is the same for every voice until
+    // a voice renders them (calculatePassVoiceValues asks again then).
+    passChainMayBeSteady = mayBeSteady();
+    passMayBeSteady = passChainMayBeSteady && envelopesMayBeSteady();
+    passStartsNeutral = ! h.hasVoiceStart;
 }
 
-bool ModulatorChain::BufferedChain::calculateSteadyVoiceValues (int voiceIndex, int s, int n, bool mergeMono) noexcept
+bool ModulatorChain::BufferedChain::calculateSteadyVoiceValues (int voiceIndex, int s, int n, bool startsNeutral) noexcept
 {
     // A voice whose start value has settled and whose envelopes all hold one value for the block
     // (a held note, mostly) needs no envelope rendered: the block's value is the product the full
     // path would form, in the same order, so the result is the same to the bit. Anything else,
-    // and the voice whose values are on display, takes the full path.
+    // and the voice whose values are on display, takes the full path. The caller has found that
+    // the chain and its envelopes allow it (mayBeSteady, envelopesMayBeSteady).
     const auto& h = *chain->handler;
 
-    if (n <= 0 || mergeMono || mode != Modulation::Mode::Gain || ! juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices)
-        || voiceIndex == chain->lastStartedVoice)
+    if (n <= 0 || ! juce::isPositiveAndBelow (voiceIndex, ModulatorChain::maxVoices) || voiceIndex == chain->lastStartedVoice)
         return false;
 
-    const float v = chain->getVoiceStartValue (voiceIndex);
+    // Without voice-start modulators the start value is the neutral one.
+    const float v = startsNeutral ? neutral() : chain->getVoiceStartValue (voiceIndex);
 
     if (std::abs (lastVoiceValues[voiceIndex] - v) > voiceRampThreshold)
         return false;
@@ -338,14 +388,12 @@ bool ModulatorChain::BufferedChain::calculateSteadyVoiceValues (int voiceIndex, 
     {
         for (auto* e : h.activePolyEnvelopes)
         {
-            auto& intensity = e->getSmoothedIntensity();
             float c = 0.0f;
 
-            if (e->getMode() != Modulation::Mode::Gain || e->isMonophonic() || e->lastStartedVoice == voiceIndex
-                || intensity.isSmoothing() || intensity.getTargetValue() != e->getIntensity() || ! e->getSteadyBlockValue (voiceIndex, c))
+            if (e->lastStartedVoice == voiceIndex || ! e->getSteadyBlockValue (voiceIndex, c))
                 return false;
 
-            const float I = intensity.getCurrentValue();
+            const float I = e->getSmoothedIntensity().getCurrentValue();
             x *= I * c + (1.0f - I);
         }
     }
@@ -456,16 +504,6 @@ const float* ModulatorChain::BufferedChain::getControlRateVoiceValues (int start
 {
     readPointerRequested = true;
     return currentValues != nullptr ? currentValues + startSample / 8 : nullptr;
-}
-
-const float* ModulatorChain::BufferedChain::getVoiceValues (int startSample) const noexcept
-{
-    return currentValues != nullptr ? currentValues + startSample : nullptr;
-}
-
-float* ModulatorChain::BufferedChain::getWritableVoiceValues (int startSample) noexcept
-{
-    return currentValues != nullptr ? currentValues + startSample : nullptr;
 }
 
 const float* ModulatorChain::BufferedChain::getMonophonicValues (int startSample) const noexcept

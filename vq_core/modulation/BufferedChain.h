@@ -49,6 +49,9 @@ public:
 
     void calculateMonophonicValues (int startSample, int numSamples) noexcept;
     void calculateVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept;
+    /** As calculateVoiceValues, for a voice of the pass prepareVoicePass began: the chain's and
+        its envelopes' switches are taken from there instead of being read for every voice. */
+    void calculatePassVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept;
 
     /** How the voices of a segment need this chain, found once per segment (the chain's switches
         do not change within one): not at all (its values are only taken at voice start), as one
@@ -84,8 +87,8 @@ public:
 
     // Read accessors; indexes are samples.
     const float* getControlRateVoiceValues (int startSample) noexcept;
-    const float* getVoiceValues (int startSample) const noexcept;
-    float* getWritableVoiceValues (int startSample) noexcept;
+    const float* getVoiceValues (int startSample) const noexcept { return currentValues != nullptr ? currentValues + startSample : nullptr; }
+    float* getWritableVoiceValues (int startSample) noexcept { return currentValues != nullptr ? currentValues + startSample : nullptr; }
     const float* getMonophonicValues (int startSample) const noexcept;
     float getConstantValue() const noexcept { return constantValue; }
     float getValueAt (int startSample) const noexcept;
@@ -116,9 +119,18 @@ public:
 private:
     float neutral() const noexcept { return Modulation::getNeutralValue (mode); }
 
+    /** Whether the steady path may serve a voice: as far as the chain's own switches say, and as
+        far as its envelopes' modes and intensities say. */
+    bool mayBeSteady() const noexcept;
+    bool envelopesMayBeSteady() const noexcept;
+
     /** The voice values of a block that is one value throughout, without rendering the
-        envelopes; false (nothing changed) when the block needs the full path. */
-    bool calculateSteadyVoiceValues (int voiceIndex, int s, int n, bool mergeMono) noexcept;
+        envelopes; false (nothing changed) when the block needs the full path. startsNeutral:
+        the chain has no voice-start modulators. */
+    bool calculateSteadyVoiceValues (int voiceIndex, int s, int n, bool startsNeutral) noexcept;
+
+    /** The full path of calculateVoiceValues: start values ramped, envelopes rendered and applied. */
+    void renderVoiceValues (int voiceIndex, int startSample, int numSamples) noexcept;
 
     /** Shared by both expansions; returns false when the block was constant. */
     static bool expand (float* values, int startSample, int numSamples, float& lastRampValue) noexcept;
@@ -152,6 +164,9 @@ private:
 
     VoicePass voicePass = VoicePass::full;
     int displayedVoice = -1; // the chain's last started voice, for a neutral pass
+    bool passChainMayBeSteady = false; // mayBeSteady, for the pass
+    bool passMayBeSteady = false;      // and envelopesMayBeSteady, until a voice renders them
+    bool passStartsNeutral = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferedChain)
 };

@@ -52,8 +52,6 @@ ModulatorChain::~ModulatorChain()
 
 const Chain::Handler* ModulatorChain::getHandler() const { return handler.get(); }
 Chain::Handler* ModulatorChain::getHandler() { return handler.get(); }
-ModulatorChain::ModulatorChainHandler& ModulatorChain::getModulatorHandler() noexcept { return *handler; }
-const ModulatorChain::ModulatorChainHandler& ModulatorChain::getModulatorHandler() const noexcept { return *handler; }
 
 void ModulatorChain::setFactoryType (FactoryType* newFactoryType)
 {

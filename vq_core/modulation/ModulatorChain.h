@@ -168,4 +168,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulatorChainHandler)
 };
 
+// Inline: the voices ask for it in every block.
+inline ModulatorChain::ModulatorChainHandler& ModulatorChain::getModulatorHandler() noexcept { return *handler; }
+inline const ModulatorChain::ModulatorChainHandler& ModulatorChain::getModulatorHandler() const noexcept { return *handler; }
+
 } // namespace ovra

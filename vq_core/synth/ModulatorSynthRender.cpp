@@ -393,7 +393,7 @@ void ModulatorSynth::calculateVoiceModulation (ModulatorSynthVoice* v, int start
             continue;
         }
 
-        c->calculateVoiceValues (index, startSample, numSamples);
+        c->calculatePassVoiceValues (index, startSample, numSamples);
 
         if (c->shouldExpandToAudioRate())
             c->expandVoiceValuesToAudioRate (index, startSample, numSamples);

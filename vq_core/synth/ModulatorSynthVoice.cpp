@@ -178,16 +178,6 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioBuffer<float>& output, int
     finishBlock (output, startSample, numSamples);
 }
 
-bool ModulatorSynthVoice::getSteadyVolume (float& volume) const noexcept
-{
-    // A fade to silence starts the kill fade in the block that reaches it.
-    if (volumeFadeRamp.isSmoothing() || killThisVoice || volumeFadeValue == 0.0f)
-        return false;
-
-    volume = volumeFadeValue;
-    return true;
-}
-
 void ModulatorSynthVoice::finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     const int numChannels = voiceBuffer.getNumChannels();

@@ -157,7 +157,15 @@ protected:
 
     /** Whether this block's volume is one factor for every sample (no fade under way, no kill
         fade, not silent), and that factor: a voice may then apply it as it sums its block. */
-    bool getSteadyVolume (float& volume) const noexcept;
+    bool getSteadyVolume (float& volume) const noexcept
+    {
+        // A fade to silence starts the kill fade in the block that reaches it.
+        if (volumeFadeRamp.isSmoothing() || killThisVoice || volumeFadeValue == 0.0f)
+            return false;
+
+        volume = volumeFadeValue;
+        return true;
+    }
 
     /** For subclasses after calculateBlock: multiplies channels 0 and 1 over the range by the
         owner's gain-chain values (one per sample, or the segment's constant). */

@@ -292,7 +292,8 @@ public:
 
 // A block the envelopes call steady must come out as the rendered block does, to the bit: the
 // same chain with envelopes that never answer is the reference. Voices hold, change level, move,
-// restart with a new start value, take a new intensity (ramped) and a NaN.
+// restart with a new start value, take a new intensity (ramped) and a NaN. Asked voice by voice
+// and within a voice pass (the chain's switches read once for all voices), the same.
 TEST (BufferedChainTest, SteadyEnvelopeBlocksGiveTheBitsOfRenderedOnes)
 {
     for (const bool expand : { true, false })
@@ -316,18 +317,18 @@ TEST (BufferedChainTest, SteadyEnvelopeBlocksGiveTheBitsOfRenderedOnes)
             LevelEnvelope *a = nullptr, *b = nullptr;
         };
 
-        Side reference (false), steady (true);
-        reference.f.chain.setExpandToAudioRate (expand);
-        steady.f.chain.setExpandToAudioRate (expand);
+        Side reference (false), steady (true), pass (true);
+        for (auto* side : { &reference, &steady, &pass })
+            side->f.chain.setExpandToAudioRate (expand);
         constexpr int numVoices = 4;
 
-        for (auto* side : { &reference, &steady })
+        for (auto* side : { &reference, &steady, &pass })
             for (int v = 0; v < numVoices; ++v)
                 side->f.start (v);
 
         for (int block = 0; block < 48; ++block)
         {
-            for (auto* side : { &reference, &steady })
+            for (auto* side : { &reference, &steady, &pass })
             {
                 auto& s = *side;
                 switch (block)
@@ -345,17 +346,22 @@ TEST (BufferedChainTest, SteadyEnvelopeBlocksGiveTheBitsOfRenderedOnes)
                 s.f.chain.calculateMonophonicValues (0, 64);
             }
 
+            pass.f.chain.prepareVoicePass();
+
             for (int v = 0; v < numVoices; ++v)
             {
-                float r[64], t[64];
-                bool hasValues[2] {};
-                float constants[2] {};
+                float r[64], t[64], u[64];
+                bool hasValues[3] {};
+                float constants[3] {};
                 int side = 0;
 
-                for (auto* out : { r, t })
+                for (auto* out : { r, t, u })
                 {
-                    auto& c = (side == 0 ? reference : steady).f.chain;
-                    c.calculateVoiceValues (v, 0, 64);
+                    auto& c = (side == 0 ? reference : side == 1 ? steady : pass).f.chain;
+                    if (side == 2)
+                        c.calculatePassVoiceValues (v, 0, 64);
+                    else
+                        c.calculateVoiceValues (v, 0, 64);
                     if (c.shouldExpandToAudioRate())
                         c.expandVoiceValuesToAudioRate (v, 0, 64);
 
@@ -368,18 +374,25 @@ TEST (BufferedChainTest, SteadyEnvelopeBlocksGiveTheBitsOfRenderedOnes)
                     ++side;
                 }
 
-                ASSERT_EQ (hasValues[0], hasValues[1]) << "block " << block << " voice " << v;
-                EXPECT_EQ (std::memcmp (constants, constants + 1, sizeof (float)), 0) << "block " << block << " voice " << v;
-                EXPECT_EQ (std::memcmp (r, t, sizeof (r)), 0) << "block " << block << " voice " << v;
+                for (int k : { 1, 2 })
+                {
+                    ASSERT_EQ (hasValues[0], hasValues[k]) << "block " << block << " voice " << v << " side " << k;
+                    EXPECT_EQ (std::memcmp (constants, constants + k, sizeof (float)), 0) << "block " << block << " voice " << v << " side " << k;
+                    EXPECT_EQ (std::memcmp (r, k == 1 ? t : u, sizeof (r)), 0) << "block " << block << " voice " << v << " side " << k;
+                }
             }
 
-            EXPECT_EQ (reference.f.chain.getChain()->getDisplayValue(), steady.f.chain.getChain()->getDisplayValue()) << "block " << block;
+            for (auto* side : { &steady, &pass })
+                EXPECT_EQ (reference.f.chain.getChain()->getDisplayValue(), side->f.chain.getChain()->getDisplayValue()) << "block " << block;
         }
 
         // Most blocks were taken without rendering the envelopes (the intensity ramp of block 16
         // runs for 50 ms, 35 blocks, on the full path).
-        EXPECT_LT (steady.a->numComputed, reference.a->numComputed * 3 / 4);
-        EXPECT_LT (steady.b->numComputed, reference.b->numComputed / 2);
+        for (auto* side : { &steady, &pass })
+        {
+            EXPECT_LT (side->a->numComputed, reference.a->numComputed * 3 / 4);
+            EXPECT_LT (side->b->numComputed, reference.b->numComputed / 2);
+        }
     }
 }
 } // namespace bufferedChainTest
