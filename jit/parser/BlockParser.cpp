@@ -927,6 +927,10 @@ BlockParser::ExprPtr BlockParser::parseSubscript (ExprPtr e)
 
 BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
 {
+    // Most references are no call: spare them the copy of the symbol.
+    if (! is (JitTokens::openParen) && ! is (JitTokens::lessThan))
+        return e;
+
     auto& handler = getNamespaceHandler();
     auto callSymbol = currentSymbol;
     juce::Array<TemplateParameter> templateParameters;
