@@ -138,8 +138,23 @@ juce::Array<TemplateParameter> BlockParser::parseTemplateParameters()
 
 void BlockParser::checkNewDefinition (const QualifiedId& id)
 {
-    if (! definedIds.insert (id).second)
+    if (! definedIds.insert (id))
         location.throwError ("Duplicate definition of " + id.getIdentifier().toString());
+}
+
+bool BlockParser::DefinedIds::insert (const QualifiedId& id)
+{
+    for (int i = 0; i < numUsed; ++i)
+        if (listed[i] == id)
+            return false;
+
+    if (numUsed < numListed)
+    {
+        listed[numUsed++] = id;
+        return true;
+    }
+
+    return hashed.insert (id).second;
 }
 
 BlockParser::FunctionSignature::Argument BlockParser::FunctionSignature::Argument::of (const TypeDesc& t)

@@ -140,10 +140,26 @@ public:
         size_t operator() (const FunctionSignature& s) const noexcept;
     };
 
+    /** A set of ids: the first few in a list of its own, the rest hashed. Most bodies define
+        a handful of names, for which the hash set's node and bucket allocations cost more than
+        the comparisons; a long body (thousands of locals) still asks the hash. */
+    class DefinedIds
+    {
+    public:
+        /** Adds the id; false when it was there already. */
+        bool insert (const QualifiedId& id);
+
+    private:
+        static constexpr int numListed = 8;
+        QualifiedId listed[numListed];
+        int numUsed = 0;
+        std::unordered_set<QualifiedId, IdHash> hashed;
+    };
+
     /** The ids this parser defined (parameters included) and the signatures of its
         functions. Hashed: every definition of a long body asks them, and an ordered set of
         texts compared texts scattered over the heap at every level. */
-    std::unordered_set<QualifiedId, IdHash> definedIds;
+    DefinedIds definedIds;
     std::unordered_set<FunctionSignature, FunctionSignatureHash> definedSignatures;
 
     /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
