@@ -295,6 +295,46 @@ juce::String getFloatingLiteralText (double textValue, bool isFloat)
     return text;
 }
 
+// What the step over a block does with a byte: steps over it (whitespace, and an operator byte
+// other than '/' and '.'), counts a brace, steps over the word an ASCII letter starts, or
+// decides at the byte itself (digits, quotes, '/', '.', bytes beyond ASCII, the end, strays).
+enum class BlockByte : unsigned char
+{
+    step,
+    open,
+    close,
+    word,
+    other
+};
+
+struct BlockByteTable
+{
+    BlockByteTable()
+    {
+        for (auto& k : kinds)
+            k = BlockByte::other;
+
+        for (auto c : " \t\n\v\f\r;,()[]?:=!+-*%^&|<>")
+            if (c != 0)
+                kinds[static_cast<unsigned char> (c)] = BlockByte::step;
+
+        for (int c = 'a'; c <= 'z'; ++c)
+            kinds[c] = kinds[c - 'a' + 'A'] = BlockByte::word;
+
+        kinds[static_cast<unsigned char> ('_')] = BlockByte::word;
+        kinds[static_cast<unsigned char> ('{')] = BlockByte::open;
+        kinds[static_cast<unsigned char> ('}')] = BlockByte::close;
+    }
+
+    BlockByte kinds[256];
+};
+
+const BlockByteTable& getBlockByteTable()
+{
+    static const BlockByteTable table;
+    return table;
+}
+
 const juce::Identifier& getCachedName (const char* start, size_t length)
 {
     static thread_local std::unique_ptr<NameCache> cache;
@@ -531,23 +571,24 @@ void TokenIterator::skipBlock()
     };
 
     ValuesOff valuesOff (*this);
+    const auto& kinds = getBlockByteTable().kinds;
 
     for (int depth = 1; depth > 0;)
     {
         auto* s = p.getAddress();
 
-        switch (*s)
+        while (kinds[static_cast<unsigned char> (*s)] == BlockByte::step)
+            ++s;
+
+        p = CharPtr (s);
+
+        switch (kinds[static_cast<unsigned char> (*s)])
         {
-            case '{': ++depth; p = CharPtr (s + 1); continue;
-            case '}': --depth; p = CharPtr (s + 1); continue;
-            case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-            case ';': case ',': case '(': case ')': case '[': case ']': case '?': case ':': case '=':
-            case '!': case '+': case '-': case '*': case '%': case '^': case '&': case '|': case '<':
-            case '>':
-                p = CharPtr (s + 1);
-                continue;
-            default:
-                break;
+            case BlockByte::open: ++depth; p = CharPtr (s + 1); continue;
+            case BlockByte::close: --depth; p = CharPtr (s + 1); continue;
+            case BlockByte::word: p = findWordEndOfLexer (p); continue;
+            case BlockByte::step:
+            case BlockByte::other: break;
         }
 
         if (isWordStartOfLexer (p))
