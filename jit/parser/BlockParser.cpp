@@ -78,8 +78,9 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
     SymbolParser sp (*this, handler);
     sp.parseExistingId();
 
-    // The symbol the name resolved to holds the type and the kind: no second look-up.
-    TypeDesc type;
+    // The symbol the name resolved to holds the type and the kind: no second look-up. The type
+    // goes straight into the current symbol, which every reference copies anyway.
+    auto& type = currentSymbol.typeInfo;
     currentSymbolKind = NamespaceHandler::numSymbolTypes;
 
     if (const auto* found = sp.resolvedSymbol)
@@ -89,6 +90,8 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
         if (currentSymbolKind == NamespaceHandler::Variable || currentSymbolKind == NamespaceHandler::Constant
             || currentSymbolKind == NamespaceHandler::Function)
             type = found->type;
+        else
+            type = TypeDesc();
     }
     else
     {
@@ -98,7 +101,6 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
     currentSymbol.id = std::move (sp.parsedId);
     currentSymbol.resolved = type.type != Types::Dynamic;
     currentSymbol.constExprValue = TypedValue();
-    currentSymbol.typeInfo = type;
     return currentSymbol;
 }
 
