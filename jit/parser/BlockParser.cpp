@@ -35,6 +35,7 @@ NamespaceHandler& BlockParser::getNamespaceHandler() const
 bool BlockParser::matchIfType()
 {
     auto& handler = getNamespaceHandler();
+    trialName.symbol = nullptr;
 
     // Only these tokens can start a type; for any other the trial parse fails at once, so it is
     // not worth the copy of the lexer state.
@@ -56,10 +57,18 @@ bool BlockParser::matchIfType()
             return false;
     }
 
+    const auto start = location.location;
+    const bool startsWithName = currentTokenType == JitTokens::identifier;
+
     TypeParser tp (*this, handler);
 
     if (! tp.parseType())
+    {
+        if (startsWithName && tp.getResolvedSymbol() != nullptr)
+            trialName = { start, std::move (tp.parsedId), tp.getResolvedSymbol() };
+
         return false;
+    }
 
     currentType = tp.currentType;
     return true;
@@ -76,14 +85,29 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
 {
     auto& handler = getNamespaceHandler();
     SymbolParser sp (*this, handler);
-    sp.parseExistingId();
+    const NamespaceHandler::Symbol* found = nullptr;
+
+    if (trialName.symbol != nullptr && trialName.start == location.location && is (JitTokens::identifier))
+    {
+        // As the trial read it: a single name, so no "::" follows.
+        parseIdentifier();
+        sp.parsedId = std::move (trialName.id);
+        found = trialName.symbol;
+    }
+    else
+    {
+        sp.parseExistingId();
+        found = sp.resolvedSymbol;
+    }
+
+    trialName.symbol = nullptr;
 
     // The symbol the name resolved to holds the type and the kind: no second look-up. The type
     // goes straight into the current symbol, which every reference copies anyway.
     auto& type = currentSymbol.typeInfo;
     currentSymbolKind = NamespaceHandler::numSymbolTypes;
 
-    if (const auto* found = sp.resolvedSymbol)
+    if (found != nullptr)
     {
         currentSymbolKind = found->symbolType;
 

@@ -197,6 +197,19 @@ private:
     // numSymbolTypes until it is known.
     NamespaceHandler::SymbolType currentSymbolKind = NamespaceHandler::numSymbolTypes;
 
+    // A name at the start of a failed type trial, with the symbol it resolved to. Where no type
+    // stands, the parse goes on with an expression that reads the same name at the same place
+    // next, before any definition can change what it resolves to: that read takes it instead of
+    // resolving the name again. Only the next name read may take it.
+    struct TrialName
+    {
+        CharPtr start { nullptr };
+        QualifiedId id;
+        const NamespaceHandler::Symbol* symbol = nullptr;
+    };
+
+    TrialName trialName;
+
 protected:
     /** Counts one level of recursion for its lifetime. */
     struct DepthGuard
