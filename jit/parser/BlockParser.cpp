@@ -35,6 +35,7 @@ NamespaceHandler& BlockParser::getNamespaceHandler() const
 bool BlockParser::matchIfType()
 {
     auto& handler = getNamespaceHandler();
+    trialName.symbol = nullptr;
 
     // Only these tokens can start a type; for any other the trial parse fails at once, so it is
     // not worth the copy of the lexer state.
@@ -56,10 +57,18 @@ bool BlockParser::matchIfType()
             return false;
     }
 
+    const auto start = location.location;
+    const bool startsWithName = currentTokenType == JitTokens::identifier;
+
     TypeParser tp (*this, handler);
 
     if (! tp.parseType())
+    {
+        if (startsWithName && tp.getResolvedSymbol() != nullptr)
+            trialName = { start, std::move (tp.parsedId), tp.getResolvedSymbol() };
+
         return false;
+    }
 
     currentType = tp.currentType;
     return true;
@@ -76,19 +85,37 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
 {
     auto& handler = getNamespaceHandler();
     SymbolParser sp (*this, handler);
-    sp.parseExistingId();
+    const NamespaceHandler::Symbol* found = nullptr;
 
-    // The symbol the name resolved to holds the type and the kind: no second look-up.
-    TypeDesc type;
+    if (trialName.symbol != nullptr && trialName.start == location.location && is (JitTokens::identifier))
+    {
+        // As the trial read it: a single name, so no "::" follows.
+        parseIdentifier();
+        sp.parsedId = std::move (trialName.id);
+        found = trialName.symbol;
+    }
+    else
+    {
+        sp.parseExistingId();
+        found = sp.resolvedSymbol;
+    }
+
+    trialName.symbol = nullptr;
+
+    // The symbol the name resolved to holds the type and the kind: no second look-up. The type
+    // goes straight into the current symbol, which every reference copies anyway.
+    auto& type = currentSymbol.typeInfo;
     currentSymbolKind = NamespaceHandler::numSymbolTypes;
 
-    if (const auto* found = sp.resolvedSymbol)
+    if (found != nullptr)
     {
         currentSymbolKind = found->symbolType;
 
         if (currentSymbolKind == NamespaceHandler::Variable || currentSymbolKind == NamespaceHandler::Constant
             || currentSymbolKind == NamespaceHandler::Function)
             type = found->type;
+        else
+            type = TypeDesc();
     }
     else
     {
@@ -98,7 +125,6 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
     currentSymbol.id = std::move (sp.parsedId);
     currentSymbol.resolved = type.type != Types::Dynamic;
     currentSymbol.constExprValue = TypedValue();
-    currentSymbol.typeInfo = type;
     return currentSymbol;
 }
 
@@ -138,8 +164,23 @@ juce::Array<TemplateParameter> BlockParser::parseTemplateParameters()
 
 void BlockParser::checkNewDefinition (const QualifiedId& id)
 {
-    if (! definedIds.insert (id).second)
+    if (! definedIds.insert (id))
         location.throwError ("Duplicate definition of " + id.getIdentifier().toString());
+}
+
+bool BlockParser::DefinedIds::insert (const QualifiedId& id)
+{
+    for (int i = 0; i < numUsed; ++i)
+        if (listed[i] == id)
+            return false;
+
+    if (numUsed < numListed)
+    {
+        listed[numUsed++] = id;
+        return true;
+    }
+
+    return hashed.insert (id).second;
 }
 
 BlockParser::FunctionSignature::Argument BlockParser::FunctionSignature::Argument::of (const TypeDesc& t)
@@ -927,6 +968,10 @@ BlockParser::ExprPtr BlockParser::parseSubscript (ExprPtr e)
 
 BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
 {
+    // Most references are no call: spare them the copy of the symbol.
+    if (! is (JitTokens::openParen) && ! is (JitTokens::lessThan))
+        return e;
+
     auto& handler = getNamespaceHandler();
     auto callSymbol = currentSymbol;
     juce::Array<TemplateParameter> templateParameters;

@@ -140,10 +140,26 @@ public:
         size_t operator() (const FunctionSignature& s) const noexcept;
     };
 
+    /** A set of ids: the first few in a list of its own, the rest hashed. Most bodies define
+        a handful of names, for which the hash set's node and bucket allocations cost more than
+        the comparisons; a long body (thousands of locals) still asks the hash. */
+    class DefinedIds
+    {
+    public:
+        /** Adds the id; false when it was there already. */
+        bool insert (const QualifiedId& id);
+
+    private:
+        static constexpr int numListed = 8;
+        QualifiedId listed[numListed];
+        int numUsed = 0;
+        std::unordered_set<QualifiedId, IdHash> hashed;
+    };
+
     /** The ids this parser defined (parameters included) and the signatures of its
         functions. Hashed: every definition of a long body asks them, and an ordered set of
         texts compared texts scattered over the heap at every level. */
-    std::unordered_set<QualifiedId, IdHash> definedIds;
+    DefinedIds definedIds;
     std::unordered_set<FunctionSignature, FunctionSignatureHash> definedSignatures;
 
     /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
@@ -180,6 +196,19 @@ public:
 private:
     // numSymbolTypes until it is known.
     NamespaceHandler::SymbolType currentSymbolKind = NamespaceHandler::numSymbolTypes;
+
+    // A name at the start of a failed type trial, with the symbol it resolved to. Where no type
+    // stands, the parse goes on with an expression that reads the same name at the same place
+    // next, before any definition can change what it resolves to: that read takes it instead of
+    // resolving the name again. Only the next name read may take it.
+    struct TrialName
+    {
+        CharPtr start { nullptr };
+        QualifiedId id;
+        const NamespaceHandler::Symbol* symbol = nullptr;
+    };
+
+    TrialName trialName;
 
 protected:
     /** Counts one level of recursion for its lifetime. */

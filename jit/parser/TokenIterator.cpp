@@ -1,5 +1,6 @@
 #include "jit/parser/TokenIterator.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -198,10 +199,10 @@ struct NameCache
     }
 };
 
-// The values and texts of floating literals read before: a literal is read several times
-// (its function is measured before it is parsed, and a look-ahead reads it once more), and its
-// conversions and texts cost more than the rest of its token. A float literal keeps its own
-// value and text beside the double's, so that it is neither converted nor appended to again.
+// The values of floating literals read before: a literal is read several times (a look-ahead
+// reads it once more, and so does each compile of the same text), and the correctly rounded
+// conversion costs more than the rest of its token. A float literal keeps its own value beside
+// the double's, so that it is not converted again.
 struct FloatingLiteralCache
 {
     static constexpr size_t maxLength = 31;
@@ -209,73 +210,129 @@ struct FloatingLiteralCache
 
     struct Entry
     {
-        char text[maxLength + 1] = {};
-        double value = 0.0;
-        double floatValue = 0.0;
-        juce::String valueText, floatText;
+        char text[maxLength + 1];
+        size_t length;
+        double value, floatValue;
+        bool hasFloatValue;
     };
 
-    Entry entries[numEntries];
+    Entry entries[numEntries] = {};
 };
 
 // The C library's conversion is correctly rounded and takes any number of digits (JUCE's own
-// reader overflows an int on long mantissas); the text is plain ASCII digits here. The text of
-// the value always holds a '.'. A float literal is rounded once, from its text: through the
-// double it would round twice, and a text just above a tie between two floats would land on
-// the lower one. Its text is the double's with an "f".
-void readFloatingLiteralValue (const char* start, size_t length, bool isFloat, double& value, juce::String& valueText)
+// reader overflows an int on long mantissas); the text is plain ASCII digits here. A float
+// literal is rounded once, from its text: through the double it would round twice, and a text
+// just above a tie between two floats would land on the lower one.
+double convertFloatingLiteral (const char* start, size_t length, bool isFloat)
 {
     const std::string literalText (start, length);
-    value = std::strtod (literalText.c_str(), nullptr);
-    valueText = juce::String (value);
-
-    if (! valueText.containsChar ('.'))
-        valueText << ".";
 
     if (isFloat)
-    {
-        value = static_cast<double> (std::strtof (literalText.c_str(), nullptr));
-        valueText << "f";
-    }
+        return static_cast<double> (std::strtof (literalText.c_str(), nullptr));
+
+    return std::strtod (literalText.c_str(), nullptr);
 }
 
-void getCachedFloatingLiteral (const char* start, size_t length, bool isFloat, double& value, juce::String& valueText)
+// The value of the literal text (without its "f") as a double and, for a float, as a float.
+void getCachedFloatingLiteral (const char* start, size_t length, bool isFloat, double& value, double& textValue)
 {
     if (length > FloatingLiteralCache::maxLength)
     {
-        readFloatingLiteralValue (start, length, isFloat, value, valueText);
+        textValue = convertFloatingLiteral (start, length, false);
+        value = isFloat ? convertFloatingLiteral (start, length, true) : textValue;
         return;
     }
 
-    static thread_local FloatingLiteralCache cache;
+    static thread_local std::unique_ptr<FloatingLiteralCache> cache;
+
+    if (cache == nullptr)
+        cache = std::make_unique<FloatingLiteralCache>();
 
     size_t h = 14695981039346656037ull;
 
     for (size_t i = 0; i < length; ++i)
         h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
 
-    auto& e = cache.entries[(h ^ (h >> 29)) & (FloatingLiteralCache::numEntries - 1)];
+    auto& e = cache->entries[(h ^ (h >> 29)) & (FloatingLiteralCache::numEntries - 1)];
 
-    if (std::strncmp (e.text, start, length) != 0 || e.text[length] != 0 || e.valueText.isEmpty())
+    if (e.length != length || std::memcmp (e.text, start, length) != 0)
     {
-        readFloatingLiteralValue (start, length, false, e.value, e.valueText);
+        e.value = convertFloatingLiteral (start, length, false);
         std::memcpy (e.text, start, length);
-        e.text[length] = 0;
-        e.floatText = {};
+        e.length = length;
+        e.hasFloatValue = false;
     }
+
+    textValue = e.value;
 
     if (! isFloat)
     {
         value = e.value;
-        valueText = e.valueText;
         return;
     }
 
-    if (e.floatText.isEmpty())
-        readFloatingLiteralValue (start, length, true, e.floatValue, e.floatText);
+    if (! e.hasFloatValue)
+    {
+        e.floatValue = convertFloatingLiteral (start, length, true);
+        e.hasFloatValue = true;
+    }
 
     value = e.floatValue;
-    valueText = e.floatText;
+}
+
+// The text of a floating literal's value always holds a '.'; a float's is the double's with an
+// "f".
+juce::String getFloatingLiteralText (double textValue, bool isFloat)
+{
+    auto text = juce::String (textValue);
+
+    if (! text.containsChar ('.'))
+        text << ".";
+
+    if (isFloat)
+        text << "f";
+
+    return text;
+}
+
+// What the step over a block does with a byte: steps over it (whitespace, and an operator byte
+// other than '/' and '.'), counts a brace, steps over the word an ASCII letter starts, or
+// decides at the byte itself (digits, quotes, '/', '.', bytes beyond ASCII, the end, strays).
+enum class BlockByte : unsigned char
+{
+    step,
+    open,
+    close,
+    word,
+    other
+};
+
+struct BlockByteTable
+{
+    BlockByteTable()
+    {
+        for (auto& k : kinds)
+            k = BlockByte::other;
+
+        for (auto c : " \t\n\v\f\r;,()[]?:=!+-*%^&|<>")
+            if (c != 0)
+                kinds[static_cast<unsigned char> (c)] = BlockByte::step;
+
+        for (int c = 'a'; c <= 'z'; ++c)
+            kinds[c] = kinds[c - 'a' + 'A'] = BlockByte::word;
+
+        kinds[static_cast<unsigned char> ('_')] = BlockByte::word;
+        kinds[static_cast<unsigned char> ('{')] = BlockByte::open;
+        kinds[static_cast<unsigned char> ('}')] = BlockByte::close;
+    }
+
+    BlockByte kinds[256];
+};
+
+const BlockByteTable& getBlockByteTable()
+{
+    static const BlockByteTable table;
+    return table;
 }
 
 const juce::Identifier& getCachedName (const char* start, size_t length)
@@ -378,13 +435,9 @@ TokenType TokenIterator::matchNextToken()
         {
             currentIdentifier = getCachedName (p.getAddress(), length);
 
-            // Mostly void and empty already: a name follows a name or an operator far more
-            // often than a literal.
-            if (! currentValue.isVoid())
-                currentValue = juce::var();
-
-            if (currentString.isNotEmpty())
-                currentString = {};
+            // Only a string literal leaves a value behind, and a name rarely follows one.
+            if (holdsStringValue)
+                clearStringValue();
         }
 
         p = end;
@@ -454,12 +507,13 @@ TypedValue TokenIterator::parseLiteral (bool minusAlreadyRead)
     const bool negate = minusAlreadyRead || matchIf (JitTokens::minus);
 
     // No parser gives string literals a meaning; refuse them here rather than read a stale
-    // number text.
-    if (currentTokenType == JitTokens::literal && currentValue.isString())
+    // number.
+    if (currentTokenType == JitTokens::literal && holdsStringValue)
         location.throwError ("Expected a number literal");
 
-    const auto type = Types::Helpers::getTypeFromStringValue (currentString);
-    const auto value = currentValue;
+    const auto type = literalType;
+    const auto integerValue = literalInteger;
+    const auto floatingValue = literalValue;
     const auto literalLocation = location;
     const auto* text = location.location.getAddress();
     const bool isHex = currentTokenType == JitTokens::literal && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -472,7 +526,7 @@ TypedValue TokenIterator::parseLiteral (bool minusAlreadyRead)
         {
             // An int is 32 bits: a decimal or octal literal beyond its range would come out as
             // some other number, so it is refused; a hex literal may give all 32 bits.
-            const auto magnitude = static_cast<juce::uint64> (static_cast<juce::int64> (value));
+            const auto magnitude = static_cast<juce::uint64> (integerValue);
             const juce::uint64 limit = isHex ? 0xffffffffull : (negate ? 0x80000000ull : 0x7fffffffull);
 
             if (magnitude > limit)
@@ -490,12 +544,12 @@ TypedValue TokenIterator::parseLiteral (bool minusAlreadyRead)
         }
         case Types::Float:
         {
-            const auto f = static_cast<float> (static_cast<double> (value));
+            const auto f = static_cast<float> (floatingValue);
             return TypedValue (negate ? -f : f);
         }
         default:
         {
-            const auto d = static_cast<double> (value);
+            const auto d = floatingValue;
             return TypedValue (negate ? -d : d);
         }
     }
@@ -517,23 +571,24 @@ void TokenIterator::skipBlock()
     };
 
     ValuesOff valuesOff (*this);
+    const auto& kinds = getBlockByteTable().kinds;
 
     for (int depth = 1; depth > 0;)
     {
         auto* s = p.getAddress();
 
-        switch (*s)
+        while (kinds[static_cast<unsigned char> (*s)] == BlockByte::step)
+            ++s;
+
+        p = CharPtr (s);
+
+        switch (kinds[static_cast<unsigned char> (*s)])
         {
-            case '{': ++depth; p = CharPtr (s + 1); continue;
-            case '}': --depth; p = CharPtr (s + 1); continue;
-            case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-            case ';': case ',': case '(': case ')': case '[': case ']': case '?': case ':': case '=':
-            case '!': case '+': case '-': case '*': case '%': case '^': case '&': case '|': case '<':
-            case '>':
-                p = CharPtr (s + 1);
-                continue;
-            default:
-                break;
+            case BlockByte::open: ++depth; p = CharPtr (s + 1); continue;
+            case BlockByte::close: --depth; p = CharPtr (s + 1); continue;
+            case BlockByte::word: p = findWordEndOfLexer (p); continue;
+            case BlockByte::step:
+            case BlockByte::other: break;
         }
 
         if (isWordStartOfLexer (p))
@@ -576,12 +631,31 @@ void TokenIterator::setIntegerLiteral (juce::uint64 value, const char* end)
 {
     if (readValues)
     {
-        const auto asInt64 = static_cast<juce::int64> (value);
-        currentValue = asInt64;
-        currentString = juce::String (asInt64);
+        if (holdsStringValue)
+            clearStringValue();
+
+        literalType = Types::Integer;
+        literalInteger = static_cast<juce::int64> (value);
     }
 
     p = CharPtr (end);
+}
+
+void TokenIterator::clearStringValue()
+{
+    currentValue = juce::var();
+    holdsStringValue = false;
+}
+
+juce::String TokenIterator::getLiteralText() const
+{
+    switch (literalType)
+    {
+        case Types::Integer: return juce::String (literalInteger);
+        case Types::Float:
+        case Types::Double: return getFloatingLiteralText (literalTextValue, literalType == Types::Float);
+        default: return {};
+    }
 }
 
 bool TokenIterator::readHexLiteral()
@@ -648,9 +722,17 @@ bool TokenIterator::readFloatingLiteral()
     }
 
     const bool isFloat = *s == 'f';
-    double value;
-    getCachedFloatingLiteral (start, static_cast<size_t> (s - start), isFloat, value, currentString);
-    currentValue = value;
+
+    if (holdsStringValue)
+        clearStringValue();
+
+    getCachedFloatingLiteral (start, static_cast<size_t> (s - start), isFloat, literalValue, literalTextValue);
+
+    // The type goes by the text of the value, which holds an "f" for a float, and also for a
+    // double beyond the range ("inf").
+    literalType = isFloat || (! std::isfinite (literalTextValue) && getFloatingLiteralText (literalTextValue, false).containsChar ('f'))
+                      ? Types::Float
+                      : Types::Double;
     p = CharPtr (isFloat ? s + 1 : s);
     return true;
 }
@@ -697,6 +779,7 @@ void TokenIterator::readStringLiteral()
         location.throwError (result.getErrorMessage());
 
     currentValue = value;
+    holdsStringValue = true;
     p = t;
 }
 

@@ -71,11 +71,14 @@ public:
     CodeLocation location;
     TokenType currentTokenType = JitTokens::eof;
 
-    /** The value of a literal token (void for an identifier, whose name is only pooled: the
-        parsers copy the lexer state all the time, and every text in it is a reference count
-        to take and drop). */
+    /** The value of a string literal (void for every other token). */
     juce::var currentValue;
-    juce::String currentString;
+
+    /** The text the current number literal's value reads as: the integer, or the floating
+        value with a "." (and an "f" for a float). Made when asked for: the parsers go by the
+        value, which the lexer keeps as plain numbers. */
+    juce::String getLiteralText() const;
+
     TypeDesc currentType;
     CharPtr p;
 
@@ -88,12 +91,24 @@ private:
     // Off while a block is only measured: names and numbers are then not made.
     bool readValues = true;
 
+    // The current number literal: Integer (literalInteger), Float or Double (literalValue, the
+    // float's value for a Float; literalTextValue is the double the text of either reads). A
+    // text and a var per literal cost more than the rest of its token.
+    Types::ID literalType = Types::Void;
+    juce::int64 literalInteger = 0;
+    double literalValue = 0.0;
+    double literalTextValue = 0.0;
+
+    // Whether currentValue holds a string literal's value.
+    bool holdsStringValue = false;
+
     bool readHexLiteral();
     bool readFloatingLiteral();
     bool readOctalLiteral();
     void readDecimalLiteral();
     void readStringLiteral();
     void setIntegerLiteral (juce::uint64 value, const char* end);
+    void clearStringValue();
 };
 
 } // namespace ParserHelpers

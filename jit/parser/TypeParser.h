@@ -83,6 +83,9 @@ public:
     /** The type read last (the parent's own current type is left alone). */
     TypeDesc currentType;
 
+    /** The symbol that the name read last (written without "::") resolved to, or null. */
+    const NamespaceHandler::Symbol* getResolvedSymbol() const noexcept { return parsedSymbol; }
+
 private:
     // The type with its flags (an element type inside <...> as well).
     bool readFullType();

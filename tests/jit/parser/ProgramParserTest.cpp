@@ -265,6 +265,26 @@ TEST (ProgramParser, ErrorsWithTheirLines)
 
     for (const auto& [code, error] : cases)
         EXPECT_EQ (Compiled (code).error, error) << code;
+
+    // A body's first names and the rest are kept apart; a second definition is found in either
+    // (the parameter, a name among the first, one beyond them).
+    juce::String locals;
+
+    for (int i = 0; i < 12; ++i)
+        locals << "int b" << i << " = " << i << "; ";
+
+    const std::pair<const char*, const char*> redefinitions[] = {
+        { nullptr, "" },
+        { "a", "Line 4: Duplicate definition of a" },
+        { "b5", "Line 4: Duplicate definition of b5" },
+        { "b11", "Line 4: Duplicate definition of b11" },
+    };
+
+    for (const auto& [name, error] : redefinitions)
+    {
+        const auto code = "void f(int a)\n{\n    " + locals + "\n" + (name != nullptr ? "    int " + juce::String (name) + " = 1;\n" : juce::String()) + "}";
+        EXPECT_EQ (Compiled (code).error, error) << code;
+    }
 }
 
 TEST (ProgramParser, ImplicitReturnsAndBlocks)

@@ -22,8 +22,8 @@ int offsetOf (const juce::String& text, const CodeLocation::CharPtr& p)
     return static_cast<int> (p.getAddress() - text.getCharPointer().getAddress());
 }
 
-// Every token as "text@offset": identifiers by name, number literals as "#" and their current
-// string, string literals as "str:" and their value, keywords and operators by their quoted name,
+// Every token as "text@offset": identifiers by name, number literals as "#" and their value's
+// text, string literals as "str:" and their value, keywords and operators by their quoted name,
 // and the end as eof. An error ends the text with "!message@offset".
 juce::String describeTokens (const juce::String& text)
 {
@@ -41,7 +41,7 @@ juce::String describeTokens (const juce::String& text)
             {
                 case JitTokens::identifier: out.add (it.getCurrentIdentifier().toString() + at); break;
                 case JitTokens::literal:
-                    out.add ((it.currentValue.isString() ? "str:" + it.currentValue.toString() : "#" + it.currentString) + at);
+                    out.add ((it.currentValue.isString() ? "str:" + it.currentValue.toString() : "#" + it.getLiteralText()) + at);
                     break;
                 default: out.add (TokenIterator::getTokenName (it.currentTokenType) + at); break;
             }
