@@ -68,7 +68,6 @@ public:
 
     // The flags beside the index fill its padding (a reference is the most frequent node).
     int parameterIndex = -1;
-    bool isFirstReference = false;
     bool isDefinition = false;
 
     /** Set while its block emits the code: the left operand of the operation a local is
