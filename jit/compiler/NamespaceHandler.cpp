@@ -67,7 +67,7 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
     symbols.add (s);
 }
 
-const std::vector<int>* NamespaceHandler::Namespace::findSymbolsNamed (const juce::Identifier& name) const
+void NamespaceHandler::Namespace::indexSymbolsByName() const
 {
     if (symbols.size() < numIndexedSymbols)
     {
@@ -76,15 +76,15 @@ const std::vector<int>* NamespaceHandler::Namespace::findSymbolsNamed (const juc
     }
 
     for (; numIndexedSymbols < symbols.size(); ++numIndexedSymbols)
-        symbolsByName[symbols.getReference (numIndexedSymbols).id.getIdentifier().getCharPointer().getAddress()].push_back (numIndexedSymbols);
-
-    const auto it = symbolsByName.find (name.getCharPointer().getAddress());
-    return it != symbolsByName.end() ? &it->second : nullptr;
+        symbolsByName.add (nameKeyOf (symbols.getReference (numIndexedSymbols).id.getIdentifier()), nullptr, numIndexedSymbols);
 }
 
 void NamespaceHandler::Namespace::resetSymbolIndex()
 {
-    symbolsByName.clear();
+    // A namespace whose list was never indexed gets no block for it here.
+    if (numIndexedSymbols > 0)
+        symbolsByName.clear();
+
     numIndexedSymbols = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jit/types/AddressPairTable.h"
 #include "jit/types/TypeDesc.h"
 #include "jit/types/VariadicSubType.h"
 
@@ -85,12 +86,16 @@ public:
                 return nullptr;
             }
 
-            if (const auto* named = findSymbolsNamed (name))
-                for (const auto i : *named)
-                    if (const auto& s = symbols.getReference (i); test (s))
-                        return &s;
+            // The index keeps no order among equal names: the lowest passing index is the first.
+            int first = -1;
 
-            return nullptr;
+            indexSymbolsByName();
+            symbolsByName.forEach (nameKeyOf (name), nullptr, [&] (int i) {
+                if ((first < 0 || i < first) && test (symbols.getReference (i)))
+                    first = i;
+            });
+
+            return first >= 0 ? &symbols.getReference (first) : nullptr;
         }
 
         /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
@@ -105,16 +110,24 @@ public:
     private:
         static constexpr int maxSymbolsWalked = 8;
 
-        // The indices of the symbols whose final identifier is the name, in list order (null
-        // when there is none).
-        const std::vector<int>* findSymbolsNamed (const juce::Identifier& name) const;
+        // Brings the index up to the end of the list.
+        void indexSymbolsByName() const;
+
+        // The identifier's pooled text, which equal names share (never null: a table key).
+        const void* nameKeyOf (const juce::Identifier& name) const noexcept
+        {
+            const void* text = name.getCharPointer().getAddress();
+            return text != nullptr ? text : this;
+        }
 
         // A child id made once, whose namespace list the later children share: every name
         // defined here is one.
         mutable QualifiedId childPrefix;
 
-        // Filled up to numIndexedSymbols of the list; keyed by the identifier's pooled text.
-        mutable std::unordered_map<const void*, std::vector<int>> symbolsByName;
+        // The list index of every symbol up to numIndexedSymbols, by its final identifier:
+        // one block, where a map of lists cost a node and a list block for every local of a
+        // long function, all of it held beside the tree until the compile ends.
+        mutable AddressPairTable<int> symbolsByName;
         mutable int numIndexedSymbols = 0;
 
     public:
