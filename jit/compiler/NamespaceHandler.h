@@ -39,7 +39,10 @@ public:
         QualifiedId id;
         TypeDesc type;
         SymbolType symbolType = Unknown;
-        TypedValue constantValue;
+
+        /** Where the namespace keeps the value of a constant, once one is set (-1 before).
+            Only constants have one, so every local does not carry room for a value. */
+        int constantIndex = -1;
     };
 
     struct Namespace : public juce::ReferenceCountedObject
@@ -50,7 +53,7 @@ public:
         explicit Namespace (const QualifiedId& namespaceId) : id (namespaceId) {}
         ~Namespace() override { masterReference.clear(); }
 
-        /** Appends a symbol with a zero constant value unless the id is already here. */
+        /** Appends a symbol (a constant without a value so far) unless the id is already here. */
         void addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind);
 
         /** True when the id's parent is this namespace and a symbol has exactly that id. */
@@ -101,8 +104,18 @@ public:
         /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
         void resetSymbolIndex();
 
+        /** The constant's value; a zero value before one is set. */
+        TypedValue getConstantValue (const Symbol& s) const { return s.constantIndex >= 0 ? constantValues[s.constantIndex] : TypedValue(); }
+
+        /** Stores the value of a constant of this namespace's list. */
+        void setConstantValue (Symbol& s, const TypedValue& value);
+
+        /** Drops the values no symbol of the list refers to any more (after it lost symbols). */
+        void dropUnusedConstantValues();
+
         QualifiedId id;
         juce::Array<Symbol> symbols;
+        juce::Array<TypedValue> constantValues;
         juce::ReferenceCountedArray<Namespace> usedNamespaces;
         juce::ReferenceCountedArray<Namespace> childNamespaces;
         WeakPtr parent;
