@@ -58,13 +58,13 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     locals.clear();
     localsByName.clear (localsByName.size());
 
-    // A full list grows to what the rest of the block can add at most, one entry per
-    // statement: doubling left a long block's lists up to twice the size they need, held for
-    // the rest of the compile, and a block that adds nothing gets nothing.
+    // A full list doubles, but never past what the rest of the block can add, one entry per
+    // statement: plain doubling left a long block's lists up to twice the size they need, held
+    // for the rest of the compile, and a block that adds nothing gets nothing.
     const auto numStatements = static_cast<size_t> (block.getNumChildStatements());
     const auto makeRoomFor = [] (auto& list, size_t mostToAdd) {
         if (list.size() == list.capacity())
-            list.reserve (list.size() + std::max<size_t> (mostToAdd, 1));
+            list.reserve (list.size() + std::max<size_t> (1, std::min (mostToAdd, std::max<size_t> (16, list.capacity()))));
     };
     bool definesReference = false;
 
