@@ -67,7 +67,7 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
     symbols.add (s);
 }
 
-const std::vector<int>* NamespaceHandler::Namespace::findSymbolsNamed (const juce::Identifier& name) const
+void NamespaceHandler::Namespace::indexSymbolsByName() const
 {
     if (symbols.size() < numIndexedSymbols)
     {
@@ -76,16 +76,64 @@ const std::vector<int>* NamespaceHandler::Namespace::findSymbolsNamed (const juc
     }
 
     for (; numIndexedSymbols < symbols.size(); ++numIndexedSymbols)
-        symbolsByName[symbols.getReference (numIndexedSymbols).id.getIdentifier().getCharPointer().getAddress()].push_back (numIndexedSymbols);
-
-    const auto it = symbolsByName.find (name.getCharPointer().getAddress());
-    return it != symbolsByName.end() ? &it->second : nullptr;
+        symbolsByName.add (nameKeyOf (symbols.getReference (numIndexedSymbols).id.getIdentifier()), nullptr, numIndexedSymbols);
 }
 
 void NamespaceHandler::Namespace::resetSymbolIndex()
 {
-    symbolsByName.clear();
+    // A namespace whose list was never indexed gets no block for it here.
+    if (numIndexedSymbols > 0)
+        symbolsByName.clear();
+
     numIndexedSymbols = 0;
+}
+
+void NamespaceHandler::Namespace::setConstantValue (Symbol& s, const TypedValue& value)
+{
+    if (s.constantIndex < 0)
+    {
+        s.constantIndex = constantValues.size();
+        constantValues.add (value);
+    }
+    else
+    {
+        constantValues.set (s.constantIndex, value);
+    }
+}
+
+void NamespaceHandler::Namespace::dropUnusedConstantValues()
+{
+    int numUsed = 0;
+
+    for (const auto& s : symbols)
+        numUsed += s.constantIndex >= 0 ? 1 : 0;
+
+    if (numUsed == constantValues.size())
+        return;
+
+    // The values stay in the order of their symbols' first values.
+    std::vector<int> newIndex (static_cast<size_t> (constantValues.size()), -1);
+
+    for (const auto& s : symbols)
+        if (s.constantIndex >= 0)
+            newIndex[static_cast<size_t> (s.constantIndex)] = 0;
+
+    juce::Array<TypedValue> kept;
+
+    for (int i = 0; i < constantValues.size(); ++i)
+    {
+        if (newIndex[static_cast<size_t> (i)] >= 0)
+        {
+            newIndex[static_cast<size_t> (i)] = kept.size();
+            kept.add (constantValues.getReference (i));
+        }
+    }
+
+    for (auto& s : symbols)
+        if (s.constantIndex >= 0)
+            s.constantIndex = newIndex[static_cast<size_t> (s.constantIndex)];
+
+    constantValues.swapWith (kept);
 }
 
 bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
@@ -185,6 +233,7 @@ void NamespaceHandler::removeAddedBetween (const Snapshot& from, const Snapshot&
 
         trim (n->symbols, from.namespaces[i].numSymbols, to.namespaces[i].numSymbols);
         n->resetSymbolIndex();
+        n->dropUnusedConstantValues();
         trim (n->usedNamespaces, from.namespaces[i].numUsed, to.namespaces[i].numUsed);
         trim (n->childNamespaces, from.namespaces[i].numChildren, to.namespaces[i].numChildren);
     }
@@ -432,7 +481,7 @@ TypedValue NamespaceHandler::getConstantValue (const QualifiedId& id) const
     if (auto* n = findSymbolNamespace (id))
         if (auto* s = n->findSymbol (id))
             if (s->symbolType == Constant)
-                return s->constantValue;
+                return n->getConstantValue (*s);
 
     return {};
 }
@@ -447,9 +496,9 @@ juce::Result NamespaceHandler::setConstantValue (const QualifiedId& id, const Ty
     const auto targetType = s->type.isComplexType() ? Types::Pointer : s->type.type;
 
     if (value.getType() == targetType)
-        s->constantValue = value;
+        currentNamespace->setConstantValue (*s, value);
     else
-        s->constantValue = TypedValue (juce::var (value.toDouble()), targetType);
+        currentNamespace->setConstantValue (*s, TypedValue (juce::var (value.toDouble()), targetType));
 
     return juce::Result::ok();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jit/types/AddressPairTable.h"
 #include "jit/types/TypeDesc.h"
 #include "jit/types/VariadicSubType.h"
 
@@ -38,7 +39,10 @@ public:
         QualifiedId id;
         TypeDesc type;
         SymbolType symbolType = Unknown;
-        TypedValue constantValue;
+
+        /** Where the namespace keeps the value of a constant, once one is set (-1 before).
+            Only constants have one, so every local does not carry room for a value. */
+        int constantIndex = -1;
     };
 
     struct Namespace : public juce::ReferenceCountedObject
@@ -49,7 +53,7 @@ public:
         explicit Namespace (const QualifiedId& namespaceId) : id (namespaceId) {}
         ~Namespace() override { masterReference.clear(); }
 
-        /** Appends a symbol with a zero constant value unless the id is already here. */
+        /** Appends a symbol (a constant without a value so far) unless the id is already here. */
         void addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind);
 
         /** True when the id's parent is this namespace and a symbol has exactly that id. */
@@ -85,19 +89,33 @@ public:
                 return nullptr;
             }
 
-            if (const auto* named = findSymbolsNamed (name))
-                for (const auto i : *named)
-                    if (const auto& s = symbols.getReference (i); test (s))
-                        return &s;
+            // The index keeps no order among equal names: the lowest passing index is the first.
+            int first = -1;
 
-            return nullptr;
+            indexSymbolsByName();
+            symbolsByName.forEach (nameKeyOf (name), nullptr, [&] (int i) {
+                if ((first < 0 || i < first) && test (symbols.getReference (i)))
+                    first = i;
+            });
+
+            return first >= 0 ? &symbols.getReference (first) : nullptr;
         }
 
         /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
         void resetSymbolIndex();
 
+        /** The constant's value; a zero value before one is set. */
+        TypedValue getConstantValue (const Symbol& s) const { return s.constantIndex >= 0 ? constantValues[s.constantIndex] : TypedValue(); }
+
+        /** Stores the value of a constant of this namespace's list. */
+        void setConstantValue (Symbol& s, const TypedValue& value);
+
+        /** Drops the values no symbol of the list refers to any more (after it lost symbols). */
+        void dropUnusedConstantValues();
+
         QualifiedId id;
         juce::Array<Symbol> symbols;
+        juce::Array<TypedValue> constantValues;
         juce::ReferenceCountedArray<Namespace> usedNamespaces;
         juce::ReferenceCountedArray<Namespace> childNamespaces;
         WeakPtr parent;
@@ -105,16 +123,24 @@ public:
     private:
         static constexpr int maxSymbolsWalked = 8;
 
-        // The indices of the symbols whose final identifier is the name, in list order (null
-        // when there is none).
-        const std::vector<int>* findSymbolsNamed (const juce::Identifier& name) const;
+        // Brings the index up to the end of the list.
+        void indexSymbolsByName() const;
+
+        // The identifier's pooled text, which equal names share (never null: a table key).
+        const void* nameKeyOf (const juce::Identifier& name) const noexcept
+        {
+            const void* text = name.getCharPointer().getAddress();
+            return text != nullptr ? text : this;
+        }
 
         // A child id made once, whose namespace list the later children share: every name
         // defined here is one.
         mutable QualifiedId childPrefix;
 
-        // Filled up to numIndexedSymbols of the list; keyed by the identifier's pooled text.
-        mutable std::unordered_map<const void*, std::vector<int>> symbolsByName;
+        // The list index of every symbol up to numIndexedSymbols, by its final identifier:
+        // one block, where a map of lists cost a node and a list block for every local of a
+        // long function, all of it held beside the tree until the compile ends.
+        mutable AddressPairTable<int> symbolsByName;
         mutable int numIndexedSymbols = 0;
 
     public:

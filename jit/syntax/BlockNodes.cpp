@@ -66,6 +66,15 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     auto& localsByName = scratch.localsByName;
     locals.clear();
     localsByName.clear (localsByName.size());
+
+    // A full list doubles, but never past what the rest of the block can add, one entry per
+    // statement: plain doubling left a long block's lists up to twice the size they need, held
+    // for the rest of the compile, and a block that adds nothing gets nothing.
+    const auto numStatements = static_cast<size_t> (block.getNumChildStatements());
+    const auto makeRoomFor = [] (auto& list, size_t mostToAdd) {
+        if (list.size() == list.capacity())
+            list.reserve (list.size() + std::max<size_t> (1, std::min (mostToAdd, std::max<size_t> (16, list.capacity()))));
+    };
     bool definesReference = false;
 
     const auto findLocal = [&locals, &localsByName] (const QualifiedId& id) -> BaseCompiler::BlockLocals::Local* {
@@ -118,6 +127,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                     && findLocal (target->symbol.id) == nullptr)
                 {
                     localsByName.add (target->symbol.id.getIdentifier().getCharPointer().getAddress(), nullptr, static_cast<int> (locals.size()));
+                    makeRoomFor (locals, numStatements - static_cast<size_t> (i));
                     locals.push_back ({ target, i, false });
                 }
             }
@@ -165,7 +175,10 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                         const auto index = static_cast<int> (l - locals.data());
 
                         if (std::count (named.begin(), named.end(), index) == 1)
+                        {
+                            makeRoomFor (lastUses, numStatements - static_cast<size_t> (i));
                             lastUses.push_back ({ i, index, v });
+                        }
                     }
     }
 
@@ -187,9 +200,14 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     const auto firstRelease = releases.size();
 
     if (! definesReference)
+    {
+        if (releases.capacity() < firstRelease + locals.size())
+            releases.reserve (firstRelease + locals.size());
+
         for (auto& l : locals)
             if (! l.kept)
                 releases.emplace_back (l.lastStatement, l.definition);
+    }
 
     std::stable_sort (releases.begin() + static_cast<std::ptrdiff_t> (firstRelease), releases.end(),
                       [] (const auto& a, const auto& b) { return a.first < b.first; });

@@ -597,18 +597,19 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
     if (reg->isActiveOrDirtyGlobalRegister() && isOnConditionalPath())
         return;
 
-    if ((reg->isMemoryLocation() || reg->isActiveOrDirtyGlobalRegister()) && ! isFirstReferenceInTree (compiler))
-    {
-        isFirstReference = false;
-        return;
-    }
-
-    isFirstReference = true;
-
+    // Only a class variable's first reference sets anything up, so the scope is looked at
+    // before the first-reference question: a function that names no class variable then never
+    // builds the first-reference table, a walk of its whole tree while the code grows beside it.
     auto* s = variableScope.get();
     auto* root = s != nullptr ? s->getRootData() : nullptr;
 
-    if (s == nullptr || s->getScopeType() != BaseScope::Class || root == nullptr || ! root->contains (symbol))
+    if (s == nullptr || s->getScopeType() != BaseScope::Class || root == nullptr)
+        return;
+
+    if ((reg->isMemoryLocation() || reg->isActiveOrDirtyGlobalRegister()) && ! isFirstReferenceInTree (compiler))
+        return;
+
+    if (! root->contains (symbol))
         return;
 
     reg->setDataPointer (root->getDataPointer (symbol.id));

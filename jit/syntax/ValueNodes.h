@@ -58,7 +58,6 @@ public:
         operator of a compound form), "+" or "-" under an increment, else "void". */
     juce::String getWriteAccessType() const;
 
-    /** Whether this is the first reference to its variable (same id and scope) in the tree. */
     /** Whether no reference to the same variable comes before this one in pre-order of the
         tree. With a compiler in register allocation or code generation, the answer comes from
         one walk of the tree per pass. */
@@ -73,7 +72,6 @@ public:
 
     // The flags and the index fill the symbol's tail padding (a reference is the most frequent
     // node).
-    bool isFirstReference = false;
     bool isDefinition = false;
 
     /** Set while its block emits the code: the left operand of the operation a local is

@@ -339,4 +339,41 @@ TEST (NamespaceHandler, LookUpsAgreeAsANamespaceGrowsAndShrinks)
     check (5);
 }
 
+// A constant declared before a compile but first given its value during it keeps the value when
+// what the compile added goes, and a constant declared again afterwards starts from its own.
+TEST (NamespaceHandler, ConstantValuesOutlastTheSymbolsRemovedAroundThem)
+{
+    Handler h;
+    makeProgram (h);
+    declare (h, "N", "k0", Handler::Constant);
+    const auto before = h.takeSnapshot();
+
+    const auto setValue = [&] (const char* name, int value) {
+        Handler::NamespaceScope scope (h);
+        h.setCurrentNamespace (idOf ("N"));
+        EXPECT_TRUE (h.setConstantValue (h.getCurrentNamespaceChildId (name), TypedValue (value)).wasOk()) << name;
+    };
+
+    const auto valueOf = [&] (const char* id) { return h.getConstantValue (idOf (id)).toString(); };
+
+    declare (h, "N", "k1", Handler::Constant);
+    setValue ("k1", 11);
+    setValue ("k0", 20);
+    declare (h, "N", "k2", Handler::Constant);
+    setValue ("k2", 12);
+    EXPECT_EQ (valueOf ("N::k1"), "11");
+    EXPECT_EQ (valueOf ("N::k2"), "12");
+
+    h.removeAddedBetween (before, h.takeSnapshot());
+    EXPECT_EQ (valueOf ("N::k0"), "20");
+    EXPECT_EQ (h.getSymbolType (idOf ("N::k1")), Handler::Unknown);
+
+    declare (h, "N", "k2", Handler::Constant);
+    EXPECT_EQ (valueOf ("N::k2"), "0");
+    setValue ("k2", 31);
+    setValue ("k0", 21);
+    EXPECT_EQ (valueOf ("N::k2"), "31");
+    EXPECT_EQ (valueOf ("N::k0"), "21");
+}
+
 } // namespace namespaceHandlerTest

@@ -102,7 +102,7 @@ TEST (VariableNodes, ClassVariableIsLoadedOnlyWhenNeeded)
         auto f = c.t.compile<float>();
         ASSERT_NE (f, nullptr) << c.t.h.errors.text;
         EXPECT_FLOAT_EQ (f(), 2.5f);
-        EXPECT_TRUE (x->isFirstReference);
+        EXPECT_TRUE (x->isFirstReferenceInTree());
         EXPECT_TRUE (x->reg->isMemoryLocation());  // read where it is, never loaded first
     }
 
@@ -116,7 +116,7 @@ TEST (VariableNodes, ClassVariableIsLoadedOnlyWhenNeeded)
         auto f = c.t.compile<float>();
         ASSERT_NE (f, nullptr) << c.t.h.errors.text;
         EXPECT_FLOAT_EQ (f(), 3.5f);
-        EXPECT_TRUE (x->isFirstReference);
+        EXPECT_TRUE (x->isFirstReferenceInTree());
         EXPECT_EQ (countClassDataLoads (c.t.h.listing), 1) << c.t.h.listing;
     }
 
