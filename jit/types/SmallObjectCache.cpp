@@ -1,5 +1,6 @@
 #include "jit/types/SmallObjectCache.h"
 
+#include <cstdint>
 #include <new>
 
 namespace tumo
@@ -32,6 +33,21 @@ struct FreeBlock
 {
     FreeBlock* next;
 };
+
+/** Asks for every cache line a block touches, to be written soon. */
+inline void prefetchForWriting (const void* block, std::size_t size) noexcept
+{
+    constexpr std::uintptr_t lineSize = 64;
+    const auto start = reinterpret_cast<std::uintptr_t> (block);
+
+#if defined(__GNUC__) || defined(__clang__)
+    for (auto line = start & ~(lineSize - 1); line < start + size; line += lineSize)
+        __builtin_prefetch (reinterpret_cast<const void*> (line), 1, 3);
+#else
+    (void) start;
+    (void) size;
+#endif
+}
 
 constexpr std::size_t classIndex (std::size_t size) noexcept { return (size + granularity - 1) / granularity - 1; }
 constexpr std::size_t classSize (std::size_t index) noexcept { return (index + 1) * granularity; }
@@ -106,8 +122,16 @@ void* SmallObjectCache::allocate (std::size_t size)
     {
         if (auto* block = cache->lists[index])
         {
-            cache->lists[index] = block->next;
+            auto* next = block->next;
+            cache->lists[index] = next;
             cache->cachedBytes -= classSize (index);
+
+            // The list runs through blocks freed at the end of the last compile, which are out
+            // of the caches when another program ran in between: fetching the next block while
+            // this one is built keeps the misses from forming a chain, one per object.
+            if (next != nullptr)
+                prefetchForWriting (next, classSize (index));
+
             return block;
         }
     }
