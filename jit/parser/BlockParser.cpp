@@ -1042,7 +1042,14 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
         currentSymbol = TypedSymbol (QualifiedId().getChildId (parseIdentifier()), TypeDesc());
     }
 
-    return new VariableReference (location, currentSymbol);
+    auto* reference = new VariableReference (location, currentSymbol);
+
+    // The kind of the symbol the name resolved to; a name that resolved to nothing may still be
+    // declared later, so only an existing symbol's kind is kept.
+    const auto kind = mustExist ? currentSymbolKind : NamespaceHandler::numSymbolTypes;
+    reference->namesNoConstant = kind != NamespaceHandler::numSymbolTypes && kind != NamespaceHandler::Unknown
+                                 && kind != NamespaceHandler::Constant;
+    return reference;
 }
 
 NamespaceHandler::SymbolType BlockParser::getCurrentSymbolKind()

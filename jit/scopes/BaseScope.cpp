@@ -54,11 +54,24 @@ bool scopeIdStartsWith (const QualifiedId& id, const QualifiedId& prefix) noexce
 /** The id a search looks for: either the id itself or, without making it, the parent of one. */
 struct BaseScope::SearchTarget
 {
+    SearchTarget (const QualifiedId& id_, bool isParentOfId_) noexcept
+        : id (id_), isParentOfId (isParentOfId_), finalName (getFinalName (id_, isParentOfId_))
+    {
+    }
+
     const QualifiedId& id;
     bool isParentOfId;
 
+    // The final identifier a matching scope id has: the id's own, or for its parent the id's last
+    // namespace (none for an id without namespaces). Identifiers are pooled, so comparing their
+    // text addresses answers most scopes of a search, and of the remembered ones, at once.
+    const char* finalName;
+
     bool isEqualTo (const QualifiedId& scopeId) const noexcept
     {
+        if (scopeId.getIdentifier().getCharPointer().getAddress() != finalName)
+            return false;
+
         return isParentOfId ? scopeId.isParentOf (id) : scopeId == id;
     }
 
@@ -74,6 +87,17 @@ struct BaseScope::SearchTarget
     }
 
     QualifiedId make() const { return isParentOfId ? id.getParent() : id; }
+
+private:
+    static const char* getFinalName (const QualifiedId& id, bool ofParent) noexcept
+    {
+        if (! ofParent)
+            return id.getIdentifier().getCharPointer().getAddress();
+
+        const auto& namespaces = id.getNamespaces();
+        return namespaces.isEmpty() ? juce::Identifier().getCharPointer().getAddress()
+                                    : namespaces.getReference (namespaces.size() - 1).getCharPointer().getAddress();
+    }
 };
 
 namespace

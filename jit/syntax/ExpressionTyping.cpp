@@ -14,9 +14,11 @@ namespace Operations
 
 using namespace NodeHelpers;
 
-TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, TypeDesc targetType)
+TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, const TypeDesc& targetType)
 {
-    Expression::Ptr child = getSubExpr (childIndex);
+    // This node holds the child until the last use below: a replacement takes its own reference
+    // (the cast) or copies what it needs first (the literal).
+    auto* child = getSubExpr (childIndex);
 
     if (child == nullptr)
         return targetType;
@@ -25,7 +27,7 @@ TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, Ty
 
     // A constant variable is retyped where it stands: no node, no warning. Most operands hold
     // no constant, which is cheaper to ask than what kind of node they are.
-    if (auto* v = isSet (targetType) && child->isConstExpr() ? cachedCast<VariableReference> (child.get()) : nullptr)
+    if (auto* v = isSet (targetType) && child->isConstExpr() ? cachedCast<VariableReference> (child) : nullptr)
     {
         if (v->symbol.constExprValue.getType() != targetId)
         {
@@ -81,7 +83,7 @@ TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, Ty
     return targetType;
 }
 
-TypeDesc Expression::checkAndSetType (BaseCompiler* compiler, int offset, TypeDesc expectedType)
+TypeDesc Expression::checkAndSetType (BaseCompiler* compiler, int offset, const TypeDesc& expectedType)
 {
     auto result = expectedType;
 

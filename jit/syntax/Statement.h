@@ -160,11 +160,11 @@ public:
         refused conversion fails with "Can't cast A to B"), the warning "Implicit cast, possible
         lost of data" is logged, and the operand is replaced by a literal of the target type or
         wrapped in a Cast commented "Implicit cast". A void or unset target changes nothing. */
-    TypeDesc setTypeForChild (BaseCompiler* compiler, int childIndex, TypeDesc targetType);
+    TypeDesc setTypeForChild (BaseCompiler* compiler, int childIndex, const TypeDesc& targetType);
 
     /** Decides the common type of the sub-expressions from offset on (without an expected type,
         the last one of a native type decides) and brings each of them to it. */
-    TypeDesc checkAndSetType (BaseCompiler* compiler, int offset, TypeDesc expectedType);
+    TypeDesc checkAndSetType (BaseCompiler* compiler, int offset, const TypeDesc& expectedType);
 
     /** Emits the code of sub-expressions 0 and 1 ahead of the node (see the .cpp); false when
         the register was already allocated, or when the callback refused in pass 13. */

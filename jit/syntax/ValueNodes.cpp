@@ -359,7 +359,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    if (handler.getSymbolType (symbol.id) == NamespaceHandler::Constant)
+    if (! namesNoConstant && handler.getSymbolType (symbol.id) == NamespaceHandler::Constant)
     {
         replaceInParent (new Immediate (location, handler.getConstantValue (symbol.id)));
         return;
@@ -399,6 +399,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
                     throwError ("Can't find member " + name.toString());
 
                 symbol = TypedSymbol (st->id.getChildId (name), st->getMemberTypeInfo (name));
+                namesNoConstant = false;
                 variableScope = scope;
                 auto& access = getObjectAccess();
                 access.address = TypedValue (static_cast<int> (st->getMemberOffset (name)));
@@ -461,7 +462,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
 
         if (declaring->getScopeType() == BaseScope::Function)
             if (auto* f = declaring->asFunctionScope())
-                parameterIndex = f->parameters.indexOf (symbol.id.getIdentifier());
+                parameterIndex = static_cast<std::int16_t> (f->parameters.indexOf (symbol.id.getIdentifier()));
     }
     else
     {

@@ -2,6 +2,7 @@
 
 #include "jit/syntax/Statement.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace tumo
@@ -77,7 +78,16 @@ public:
     /** Set while its block emits the code: the left operand of the operation a local is
         defined from, naming a local of the block that the rest of the block never reads. */
     bool isLastUse = false;
-    int parameterIndex = -1;
+
+    /** Set where the parser resolved the name to an existing symbol of a kind other than a
+        constant. A namespace holds one symbol per id and keeps it, with its kind, for the whole
+        compile (a kind only ever changes to a function), so binding needs no look-up to know
+        the name is no constant. Copies leave it unset and look. */
+    bool namesNoConstant = false;
+
+    // Short, so that it and the flags share the symbol's tail padding: a function has at most a
+    // handful of parameters.
+    std::int16_t parameterIndex = -1;
     juce::WeakReference<BaseScope> variableScope;
 
     /** How a member access reaches its member: an int member offset inside its object, or a

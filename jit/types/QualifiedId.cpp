@@ -108,18 +108,27 @@ bool QualifiedId::operator== (const QualifiedId& other) const noexcept
 
 bool QualifiedId::isParentOf (const QualifiedId& other) const noexcept
 {
-    const auto& otherNames = other.getNamespaces();
-    const auto& names = getNamespaces();
-    const auto numOther = otherNames.size();
+    // Read the lists once, and most compares end at the last namespace: this is asked for every
+    // scope and namespace a name is looked up in.
+    const auto* otherList = other.namespaces.get();
+    const auto* ownList = namespaces.get();
+    const int numOther = otherList != nullptr ? otherList->names.size() : 0;
+    const int numOwn = ownList != nullptr ? ownList->names.size() : 0;
 
     if (numOther == 0)
-        return id == juce::Identifier() && names.isEmpty();
+    {
+        // The empty identifier's text, kept: making one to compare with cost two calls.
+        static const auto* const emptyText = juce::Identifier().getCharPointer().getAddress();
+        return numOwn == 0 && id.getCharPointer().getAddress() == emptyText;
+    }
 
-    if (names.size() != numOther - 1 || id != otherNames.getReference (numOther - 1))
+    const auto* otherNames = otherList->names.begin();
+
+    if (numOwn != numOther - 1 || id != otherNames[numOther - 1])
         return false;
 
-    for (int i = 0; i < numOther - 1; ++i)
-        if (names.getReference (i) != otherNames.getReference (i))
+    for (int i = 0; i < numOwn; ++i)
+        if (ownList->names.getReference (i) != otherNames[i])
             return false;
 
     return true;
