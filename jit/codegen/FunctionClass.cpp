@@ -27,6 +27,50 @@ void FunctionClass::addFunction (FunctionSpec* f)
         f->id = classSymbol.getChildId (f->id.getIdentifier());
 
     functions.add (f);
+    indexLastFunction();
+}
+
+void FunctionClass::indexLastFunction()
+{
+    const auto index = functions.size() - 1;
+
+    if (static_cast<int> (nextWithSameName.size()) != index)
+        return;
+
+    nextWithSameName.push_back (-1);
+    const auto* name = functions.getUnchecked (index)->id.getIdentifier().getCharPointer().getAddress();
+
+    if (auto* run = functionsByName.find (name, nullptr, [] (const SameName&) { return true; }))
+    {
+        nextWithSameName[static_cast<size_t> (run->last)] = index;
+        run->last = index;
+    }
+    else
+    {
+        functionsByName.add (name, nullptr, { index, index });
+    }
+}
+
+template <typename Visit>
+bool FunctionClass::visitFunctionsWithId (const QualifiedId& id, const Visit& visit) const
+{
+    if (static_cast<int> (nextWithSameName.size()) != functions.size())
+    {
+        for (auto* f : functions)
+            if (f->id == id && visit (*f))
+                return true;
+
+        return false;
+    }
+
+    int first = -1;
+    functionsByName.forEach (id.getIdentifier().getCharPointer().getAddress(), nullptr, [&first] (const SameName& run) { first = run.first; });
+
+    for (auto i = first; i >= 0; i = nextWithSameName[static_cast<size_t> (i)])
+        if (auto* f = functions.getUnchecked (i); f->id == id && visit (*f))
+            return true;
+
+    return false;
 }
 
 void FunctionClass::addSubFunctionClass (FunctionClass* c)
@@ -68,10 +112,8 @@ bool FunctionClass::hasFunction (const QualifiedId& id) const
     if (id == classSymbol)
         return true;
 
-    if (classSymbol.isParentOf (id))
-        for (auto* f : functions)
-            if (f->id == id)
-                return true;
+    if (classSymbol.isParentOf (id) && visitFunctionsWithId (id, [] (const FunctionSpec&) { return true; }))
+        return true;
 
     for (auto* c : subFunctionClasses)
         if (c->hasFunction (id))
@@ -84,9 +126,10 @@ void FunctionClass::addMatchingFunctions (juce::Array<FunctionSpec>& matches, co
 {
     if (classSymbol.isParentOf (id))
     {
-        for (auto* f : functions)
-            if (f->id == id)
-                matches.add (*f);
+        visitFunctionsWithId (id, [&matches] (const FunctionSpec& f) {
+            matches.add (f);
+            return false;
+        });
 
         return;
     }
@@ -208,16 +251,13 @@ void FunctionClass::addInliner (const juce::Identifier& name, const Inliner::Fun
 
 bool FunctionClass::injectFunctionPointer (const FunctionSpec& compiled)
 {
-    for (auto* f : functions)
-    {
-        if (f->id == compiled.id && f->matchesArgumentTypes (compiled, true))
-        {
-            f->functionPointer = compiled.functionPointer;
-            return true;
-        }
-    }
+    return visitFunctionsWithId (compiled.id, [&compiled] (FunctionSpec& f) {
+        if (! f.matchesArgumentTypes (compiled, true))
+            return false;
 
-    return false;
+        f.functionPointer = compiled.functionPointer;
+        return true;
+    });
 }
 
 namespace
@@ -248,25 +288,20 @@ bool argumentsAreCompatible (const FunctionSpec& candidate, const FunctionSpec& 
 
 bool FunctionClass::fillJitFunctionPointer (FunctionSpec& call) const
 {
-    for (auto* f : functions)
-    {
-        if (f->id == call.id && f->matchesArgumentTypes (call, false))
-        {
-            call.functionPointer = f->functionPointer;
-            return call.functionPointer != nullptr;
-        }
-    }
+    const FunctionSpec* chosen = nullptr;
+    const auto choose = [&chosen] (const FunctionSpec& f) {
+        chosen = &f;
+        return true;
+    };
 
-    for (auto* f : functions)
-    {
-        if (f->id == call.id && argumentsAreCompatible (*f, call))
-        {
-            call.functionPointer = f->functionPointer;
-            return call.functionPointer != nullptr;
-        }
-    }
+    if (! visitFunctionsWithId (call.id, [&] (const FunctionSpec& f) { return f.matchesArgumentTypes (call, false) && choose (f); }))
+        visitFunctionsWithId (call.id, [&] (const FunctionSpec& f) { return argumentsAreCompatible (f, call) && choose (f); });
 
-    return false;
+    if (chosen == nullptr)
+        return false;
+
+    call.functionPointer = chosen->functionPointer;
+    return call.functionPointer != nullptr;
 }
 
 juce::Identifier FunctionClass::getObjectName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devtools/debug/DebugInformation.h"
+#include "jit/types/AddressPairTable.h"
 #include "jit/types/FunctionSpec.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -13,7 +14,7 @@ namespace jit
 /** A named set of callable functions and nested function classes: the functions compiled code
     may call on a complex type, and later the global scope and the built-in classes. Every
     function id lies in the class (its namespace is the class id). Built by its owner on the
-    compiling thread; lookups are linear and answer empty results instead of failing. */
+    compiling thread; lookups answer empty results instead of failing. */
 class FunctionClass : public ovra::DebugableObjectBase,
                       public juce::ReferenceCountedObject
 {
@@ -157,6 +158,27 @@ protected:
     juce::Array<Constant> constants;
 
 private:
+    /** Calls visit (function) for each function whose id equals id, in the order they were
+        added, until it answers true; true when it did. A program's class holds one function per
+        definition, and each definition looks its own up as it is compiled: a walk of every
+        function would make a compile quadratic in the number of functions. */
+    template <typename Visit>
+    bool visitFunctionsWithId (const QualifiedId& id, const Visit& visit) const;
+
+    void indexLastFunction();
+
+    // The functions by final identifier (one pooled text each), with the next function of the
+    // same name after each one. A class whose owner appended to the list itself is not indexed
+    // from then on, and its look-ups walk the list.
+    struct SameName
+    {
+        int first = -1;
+        int last = -1;
+    };
+
+    AddressPairTable<SameName> functionsByName;
+    std::vector<int> nextWithSameName;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (FunctionClass)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FunctionClass)
 };

@@ -128,6 +128,43 @@ TEST (FunctionClass, CallAddresses)
     EXPECT_EQ (call->functionPointer, &dummyC);
 }
 
+// A program's class: many names, overloads of one name far apart, the same final name in another
+// namespace and a definition repeated with the same signature. Look-ups see each name's
+// functions in the order they were added and nothing of the others.
+TEST (FunctionClass, ManyFunctionsOverloadsApart)
+{
+    FunctionClass::Ptr c = new FunctionClass (qid ("P"));
+    c->addFunction (makeSpec ("f", Types::Float, { Types::Float }));
+    c->addFunction (makeSpec ("Q::f", Types::Float, { Types::Double }, &dummyC));
+
+    for (int i = 0; i < 300; ++i)
+        c->addFunction (makeSpec (("g" + juce::String (i)).toRawUTF8(), Types::Float, { Types::Float }));
+
+    c->addFunction (makeSpec ("f", Types::Float, { Types::Double }, &dummyB));
+    c->addFunction (makeSpec ("f", Types::Float, { Types::Float }));
+
+    EXPECT_TRUE (c->hasFunction (qid ("P::g299")));
+    EXPECT_FALSE (c->hasFunction (qid ("P::g300")));
+    EXPECT_FALSE (c->hasFunction (qid ("P::Q")));
+
+    juce::Array<FunctionSpec> matches;
+    c->addMatchingFunctions (matches, qid ("P::f"));
+    ASSERT_EQ (matches.size(), 3);
+    EXPECT_EQ (matches[1].functionPointer, &dummyB);
+    EXPECT_EQ (matches[2].args[0].typeInfo.type, Types::Float);
+
+    // The first definition of a signature takes the address; the repeated one keeps none.
+    std::unique_ptr<FunctionSpec> compiled (makeSpec ("P::f", Types::Float, { Types::Float }, &dummyA));
+    EXPECT_TRUE (c->injectFunctionPointer (*compiled));
+    EXPECT_EQ (c->getFunction (0)->functionPointer, &dummyA);
+    EXPECT_EQ (c->getFunction (303)->functionPointer, nullptr);
+
+    // An exact match anywhere in the name's list wins over a compatible earlier one.
+    std::unique_ptr<FunctionSpec> call (makeSpec ("P::f", Types::Dynamic, { Types::Double }));
+    EXPECT_TRUE (c->fillJitFunctionPointer (*call));
+    EXPECT_EQ (call->functionPointer, &dummyB);
+}
+
 TEST (FunctionClass, Constants)
 {
     auto outer = makeOuter();
