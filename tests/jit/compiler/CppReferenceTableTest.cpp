@@ -565,14 +565,19 @@ const test::ReferenceProgram valueCases[] = {
       "int get() { return ci0; }\n",
       {},
       { "f()", "get()", "g()", "get()" } },
-    { "a NaN times -1 keeps its sign, and 0.0 - 0.0 is +0.0",
-      "double z = 0.0;\n"
+    { "a NaN times -1 keeps its sign, and 0.0 - 0.0 is +0.0, the zero a literal or a constant expression",
+      "double z = 0.0;\nint b = 0;\n"
       "double nanTimesMinusOne() { double n = z / z; n *= (0.5 * (-2.0)); return n; }\n"
-      "double zeroMinus(int i) { return 0.0 - (double) (i % 3); }\n",
-      "double z = 0.0;\n"
+      "double zeroMinus(int i) { return 0.0 - (double) (i % 3); }\n"
+      "float scaledZeroMinus(float x) { return x * ((0.0f / 1e10f) - (float) b); }\n"
+      "double productZeroMinus(int i) { return (0.0 * 3.0) - (double) i; }\n",
+      "double z = 0.0;\nint b = 0;\n"
       "double nanTimesMinusOne() { double n = z / z; n *= (0.5 * (-2.0)); return n; }\n"
-      "double zeroMinus(int i) { return sub_ (0.0, (double) imod_ (i, 3)); }\n",
-      { "nanTimesMinusOne()", "zeroMinus(3)", "zeroMinus(4)" } },
+      "double zeroMinus(int i) { return sub_ (0.0, (double) imod_ (i, 3)); }\n"
+      "float scaledZeroMinus(float x) { return x * sub_ ((0.0f / 1e10f), (float) b); }\n"
+      "double productZeroMinus(int i) { return sub_ ((0.0 * 3.0), (double) i); }\n",
+      { "nanTimesMinusOne()", "zeroMinus(3)", "zeroMinus(4)", "scaledZeroMinus(-0.75f)", "scaledZeroMinus(2.5f)", "productZeroMinus(0)",
+        "productZeroMinus(2)" } },
     { "an inlined method's result is a value, not the member a later call in the expression writes",
       "struct S { int b = 2; float stepA(float x) { b /= 65536; return x; } int bumpB(int x) { return b; } };\nS o;\nspan<S, 2> ss;\n"
       "int f() { int t = 0; for (auto& x0 : ss) { if (o.bumpB(1) != ((o.stepA(1.0f) > 0.5f) ? 2 : 3)) { t += 10; } else { t += 1; } } return t; }\n",

@@ -41,7 +41,8 @@ struct ReferenceProgram
     beyond the int range giving INT_MIN, a wrap holds values by floor modulo, Math.max and
     Math.min answer as maxss and minss do. val_ makes a value of a variable where it is
     evaluated, and sub_ subtracts where g++ would fold 0.0 - x into -x (which is -0.0 for
-    x = 0.0). */
+    x = 0.0), as it does even at -O0 for a left side that folds to zero, (0.0f / 1e10f) too,
+    and an x that cannot be -0.0, such as (float) i. */
 inline const char* cppReferencePrelude()
 {
     return R"PRELUDE(

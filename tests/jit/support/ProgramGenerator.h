@@ -18,10 +18,10 @@
 // compared too.
 //
 // The two texts differ only where C++ needs the language's rules spelled out: integer division
-// and remainder, float remainder and conversions to int go through the prelude's helpers, and
-// truth values are made ints. Division by a literal zero is not made (the code node's passes
-// refuse it as the error "Division by zero"), and a loop by value never writes its iterator
-// (the language stores a written iterator back into its element).
+// and remainder, float remainder, float subtraction and conversions to int go through the
+// prelude's helpers, and truth values are made ints. Division by a literal zero is not made
+// (the code node's passes refuse it as the error "Division by zero"), and a loop by value never
+// writes its iterator (the language stores a written iterator back into its element).
 #include "tests/jit/support/CppReference.h"
 
 #include <algorithm>
@@ -958,8 +958,11 @@ private:
                          if (op == "%")
                              return (t == Int ? "imod_ (" : "fmod_ (") + x[0] + ", " + x[1] + ")";
 
-                         // g++ turns 0.0 - x into -x even at -O0, which gives -0.0 for x = 0.0.
-                         if (op == "-" && t != Int && (x[0] == "0.0" || x[0] == "0.0f"))
+                         // g++ turns 0.0 - x into -x even at -O0 (-0.0 for x = 0.0) when the
+                         // left side folds to a zero, a literal or an expression such as
+                         // (0.0f / 1e10f), and x is one it takes for never -0.0, such as a
+                         // conversion from int: no float subtraction is left to its folding.
+                         if (op == "-" && t != Int)
                              return "sub_ (" + x[0] + ", " + x[1] + ")";
 
                          return "(" + x[0] + " " + op + " " + x[1] + ")";
