@@ -237,13 +237,12 @@ void BlockParser::checkChainLength (int numOperators)
         location.throwError ("Nesting too deep");
 }
 
-BlockParser::DepthGuard::DepthGuard (BlockParser& p) : parser (p)
+BlockParser::DepthGuard::DepthGuard (BlockParser& p, int levels) : parser (p), numLevels (levels)
 {
-    if (++parser.nestingDepth > maxNestingDepth)
-    {
-        --parser.nestingDepth;
+    if (parser.nestingDepth + levels > maxNestingDepth)
         parser.location.throwError ("Nesting too deep");
-    }
+
+    parser.nestingDepth += levels;
 }
 
 namespace BlockParserHelpers
@@ -259,16 +258,51 @@ struct ScopedRestore
     T old;
 };
 
-bool isComparisonToken (TokenType t)
+// How tightly a binary operator binds; notBinary for every other token.
+enum BinaryLevel
 {
-    return t == JitTokens::greaterThan || t == JitTokens::greaterThanOrEqual || t == JitTokens::lessThan
-        || t == JitTokens::lessThanOrEqual || t == JitTokens::equals || t == JitTokens::notEquals;
+    notBinary,
+    logicalOrLevel,
+    logicalAndLevel,
+    comparisonLevel,
+    sumLevel,
+    productLevel
+};
+
+struct BinaryLevels
+{
+    constexpr BinaryLevels()
+    {
+        for (auto& l : levels)
+            l = notBinary;
+
+        levels[JitTokens::logicalOr] = logicalOrLevel;
+        levels[JitTokens::logicalAnd] = logicalAndLevel;
+
+        for (auto t : { JitTokens::greaterThan, JitTokens::greaterThanOrEqual, JitTokens::lessThan,
+                        JitTokens::lessThanOrEqual, JitTokens::equals, JitTokens::notEquals })
+            levels[t] = comparisonLevel;
+
+        levels[JitTokens::plus] = levels[JitTokens::minus] = sumLevel;
+        levels[JitTokens::times] = levels[JitTokens::divide] = levels[JitTokens::modulo] = productLevel;
+    }
+
+    unsigned char levels[JitTokens::numTokenTypes] {};
+};
+
+constexpr BinaryLevels binaryLevels;
+
+// The comparisons have no nesting level of their own.
+constexpr int numCountedBinaryLevels = 4;
+
+int binaryLevelOf (TokenType t)
+{
+    return binaryLevels.levels[t];
 }
 } // namespace BlockParserHelpers
 
 using namespace Operations;
 using BlockParserHelpers::ScopedRestore;
-using BlockParserHelpers::isComparisonToken;
 
 // Statement lists ----------------------------------------------------------------------------
 
@@ -735,7 +769,14 @@ void BlockParser::parseStaticConstant()
 BlockParser::ExprPtr BlockParser::parseExpression()
 {
     DepthGuard dg (*this);
-    auto condition = parseNot();
+    ExprPtr condition;
+
+    {
+        // The "!" level counts only while the condition is read: the values of a ternary start
+        // again from this level.
+        DepthGuard notLevel (*this);
+        condition = parseNotOperand();
+    }
 
     if (! matchIf (JitTokens::question))
         return condition;
@@ -749,107 +790,78 @@ BlockParser::ExprPtr BlockParser::parseExpression()
 BlockParser::ExprPtr BlockParser::parseNot()
 {
     DepthGuard dg (*this);
+    return parseNotOperand();
+}
 
+BlockParser::ExprPtr BlockParser::parseNotOperand()
+{
+    // "!" takes a whole chain of binary operators: !a && b is !(a && b).
     if (matchIf (JitTokens::logicalNot))
     {
-        auto operand = parseLogicOperation();
+        auto operand = parseBinaryOperators();
         return new LogicalNot (location, operand);
     }
 
-    return parseLogicOperation();
+    return parseBinaryOperators();
 }
 
-BlockParser::ExprPtr BlockParser::parseLogicOperation()
+BlockParser::ExprPtr BlockParser::parseBinaryOperators()
 {
-    // "||" binds less tightly than "&&", and each groups to the left, as in C: a || b && c is
-    // a || (b && c), and a && b || c is (a && b) || c.
-    DepthGuard dg (*this);
-    auto left = parseLogicAnd();
-
-    int chainLength = 0;
-
-    while (is (JitTokens::logicalOr))
-    {
-        skip();
-        checkChainLength (++chainLength);
-        auto right = parseLogicAnd();
-        left = new BinaryOp (location, left, right, JitTokens::logicalOr);
-    }
-
-    return left;
+    // One loop reads all levels, but they count against the nesting limit as four levels
+    // entered in turn: "||", "&&" (the comparisons count with it), "+ -", "* / %".
+    DepthGuard dg (*this, BlockParserHelpers::numCountedBinaryLevels);
+    return parseOperatorsFrom (BlockParserHelpers::logicalOrLevel);
 }
 
-BlockParser::ExprPtr BlockParser::parseLogicAnd()
+BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel)
 {
-    DepthGuard dg (*this);
-    auto left = parseComparison();
+    using namespace BlockParserHelpers;
 
-    int chainLength = 0;
-
-    while (is (JitTokens::logicalAnd))
-    {
-        skip();
-        checkChainLength (++chainLength);
-        auto right = parseComparison();
-        left = new BinaryOp (location, left, right, JitTokens::logicalAnd);
-    }
-
-    return left;
-}
-
-BlockParser::ExprPtr BlockParser::parseComparison()
-{
-    auto left = parseSum();
-
-    if (isComparisonToken (currentTokenType))
-    {
-        const auto op = currentTokenType;
-        skip();
-        auto right = parseSum();
-        return new Compare (location, left, right, op);
-    }
-
-    return left;
-}
-
-BlockParser::ExprPtr BlockParser::parseSum()
-{
-    // "+" and "-" are one level that groups to the left: a - b - c is (a - b) - c.
-    DepthGuard dg (*this);
-    auto left = parseProduct();
-
-    int chainLength = 0;
-
-    while (is (JitTokens::plus) || is (JitTokens::minus))
-    {
-        checkChainLength (++chainLength);
-        const auto op = currentTokenType;
-        skip();
-        auto right = parseProduct();
-        left = makeBinaryOp (left, right, op);
-    }
-
-    return left;
-}
-
-BlockParser::ExprPtr BlockParser::parseProduct()
-{
-    // "*", "/" and "%" are one level that groups to the left: a / b / c is (a / b) / c.
-    DepthGuard dg (*this);
+    // Precedence climbing: the operators of a level at least minLevel group to the left; the
+    // right operand of one takes every operator that binds more tightly. The levels taken by
+    // one loop never rise again, so one counter holds the chain length of the current level.
     auto left = parseCastOrParenthesis();
-
+    int chainLevel = notBinary;
     int chainLength = 0;
 
-    while (is (JitTokens::times) || is (JitTokens::divide) || is (JitTokens::modulo))
+    for (;;)
     {
-        checkChainLength (++chainLength);
-        const auto op = currentTokenType;
-        skip();
-        auto right = parseCastOrParenthesis();
-        left = makeBinaryOp (left, right, op);
-    }
+        const int level = binaryLevelOf (currentTokenType);
 
-    return left;
+        // A comparison takes one right operand: a second one ends the chain (x > 1 == a leaves
+        // "==" to the caller).
+        if (level < minLevel || (level == comparisonLevel && chainLevel == comparisonLevel))
+            return left;
+
+        chainLength = level == chainLevel ? chainLength + 1 : 1;
+        chainLevel = level;
+        const auto op = currentTokenType;
+
+        // The chain of a level counts from that level's own depth: nestingDepth stands at the
+        // product level throughout. "+ - * / %" are counted at the operator, "|| &&" after it.
+        const int ownDepth = level == logicalOrLevel ? 1 : level <= comparisonLevel ? 2 : level - 1;
+        const int numCounted = chainLength + ownDepth - numCountedBinaryLevels;
+
+        if (level >= sumLevel)
+            checkChainLength (numCounted);
+
+        skip();
+
+        if (level == logicalOrLevel || level == logicalAndLevel)
+            checkChainLength (numCounted);
+
+        auto right = level == productLevel ? parseCastOrParenthesis() : parseOperatorsFrom (level + 1);
+
+        if (level == comparisonLevel)
+            left = new Compare (location, left, right, op);
+        else
+            left = new BinaryOp (location, left, right, op);
+
+        // Only a second comparison stops a right operand before a tighter operator: it ends
+        // every level below it too.
+        if (binaryLevelOf (currentTokenType) > level)
+            return left;
+    }
 }
 
 BlockParser::ExprPtr BlockParser::parseCastOrParenthesis()
@@ -1058,11 +1070,6 @@ BlockParser::ExprPtr BlockParser::parseImmediate (bool negate)
     // The minus goes with the literal, so that -2147483648 is an int.
     auto v = parseLiteral (negate);
     return new Immediate (location, v);
-}
-
-BlockParser::ExprPtr BlockParser::makeBinaryOp (ExprPtr left, ExprPtr right, TokenType op)
-{
-    return new BinaryOp (location, left, right, op);
 }
 
 // The class level ----------------------------------------------------------------------------
