@@ -9,6 +9,8 @@
 #include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
 
+#include <utility>
+
 namespace tumo
 {
 namespace jit
@@ -853,9 +855,9 @@ BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel)
         auto right = level == productLevel ? parseCastOrParenthesis() : parseOperatorsFrom (level + 1);
 
         if (level == comparisonLevel)
-            left = new Compare (location, left, right, op);
+            left = new Compare (location, std::move (left), std::move (right), op);
         else
-            left = new BinaryOp (location, left, right, op);
+            left = new BinaryOp (location, std::move (left), std::move (right), op);
 
         // Only a second comparison stops a right operand before a tighter operator: it ends
         // every level below it too.
@@ -894,8 +896,24 @@ BlockParser::ExprPtr BlockParser::parseTerm()
 {
     DepthGuard dg (*this);
 
-    if (is (JitTokens::identifier) || is (JitTokens::literal) || is (JitTokens::minus)
-        || is (JitTokens::plusplus) || is (JitTokens::minusminus))
+    if (is (JitTokens::identifier))
+    {
+        auto e = parseDotOperator (parseReference (true));
+
+        if (is (JitTokens::plusplus) || is (JitTokens::minusminus))
+        {
+            const auto isDecrement = is (JitTokens::minusminus);
+            skip();
+            return new Increment (location, e, false, isDecrement);
+        }
+
+        return e;
+    }
+
+    if (is (JitTokens::literal))
+        return parseImmediate (false);
+
+    if (is (JitTokens::minus) || is (JitTokens::plusplus) || is (JitTokens::minusminus))
         return parseUnary();
 
     if (is (JitTokens::true_) || is (JitTokens::false_))
@@ -921,61 +939,62 @@ BlockParser::ExprPtr BlockParser::parseUnary()
         return new Increment (location, target, true, isDecrement);
     }
 
-    if (matchIf (JitTokens::minus))
-    {
-        if (is (JitTokens::literal))
-            return parseImmediate (true);
+    match (JitTokens::minus);
 
-        auto operand = parseReference (true);
-        return new Negation (location, operand);
-    }
+    if (is (JitTokens::literal))
+        return parseImmediate (true);
 
-    if (is (JitTokens::identifier))
-        return parsePostfix();
-
-    return parseImmediate (false);
-}
-
-BlockParser::ExprPtr BlockParser::parsePostfix()
-{
-    auto e = parseDotOperator (parseReference (true));
-
-    if (is (JitTokens::plusplus) || is (JitTokens::minusminus))
-    {
-        const auto isDecrement = is (JitTokens::minusminus);
-        skip();
-        return new Increment (location, e, false, isDecrement);
-    }
-
-    return e;
+    auto operand = parseReference (true);
+    return new Negation (location, operand);
 }
 
 BlockParser::ExprPtr BlockParser::parseDotOperator (ExprPtr e)
 {
+    // Members, then subscripts or calls, as often as they follow each other. Every round after
+    // the first counts one level deeper, from where it starts, as a nested rule would.
     DepthGuard dg (*this);
 
-    while (matchIf (JitTokens::dot))
+    struct ExtraLevels
     {
-        auto member = parseReference (false);
-        e = new DotOperator (location, e, member);
-    }
+        ~ExtraLevels() { parser.nestingDepth -= count; }
 
-    return parseSubscript (e);
-}
+        BlockParser& parser;
+        int count = 0;
+    } extraLevels { *this };
 
-BlockParser::ExprPtr BlockParser::parseSubscript (ExprPtr e)
-{
-    int numSubscripts = 0;
-
-    while (matchIf (JitTokens::openBracket))
+    for (;;)
     {
-        auto index = parseExpression();
-        match (JitTokens::closeBracket);
-        e = new Subscript (location, e, index);
-        ++numSubscripts;
-    }
+        while (matchIf (JitTokens::dot))
+        {
+            auto member = parseReference (false);
+            e = new DotOperator (location, e, member);
+        }
 
-    return numSubscripts > 0 ? parseDotOperator (e) : parseCall (e);
+        if (is (JitTokens::openBracket))
+        {
+            while (matchIf (JitTokens::openBracket))
+            {
+                auto index = parseExpression();
+                match (JitTokens::closeBracket);
+                e = new Subscript (location, e, index);
+            }
+        }
+        else
+        {
+            auto called = parseCall (e);
+
+            if (called.get() == e.get())
+                return e;
+
+            e = std::move (called);
+        }
+
+        if (nestingDepth >= maxNestingDepth)
+            location.throwError ("Nesting too deep");
+
+        ++nestingDepth;
+        ++extraLevels.count;
+    }
 }
 
 BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
@@ -987,7 +1006,6 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
     auto& handler = getNamespaceHandler();
     auto callSymbol = currentSymbol;
     juce::Array<TemplateParameter> templateParameters;
-    int numCalls = 0;
 
     if (auto* dot = cachedCast<DotOperator> (e.get()))
         if (auto* object = dot->getSubExpr (0))
@@ -1029,10 +1047,9 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
 
         skip();
         e = call.get();
-        ++numCalls;
     }
 
-    return numCalls > 0 ? parseDotOperator (e) : e;
+    return e;
 }
 
 BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)

@@ -175,10 +175,13 @@ public:
     ExprPtr parseOperatorsFrom (int minLevel);
     ExprPtr parseCastOrParenthesis();
     ExprPtr parseTerm();
+    /** A prefix "-", "++" or "--" and its operand. */
     ExprPtr parseUnary();
-    ExprPtr parsePostfix();
+
+    /** The members, subscripts and calls after a reference. */
     ExprPtr parseDotOperator (ExprPtr e);
-    ExprPtr parseSubscript (ExprPtr e);
+
+    /** The calls of e, or e itself when no call follows. */
     ExprPtr parseCall (ExprPtr e);
     ExprPtr parseReference (bool mustExist);
     ExprPtr parseImmediate (bool negate);

@@ -291,8 +291,9 @@ TEST (ExpressionParser, TreesAndTheirLocationsFollowThePrecedenceRules)
         EXPECT_EQ (printedParse (code), expected) << code;
 
     // The nesting limit is reached at the same token whichever way the levels nest: parentheses
-    // (seven levels each), "!" (seven), ternaries (one), and chains of one operator, counted
-    // from the depth of their level ("+ -" is counted at the operator, "||" after it).
+    // (seven levels each), "!" (seven), ternaries (one), chains of one operator, counted
+    // from the depth of their level ("+ -" is counted at the operator, "||" after it), and the
+    // rounds of members, subscripts and calls after a name.
     const auto repeated = [] (const char* part, int times, const char* end) {
         std::string s;
 
@@ -311,6 +312,11 @@ TEST (ExpressionParser, TreesAndTheirLocationsFollowThePrecedenceRules)
         { repeated ("a||", 300, "a"), "Nesting too deep@762" },
         { repeated ("a&&", 300, "a"), "Nesting too deep@759" },
         { repeated ("a+", 251, "a"), "" },
+        // Members, subscripts and calls: every round of them after the first counts one more;
+        // the index or argument inside its brackets is where the limit is met.
+        { "a[1]" + repeated (".b[1]", 300, ""), "Nesting too deep@1202" },
+        { "a.b(1)" + repeated (".b(1)", 300, ""), "Nesting too deep@1204" },
+        { "a[1]" + repeated ("[1]", 300, ""), "" },
     };
 
     for (const auto& [code, expected] : limits)
