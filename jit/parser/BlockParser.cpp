@@ -812,17 +812,21 @@ BlockParser::ExprPtr BlockParser::parseBinaryOperators()
     // One loop reads all levels, but they count against the nesting limit as four levels
     // entered in turn: "||", "&&" (the comparisons count with it), "+ -", "* / %".
     DepthGuard dg (*this, BlockParserHelpers::numCountedBinaryLevels);
-    return parseOperatorsFrom (BlockParserHelpers::logicalOrLevel);
+    auto first = parseCastOrParenthesis();
+
+    if (BlockParserHelpers::binaryLevelOf (currentTokenType) == BlockParserHelpers::notBinary)
+        return first;
+
+    return parseOperatorsFrom (BlockParserHelpers::logicalOrLevel, std::move (first));
 }
 
-BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel)
+BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel, ExprPtr left)
 {
     using namespace BlockParserHelpers;
 
     // Precedence climbing: the operators of a level at least minLevel group to the left; the
     // right operand of one takes every operator that binds more tightly. The levels taken by
     // one loop never rise again, so one counter holds the chain length of the current level.
-    auto left = parseCastOrParenthesis();
     int chainLevel = notBinary;
     int chainLength = 0;
 
@@ -852,7 +856,10 @@ BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel)
         if (level == logicalOrLevel || level == logicalAndLevel)
             checkChainLength (numCounted);
 
-        auto right = level == productLevel ? parseCastOrParenthesis() : parseOperatorsFrom (level + 1);
+        auto right = parseCastOrParenthesis();
+
+        if (binaryLevelOf (currentTokenType) > level)
+            right = parseOperatorsFrom (level + 1, std::move (right));
 
         if (level == comparisonLevel)
             left = new Compare (location, std::move (left), std::move (right), op);
@@ -868,11 +875,10 @@ BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel)
 
 BlockParser::ExprPtr BlockParser::parseCastOrParenthesis()
 {
-    DepthGuard dg (*this);
-
     if (! is (JitTokens::openParen))
         return parseTerm();
 
+    DepthGuard dg (*this);
     skip();
 
     if (matchIfType())
@@ -894,11 +900,18 @@ BlockParser::ExprPtr BlockParser::parseCastOrParenthesis()
 
 BlockParser::ExprPtr BlockParser::parseTerm()
 {
-    DepthGuard dg (*this);
+    // This level and the cast-or-parenthesis one above it, entered at one place.
+    DepthGuard dg (*this, 2);
 
     if (is (JitTokens::identifier))
     {
-        auto e = parseDotOperator (parseReference (true));
+        auto e = parseReference (true);
+
+        // What may follow a name counts one level deeper, even where nothing follows.
+        if (is (JitTokens::dot) || is (JitTokens::openBracket) || is (JitTokens::openParen) || is (JitTokens::lessThan))
+            e = parseDotOperator (std::move (e));
+        else if (nestingDepth >= maxNestingDepth)
+            location.throwError ("Nesting too deep");
 
         if (is (JitTokens::plusplus) || is (JitTokens::minusminus))
         {
@@ -979,14 +992,9 @@ BlockParser::ExprPtr BlockParser::parseDotOperator (ExprPtr e)
                 e = new Subscript (location, e, index);
             }
         }
-        else
+        else if (! parseCall (e))
         {
-            auto called = parseCall (e);
-
-            if (called.get() == e.get())
-                return e;
-
-            e = std::move (called);
+            return e;
         }
 
         if (nestingDepth >= maxNestingDepth)
@@ -997,15 +1005,16 @@ BlockParser::ExprPtr BlockParser::parseDotOperator (ExprPtr e)
     }
 }
 
-BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
+bool BlockParser::parseCall (ExprPtr& e)
 {
     // Most references are no call: spare them the copy of the symbol.
     if (! is (JitTokens::openParen) && ! is (JitTokens::lessThan))
-        return e;
+        return false;
 
     auto& handler = getNamespaceHandler();
     auto callSymbol = currentSymbol;
     juce::Array<TemplateParameter> templateParameters;
+    bool called = false;
 
     if (auto* dot = cachedCast<DotOperator> (e.get()))
         if (auto* object = dot->getSubExpr (0))
@@ -1047,9 +1056,10 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
 
         skip();
         e = call.get();
+        called = true;
     }
 
-    return e;
+    return called;
 }
 
 BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)

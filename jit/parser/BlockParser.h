@@ -171,8 +171,8 @@ public:
     /** "||", "&&", the comparisons, "+ -" and "* / %". */
     ExprPtr parseBinaryOperators();
 
-    /** An operand and the operators that follow it from that level up. */
-    ExprPtr parseOperatorsFrom (int minLevel);
+    /** The operators from that level up that follow the operand left, with their operands. */
+    ExprPtr parseOperatorsFrom (int minLevel, ExprPtr left);
     ExprPtr parseCastOrParenthesis();
     ExprPtr parseTerm();
     /** A prefix "-", "++" or "--" and its operand. */
@@ -181,8 +181,8 @@ public:
     /** The members, subscripts and calls after a reference. */
     ExprPtr parseDotOperator (ExprPtr e);
 
-    /** The calls of e, or e itself when no call follows. */
-    ExprPtr parseCall (ExprPtr e);
+    /** Replaces e with the calls of it that follow; false when none follows. */
+    bool parseCall (ExprPtr& e);
     ExprPtr parseReference (bool mustExist);
     ExprPtr parseImmediate (bool negate);
 
