@@ -16,18 +16,26 @@ namespace ProgramParserTest
 using namespace tumo::jit;
 using namespace tumo;
 
-/** A node in prefix form: the operator token for operators, the name for references, the value
-    for immediates, else the node kind; children in parentheses. */
+/** The operator token for operators, the name for references, the value for immediates, else
+    the node kind. */
+juce::String labelOf (const juce::ValueTree& v)
+{
+    if (v.hasProperty ("OpType"))
+        return v["OpType"].toString();
+
+    if (v.getType() == juce::Identifier ("VariableReference"))
+        return v["Symbol"].toString().fromLastOccurrenceOf (":", false, false).fromLastOccurrenceOf (" ", false, false);
+
+    if (v.getType() == juce::Identifier ("Immediate"))
+        return v["Value"].toString();
+
+    return v.getType().toString();
+}
+
+/** A node in prefix form: its label, its children in parentheses. */
 juce::String shapeOf (const juce::ValueTree& v)
 {
-    juce::String label = v.getType().toString();
-
-    if (v.hasProperty ("OpType"))
-        label = v["OpType"].toString();
-    else if (v.getType() == juce::Identifier ("VariableReference"))
-        label = v["Symbol"].toString().fromLastOccurrenceOf (":", false, false).fromLastOccurrenceOf (" ", false, false);
-    else if (v.getType() == juce::Identifier ("Immediate"))
-        label = v["Value"].toString();
+    const auto label = labelOf (v);
 
     if (v.getNumChildren() == 0)
         return label;
@@ -203,20 +211,13 @@ TEST (ExpressionParser, NestingBeyondTheLimitIsALocatedError)
         EXPECT_EQ (ExpressionParse ("\n" + text).shape, "Line 2: Nesting too deep");
 }
 
-/** A node as shapeOf labels it, with the flags of increments and the target of casts, and the
+/** A node as labelOf labels it, with the flags of increments and the target of casts, and the
     offset of its location in the text: for every node the place where its text ends (where the
     next token starts), for a call the place after its "(". */
 juce::String printed (const Operations::Statement& s, const juce::String& text)
 {
     const auto v = s.toValueTree();
-    juce::String label = v.getType().toString();
-
-    if (v.hasProperty ("OpType"))
-        label = v["OpType"].toString();
-    else if (v.getType() == juce::Identifier ("VariableReference"))
-        label = v["Symbol"].toString().fromLastOccurrenceOf (":", false, false).fromLastOccurrenceOf (" ", false, false);
-    else if (v.getType() == juce::Identifier ("Immediate"))
-        label = v["Value"].toString();
+    auto label = labelOf (v);
 
     if (auto* inc = dynamic_cast<const Operations::Increment*> (&s))
         label << (inc->isPreInc ? ":pre" : ":post") << (inc->isDecrement ? "--" : "++");
