@@ -9,6 +9,8 @@
 #include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
 
+#include <utility>
+
 namespace tumo
 {
 namespace jit
@@ -237,13 +239,12 @@ void BlockParser::checkChainLength (int numOperators)
         location.throwError ("Nesting too deep");
 }
 
-BlockParser::DepthGuard::DepthGuard (BlockParser& p) : parser (p)
+BlockParser::DepthGuard::DepthGuard (BlockParser& p, int levels) : parser (p), numLevels (levels)
 {
-    if (++parser.nestingDepth > maxNestingDepth)
-    {
-        --parser.nestingDepth;
+    if (parser.nestingDepth + levels > maxNestingDepth)
         parser.location.throwError ("Nesting too deep");
-    }
+
+    parser.nestingDepth += levels;
 }
 
 namespace BlockParserHelpers
@@ -259,16 +260,51 @@ struct ScopedRestore
     T old;
 };
 
-bool isComparisonToken (TokenType t)
+// How tightly a binary operator binds; notBinary for every other token.
+enum BinaryLevel
 {
-    return t == JitTokens::greaterThan || t == JitTokens::greaterThanOrEqual || t == JitTokens::lessThan
-        || t == JitTokens::lessThanOrEqual || t == JitTokens::equals || t == JitTokens::notEquals;
+    notBinary,
+    logicalOrLevel,
+    logicalAndLevel,
+    comparisonLevel,
+    sumLevel,
+    productLevel
+};
+
+struct BinaryLevels
+{
+    constexpr BinaryLevels()
+    {
+        for (auto& l : levels)
+            l = notBinary;
+
+        levels[JitTokens::logicalOr] = logicalOrLevel;
+        levels[JitTokens::logicalAnd] = logicalAndLevel;
+
+        for (auto t : { JitTokens::greaterThan, JitTokens::greaterThanOrEqual, JitTokens::lessThan,
+                        JitTokens::lessThanOrEqual, JitTokens::equals, JitTokens::notEquals })
+            levels[t] = comparisonLevel;
+
+        levels[JitTokens::plus] = levels[JitTokens::minus] = sumLevel;
+        levels[JitTokens::times] = levels[JitTokens::divide] = levels[JitTokens::modulo] = productLevel;
+    }
+
+    unsigned char levels[JitTokens::numTokenTypes] {};
+};
+
+constexpr BinaryLevels binaryLevels;
+
+// The comparisons have no nesting level of their own.
+constexpr int numCountedBinaryLevels = 4;
+
+int binaryLevelOf (TokenType t)
+{
+    return binaryLevels.levels[t];
 }
 } // namespace BlockParserHelpers
 
 using namespace Operations;
 using BlockParserHelpers::ScopedRestore;
-using BlockParserHelpers::isComparisonToken;
 
 // Statement lists ----------------------------------------------------------------------------
 
@@ -735,7 +771,14 @@ void BlockParser::parseStaticConstant()
 BlockParser::ExprPtr BlockParser::parseExpression()
 {
     DepthGuard dg (*this);
-    auto condition = parseNot();
+    ExprPtr condition;
+
+    {
+        // The "!" level counts only while the condition is read: the values of a ternary start
+        // again from this level.
+        DepthGuard notLevel (*this);
+        condition = parseNotOperand();
+    }
 
     if (! matchIf (JitTokens::question))
         return condition;
@@ -749,116 +792,93 @@ BlockParser::ExprPtr BlockParser::parseExpression()
 BlockParser::ExprPtr BlockParser::parseNot()
 {
     DepthGuard dg (*this);
+    return parseNotOperand();
+}
 
+BlockParser::ExprPtr BlockParser::parseNotOperand()
+{
+    // "!" takes a whole chain of binary operators: !a && b is !(a && b).
     if (matchIf (JitTokens::logicalNot))
     {
-        auto operand = parseLogicOperation();
+        auto operand = parseBinaryOperators();
         return new LogicalNot (location, operand);
     }
 
-    return parseLogicOperation();
+    return parseBinaryOperators();
 }
 
-BlockParser::ExprPtr BlockParser::parseLogicOperation()
+BlockParser::ExprPtr BlockParser::parseBinaryOperators()
 {
-    // "||" binds less tightly than "&&", and each groups to the left, as in C: a || b && c is
-    // a || (b && c), and a && b || c is (a && b) || c.
-    DepthGuard dg (*this);
-    auto left = parseLogicAnd();
+    // One loop reads all levels, but they count against the nesting limit as four levels
+    // entered in turn: "||", "&&" (the comparisons count with it), "+ -", "* / %".
+    DepthGuard dg (*this, BlockParserHelpers::numCountedBinaryLevels);
+    auto first = parseCastOrParenthesis();
 
+    if (BlockParserHelpers::binaryLevelOf (currentTokenType) == BlockParserHelpers::notBinary)
+        return first;
+
+    return parseOperatorsFrom (BlockParserHelpers::logicalOrLevel, std::move (first));
+}
+
+BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel, ExprPtr left)
+{
+    using namespace BlockParserHelpers;
+
+    // Precedence climbing: the operators of a level at least minLevel group to the left; the
+    // right operand of one takes every operator that binds more tightly. The levels taken by
+    // one loop never rise again, so one counter holds the chain length of the current level.
+    int chainLevel = notBinary;
     int chainLength = 0;
 
-    while (is (JitTokens::logicalOr))
+    for (;;)
     {
-        skip();
-        checkChainLength (++chainLength);
-        auto right = parseLogicAnd();
-        left = new BinaryOp (location, left, right, JitTokens::logicalOr);
-    }
+        const int level = binaryLevelOf (currentTokenType);
 
-    return left;
-}
+        // A comparison takes one right operand: a second one ends the chain (x > 1 == a leaves
+        // "==" to the caller).
+        if (level < minLevel || (level == comparisonLevel && chainLevel == comparisonLevel))
+            return left;
 
-BlockParser::ExprPtr BlockParser::parseLogicAnd()
-{
-    DepthGuard dg (*this);
-    auto left = parseComparison();
-
-    int chainLength = 0;
-
-    while (is (JitTokens::logicalAnd))
-    {
-        skip();
-        checkChainLength (++chainLength);
-        auto right = parseComparison();
-        left = new BinaryOp (location, left, right, JitTokens::logicalAnd);
-    }
-
-    return left;
-}
-
-BlockParser::ExprPtr BlockParser::parseComparison()
-{
-    auto left = parseSum();
-
-    if (isComparisonToken (currentTokenType))
-    {
+        chainLength = level == chainLevel ? chainLength + 1 : 1;
+        chainLevel = level;
         const auto op = currentTokenType;
+
+        // The chain of a level counts from that level's own depth: nestingDepth stands at the
+        // product level throughout. "+ - * / %" are counted at the operator, "|| &&" after it.
+        const int ownDepth = level == logicalOrLevel ? 1 : level <= comparisonLevel ? 2 : level - 1;
+        const int numCounted = chainLength + ownDepth - numCountedBinaryLevels;
+
+        if (level >= sumLevel)
+            checkChainLength (numCounted);
+
         skip();
-        auto right = parseSum();
-        return new Compare (location, left, right, op);
-    }
 
-    return left;
-}
+        if (level == logicalOrLevel || level == logicalAndLevel)
+            checkChainLength (numCounted);
 
-BlockParser::ExprPtr BlockParser::parseSum()
-{
-    // "+" and "-" are one level that groups to the left: a - b - c is (a - b) - c.
-    DepthGuard dg (*this);
-    auto left = parseProduct();
-
-    int chainLength = 0;
-
-    while (is (JitTokens::plus) || is (JitTokens::minus))
-    {
-        checkChainLength (++chainLength);
-        const auto op = currentTokenType;
-        skip();
-        auto right = parseProduct();
-        left = makeBinaryOp (left, right, op);
-    }
-
-    return left;
-}
-
-BlockParser::ExprPtr BlockParser::parseProduct()
-{
-    // "*", "/" and "%" are one level that groups to the left: a / b / c is (a / b) / c.
-    DepthGuard dg (*this);
-    auto left = parseCastOrParenthesis();
-
-    int chainLength = 0;
-
-    while (is (JitTokens::times) || is (JitTokens::divide) || is (JitTokens::modulo))
-    {
-        checkChainLength (++chainLength);
-        const auto op = currentTokenType;
-        skip();
         auto right = parseCastOrParenthesis();
-        left = makeBinaryOp (left, right, op);
-    }
 
-    return left;
+        if (binaryLevelOf (currentTokenType) > level)
+            right = parseOperatorsFrom (level + 1, std::move (right));
+
+        if (level == comparisonLevel)
+            left = new Compare (location, std::move (left), std::move (right), op);
+        else
+            left = new BinaryOp (location, std::move (left), std::move (right), op);
+
+        // Only a second comparison stops a right operand before a tighter operator: it ends
+        // every level below it too.
+        if (binaryLevelOf (currentTokenType) > level)
+            return left;
+    }
 }
 
 BlockParser::ExprPtr BlockParser::parseCastOrParenthesis()
 {
-    DepthGuard dg (*this);
-
     if (! is (JitTokens::openParen))
         return parseTerm();
 
+    DepthGuard dg (*this);
     skip();
 
     if (matchIfType())
@@ -880,10 +900,33 @@ BlockParser::ExprPtr BlockParser::parseCastOrParenthesis()
 
 BlockParser::ExprPtr BlockParser::parseTerm()
 {
-    DepthGuard dg (*this);
+    // This level and the cast-or-parenthesis one above it, entered at one place.
+    DepthGuard dg (*this, 2);
 
-    if (is (JitTokens::identifier) || is (JitTokens::literal) || is (JitTokens::minus)
-        || is (JitTokens::plusplus) || is (JitTokens::minusminus))
+    if (is (JitTokens::identifier))
+    {
+        auto e = parseReference (true);
+
+        // What may follow a name counts one level deeper, even where nothing follows.
+        if (is (JitTokens::dot) || is (JitTokens::openBracket) || is (JitTokens::openParen) || is (JitTokens::lessThan))
+            e = parseDotOperator (std::move (e));
+        else if (nestingDepth >= maxNestingDepth)
+            location.throwError ("Nesting too deep");
+
+        if (is (JitTokens::plusplus) || is (JitTokens::minusminus))
+        {
+            const auto isDecrement = is (JitTokens::minusminus);
+            skip();
+            return new Increment (location, e, false, isDecrement);
+        }
+
+        return e;
+    }
+
+    if (is (JitTokens::literal))
+        return parseImmediate (false);
+
+    if (is (JitTokens::minus) || is (JitTokens::plusplus) || is (JitTokens::minusminus))
         return parseUnary();
 
     if (is (JitTokens::true_) || is (JitTokens::false_))
@@ -909,73 +952,69 @@ BlockParser::ExprPtr BlockParser::parseUnary()
         return new Increment (location, target, true, isDecrement);
     }
 
-    if (matchIf (JitTokens::minus))
-    {
-        if (is (JitTokens::literal))
-            return parseImmediate (true);
+    match (JitTokens::minus);
 
-        auto operand = parseReference (true);
-        return new Negation (location, operand);
-    }
+    if (is (JitTokens::literal))
+        return parseImmediate (true);
 
-    if (is (JitTokens::identifier))
-        return parsePostfix();
-
-    return parseImmediate (false);
-}
-
-BlockParser::ExprPtr BlockParser::parsePostfix()
-{
-    auto e = parseDotOperator (parseReference (true));
-
-    if (is (JitTokens::plusplus) || is (JitTokens::minusminus))
-    {
-        const auto isDecrement = is (JitTokens::minusminus);
-        skip();
-        return new Increment (location, e, false, isDecrement);
-    }
-
-    return e;
+    auto operand = parseReference (true);
+    return new Negation (location, operand);
 }
 
 BlockParser::ExprPtr BlockParser::parseDotOperator (ExprPtr e)
 {
+    // Members, then subscripts or calls, as often as they follow each other. Every round after
+    // the first counts one level deeper, from where it starts, as a nested rule would.
     DepthGuard dg (*this);
 
-    while (matchIf (JitTokens::dot))
+    struct ExtraLevels
     {
-        auto member = parseReference (false);
-        e = new DotOperator (location, e, member);
-    }
+        ~ExtraLevels() { parser.nestingDepth -= count; }
 
-    return parseSubscript (e);
+        BlockParser& parser;
+        int count = 0;
+    } extraLevels { *this };
+
+    for (;;)
+    {
+        while (matchIf (JitTokens::dot))
+        {
+            auto member = parseReference (false);
+            e = new DotOperator (location, e, member);
+        }
+
+        if (is (JitTokens::openBracket))
+        {
+            while (matchIf (JitTokens::openBracket))
+            {
+                auto index = parseExpression();
+                match (JitTokens::closeBracket);
+                e = new Subscript (location, e, index);
+            }
+        }
+        else if (! parseCall (e))
+        {
+            return e;
+        }
+
+        if (nestingDepth >= maxNestingDepth)
+            location.throwError ("Nesting too deep");
+
+        ++nestingDepth;
+        ++extraLevels.count;
+    }
 }
 
-BlockParser::ExprPtr BlockParser::parseSubscript (ExprPtr e)
-{
-    int numSubscripts = 0;
-
-    while (matchIf (JitTokens::openBracket))
-    {
-        auto index = parseExpression();
-        match (JitTokens::closeBracket);
-        e = new Subscript (location, e, index);
-        ++numSubscripts;
-    }
-
-    return numSubscripts > 0 ? parseDotOperator (e) : parseCall (e);
-}
-
-BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
+bool BlockParser::parseCall (ExprPtr& e)
 {
     // Most references are no call: spare them the copy of the symbol.
     if (! is (JitTokens::openParen) && ! is (JitTokens::lessThan))
-        return e;
+        return false;
 
     auto& handler = getNamespaceHandler();
     auto callSymbol = currentSymbol;
     juce::Array<TemplateParameter> templateParameters;
-    int numCalls = 0;
+    bool called = false;
 
     if (auto* dot = cachedCast<DotOperator> (e.get()))
         if (auto* object = dot->getSubExpr (0))
@@ -1017,10 +1056,10 @@ BlockParser::ExprPtr BlockParser::parseCall (ExprPtr e)
 
         skip();
         e = call.get();
-        ++numCalls;
+        called = true;
     }
 
-    return numCalls > 0 ? parseDotOperator (e) : e;
+    return called;
 }
 
 BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
@@ -1065,11 +1104,6 @@ BlockParser::ExprPtr BlockParser::parseImmediate (bool negate)
     // The minus goes with the literal, so that -2147483648 is an int.
     auto v = parseLiteral (negate);
     return new Immediate (location, v);
-}
-
-BlockParser::ExprPtr BlockParser::makeBinaryOp (ExprPtr left, ExprPtr right, TokenType op)
-{
-    return new BinaryOp (location, left, right, op);
 }
 
 // The class level ----------------------------------------------------------------------------

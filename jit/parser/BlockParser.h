@@ -93,10 +93,9 @@ public:
     // Expressions ----------------------------------------------------------------------------
 
     ExprPtr parseExpression();
+
+    /** "!" and what it applies to, or the binary operators alone. */
     ExprPtr parseNot();
-    ExprPtr parseLogicOperation();
-    ExprPtr parseComparison();
-    ExprPtr parseLogicAnd();
 
     /** Fails with "Duplicate definition of " and the name when this parser defined the id
         before (two variables of one scope, parameters included). */
@@ -165,18 +164,27 @@ public:
     /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
         pass the nesting limit. */
     void checkChainLength (int numOperators);
-    ExprPtr parseSum();
-    ExprPtr parseProduct();
+
+    /** The "!" level without counting it (the caller did). */
+    ExprPtr parseNotOperand();
+
+    /** "||", "&&", the comparisons, "+ -" and "* / %". */
+    ExprPtr parseBinaryOperators();
+
+    /** The operators from that level up that follow the operand left, with their operands. */
+    ExprPtr parseOperatorsFrom (int minLevel, ExprPtr left);
     ExprPtr parseCastOrParenthesis();
     ExprPtr parseTerm();
+    /** A prefix "-", "++" or "--" and its operand. */
     ExprPtr parseUnary();
-    ExprPtr parsePostfix();
+
+    /** The members, subscripts and calls after a reference. */
     ExprPtr parseDotOperator (ExprPtr e);
-    ExprPtr parseSubscript (ExprPtr e);
-    ExprPtr parseCall (ExprPtr e);
+
+    /** Replaces e with the calls of it that follow; false when none follows. */
+    bool parseCall (ExprPtr& e);
     ExprPtr parseReference (bool mustExist);
     ExprPtr parseImmediate (bool negate);
-    ExprPtr makeBinaryOp (ExprPtr left, ExprPtr right, TokenType op);
 
     /** The id of a block or loop scope opened here under the parent: the line's anonymous id,
         with a count appended when a scope opened earlier on the same line has it. */
@@ -211,13 +219,15 @@ private:
     TrialName trialName;
 
 protected:
-    /** Counts one level of recursion for its lifetime. */
+    /** Counts levels of recursion for its lifetime. */
     struct DepthGuard
     {
-        explicit DepthGuard (BlockParser& p);
-        ~DepthGuard() { --parser.nestingDepth; }
+        /** Counts that many nested levels at once, entered at one place in the text. */
+        explicit DepthGuard (BlockParser& p, int levels = 1);
+        ~DepthGuard() { parser.nestingDepth -= numLevels; }
 
         BlockParser& parser;
+        const int numLevels;
 
         JUCE_DECLARE_NON_COPYABLE (DepthGuard)
     };

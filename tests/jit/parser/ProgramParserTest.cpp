@@ -16,18 +16,26 @@ namespace ProgramParserTest
 using namespace tumo::jit;
 using namespace tumo;
 
-/** A node in prefix form: the operator token for operators, the name for references, the value
-    for immediates, else the node kind; children in parentheses. */
+/** The operator token for operators, the name for references, the value for immediates, else
+    the node kind. */
+juce::String labelOf (const juce::ValueTree& v)
+{
+    if (v.hasProperty ("OpType"))
+        return v["OpType"].toString();
+
+    if (v.getType() == juce::Identifier ("VariableReference"))
+        return v["Symbol"].toString().fromLastOccurrenceOf (":", false, false).fromLastOccurrenceOf (" ", false, false);
+
+    if (v.getType() == juce::Identifier ("Immediate"))
+        return v["Value"].toString();
+
+    return v.getType().toString();
+}
+
+/** A node in prefix form: its label, its children in parentheses. */
 juce::String shapeOf (const juce::ValueTree& v)
 {
-    juce::String label = v.getType().toString();
-
-    if (v.hasProperty ("OpType"))
-        label = v["OpType"].toString();
-    else if (v.getType() == juce::Identifier ("VariableReference"))
-        label = v["Symbol"].toString().fromLastOccurrenceOf (":", false, false).fromLastOccurrenceOf (" ", false, false);
-    else if (v.getType() == juce::Identifier ("Immediate"))
-        label = v["Value"].toString();
+    const auto label = labelOf (v);
 
     if (v.getNumChildren() == 0)
         return label;
@@ -201,6 +209,122 @@ TEST (ExpressionParser, NestingBeyondTheLimitIsALocatedError)
                               nested (100000, "a + ", "a", ""), nested (100000, "a ? b : ", "a", ""),
                               nested (100000, "(float)", "a", ""), nested (100000, "f(", "a", ")") })
         EXPECT_EQ (ExpressionParse ("\n" + text).shape, "Line 2: Nesting too deep");
+}
+
+/** A node as labelOf labels it, with the flags of increments and the target of casts, and the
+    offset of its location in the text: for every node the place where its text ends (where the
+    next token starts), for a call the place after its "(". */
+juce::String printed (const Operations::Statement& s, const juce::String& text)
+{
+    const auto v = s.toValueTree();
+    auto label = labelOf (v);
+
+    if (auto* inc = dynamic_cast<const Operations::Increment*> (&s))
+        label << (inc->isPreInc ? ":pre" : ":post") << (inc->isDecrement ? "--" : "++");
+
+    if (v.hasProperty ("Target"))
+        label << ":" << v["Target"].toString();
+
+    label << "@" << static_cast<int> (s.location.location.getAddress() - text.getCharPointer().getAddress());
+    juce::StringArray children;
+
+    for (int i = 0; i < s.getNumChildStatements(); ++i)
+        if (auto* c = s.getChildPointer (i))
+            children.add (printed (*c, text));
+
+    return children.isEmpty() ? label : label + "(" + children.joinIntoString (",") + ")";
+}
+
+/** The printed tree and the token left after it, or the error with its offset. */
+juce::String printedParse (const juce::String& text)
+{
+    ExpressionParse names ("a");
+    const auto start = text.getCharPointer();
+    NamespaceHandler::NamespaceScope ns (names.handler);
+
+    try
+    {
+        FunctionParser p (&names.compiler, start, start, text.length());
+        auto e = p.parseExpression();
+        return printed (*e, text) + " " + ParserHelpers::TokenIterator::getTokenName (p.currentTokenType);
+    }
+    catch (ParserHelpers::CodeLocation::Error& err)
+    {
+        return err.errorMessage + "@" + juce::String (static_cast<int> (err.location.getAddress() - start.getAddress()));
+    }
+}
+
+TEST (ExpressionParser, TreesAndTheirLocationsFollowThePrecedenceRules)
+{
+    // From the loosest: "?:" (right to left), "!" (over all binary operators after it), "||",
+    // "&&", one comparison, "+ -", "* / %" (each binary level left to right), casts, prefix
+    // "-", "++", "--", then member, subscript, call and postfix increments.
+    const std::pair<const char*, const char*> cases[] = {
+        { "a||b&&c", "||@7(a@1,&&@7(b@4,c@7)) eof" },
+        { "a&&b||c", "||@7(&&@4(a@1,b@4),c@7) eof" },
+        { "a-b-c", "-@5(-@3(a@1,b@3),c@5) eof" },
+        { "a+b*c-d", "-@7(+@5(a@1,*@5(b@3,c@5)),d@7) eof" },
+        { "a*b+c*d<e-b/a", "<@13(+@7(*@3(a@1,b@3),*@7(c@5,d@7)),-@13(e@9,/@13(b@11,a@13))) eof" },
+        { "a<b&&c>d||e==b", "||@14(&&@8(<@3(a@1,b@3),>@8(c@6,d@8)),==@14(e@11,b@14)) eof" },
+        // A second comparison is left over, at every level below it too.
+        { "a==b<c", "==@4(a@1,b@4) '<'" },
+        { "a&&b<c<d", "&&@6(a@1,<@6(b@4,c@6)) '<'" },
+        { "a||b&&c>=d<e", "||@10(a@1,&&@10(b@4,>=@10(c@7,d@10))) '<'" },
+        { "a+b<c+d", "<@7(+@3(a@1,b@3),+@7(c@5,d@7)) eof" },
+        { "!a&&b||c", "LogicalNot@8(||@8(&&@5(a@2,b@5),c@8)) eof" },
+        { "a+!b&&c", "+@7(a@1,LogicalNot@7(&&@7(b@4,c@7))) eof" },
+        { "a?b:c?d:e", "TernaryOp@9(a@1,b@3,TernaryOp@9(c@5,d@7,e@9)) eof" },
+        { "a||b?c+d:e", "TernaryOp@10(||@4(a@1,b@4),+@8(c@6,d@8),e@10) eof" },
+        { "(a+b)*c", "*@7(+@4(a@2,b@4),c@7) eof" },
+        { "(float)a/b%c", "%@12(/@10(Cast:float@8(a@8),b@10),c@12) eof" },
+        { "(int)(float)a", "Cast:int@13(Cast:float@13(a@13)) eof" },
+        { "-a*-3", "*@5(Negation@2(a@2),-3@5) eof" },
+        { "a++ + --b", "+@9(Increment:post++@4(a@1),Increment:pre--@9(b@9)) eof" },
+        { "a[b+c]*f(a,b*c)", "*@15(Subscript@6(a@1,+@5(b@3,c@5)),FunctionCall@9(a@10,*@14(b@12,c@14))) eof" },
+        { "a.b[1].c(2)[3]", "Subscript@14(FunctionCall@9(Subscript@6(Dot@3(a@1,b@3),1@5),2@10),3@13) eof" },
+        { "true+false*a", "+@12(1@4,*@12(0@10,a@12)) eof" },
+        { "Math.max(a,b)>c", ">@15(FunctionCall@9(a@10,b@12),c@15) eof" },
+        { "a+*b", "Parsing error@2" },
+        { "a*(b+)", "Parsing error@5" },
+    };
+
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ (printedParse (code), expected) << code;
+
+    // The nesting limit is reached at the same token whichever way the levels nest: parentheses
+    // (seven levels each), "!" (seven), ternaries (one), chains of one operator, counted
+    // from the depth of their level ("+ -" is counted at the operator, "||" after it), and the
+    // rounds of members, subscripts and calls after a name.
+    const auto repeated = [] (const char* part, int times, const char* end) {
+        std::string s;
+
+        for (int i = 0; i < times; ++i)
+            s += part;
+
+        return juce::String (s + end);
+    };
+
+    const std::pair<juce::String, const char*> limits[] = {
+        { repeated ("(", 100, "a"), "Nesting too deep@36" },
+        { repeated ("!", 100, "a"), "Nesting too deep@37" },
+        { repeated ("a?b:", 300, "a"), "Nesting too deep@991" },
+        { repeated ("a+", 300, "a"), "Nesting too deep@503" },
+        { repeated ("a*", 300, "a"), "Nesting too deep@501" },
+        { repeated ("a||", 300, "a"), "Nesting too deep@762" },
+        { repeated ("a&&", 300, "a"), "Nesting too deep@759" },
+        { repeated ("a+", 251, "a"), "" },
+        // Members, subscripts and calls: every round of them after the first counts one more;
+        // the index or argument inside its brackets is where the limit is met.
+        { "a[1]" + repeated (".b[1]", 300, ""), "Nesting too deep@1202" },
+        { "a.b(1)" + repeated (".b(1)", 300, ""), "Nesting too deep@1204" },
+        { "a[1]" + repeated ("[1]", 300, ""), "" },
+    };
+
+    for (const auto& [code, expected] : limits)
+    {
+        const auto result = printedParse (code);
+        EXPECT_EQ (juce::String (expected).isEmpty() ? result.endsWith (" eof") : result == expected, true) << result << " " << code.substring (0, 20);
+    }
 }
 
 struct Compiled
