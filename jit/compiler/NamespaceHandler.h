@@ -242,6 +242,11 @@ public:
     /** The complex type of that name (alias or text), after resolving it; null when none. */
     ComplexType::Ptr getComplexType (const QualifiedId& id) const;
 
+    /** getComplexType of an id that resolve leaves as it is: the id of a symbol that a name
+        resolved to. A type trial at every statement that starts with a variable's name asks
+        this, and resolving the name a second time cost more than the search. */
+    ComplexType::Ptr getComplexTypeOfResolvedId (const QualifiedId& resolved) const;
+
     /** Appends a variadic container template (no check for duplicates). */
     void registerVariadicType (VariadicSubType::Ptr type);
 
@@ -294,6 +299,17 @@ private:
     juce::Result findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const;
 
     juce::ReferenceCountedArray<ComplexType> complexTypes;
+
+    /** How each of complexTypes prints, in its order: found once when it is registered instead
+        of by its class at every look-up. */
+    enum class TypeText : unsigned char
+    {
+        asTemplate, // "span<...>" and the like: never a plain name
+        asStructId, // a struct's id
+        other
+    };
+
+    std::vector<TypeText> complexTypeTexts;
     juce::ReferenceCountedArray<VariadicSubType> variadicTypes;
     juce::ReferenceCountedArray<Namespace> existingNamespaces;
     Namespace::WeakPtr currentNamespace;

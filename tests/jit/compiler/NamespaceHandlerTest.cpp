@@ -1,6 +1,7 @@
 // The symbol table: name resolution through nested and imported namespaces, symbol kinds and
 // types, constants, complex types and variadic templates.
 #include "jit/compiler/NamespaceHandler.h"
+#include "jit/types/StructType.h"
 #include "tests/jit/support/JitTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,36 @@ TEST (NamespaceHandler, ComplexTypesAndVariadicTemplates)
     }
 
     EXPECT_EQ (ComplexType::getNumLiveTypes(), liveBefore);
+}
+
+// A struct is found by its printed id: the same text however the id's names split it, and no
+// other text, neither a part nor a longer one.
+TEST (NamespaceHandler, StructsAreFoundByTheTextOfTheirIds)
+{
+    Handler h;
+    makeProgram (h);
+
+    ComplexType::Ptr nested = h.registerComplexType (new StructType (idOf ("A::B")));
+    ComplexType::Ptr plain = h.registerComplexType (new StructType (idOf ("C")));
+
+    QualifiedId joined;
+    joined.push (juce::Identifier ("A::B"));
+
+    const struct
+    {
+        QualifiedId id;
+        ComplexType* expected;
+    } cases[] = {
+        { idOf ("A::B"), nested.get() }, { joined, nested.get() }, { idOf ("C"), plain.get() },
+        { idOf ("A"), nullptr },         { idOf ("B"), nullptr },   { idOf ("A::BC"), nullptr },
+        { idOf ("A::B::C"), nullptr },   { idOf ("X::C"), nullptr }, { idOf ("CC"), nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (h.getComplexTypeOfResolvedId (c.id).get(), c.expected) << c.id.toString();
+        EXPECT_EQ (h.getComplexType (c.id).get(), c.expected) << c.id.toString();
+    }
 }
 
 // A namespace is searched by walking its list while it is short and through an index by name
