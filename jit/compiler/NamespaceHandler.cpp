@@ -127,6 +127,9 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
     s.type = type;
     s.symbolType = kind;
     symbols.add (s);
+
+    if (! isChild (symbolId))
+        ++numForeignSymbols;
 }
 
 const std::vector<int>* NamespaceHandler::Namespace::findSymbolsNamed (const juce::Identifier& name) const
@@ -148,6 +151,11 @@ void NamespaceHandler::Namespace::resetSymbolIndex()
 {
     symbolsByName.clear();
     numIndexedSymbols = 0;
+    numForeignSymbols = 0;
+
+    for (const auto& s : symbols)
+        if (! isChild (s.id))
+            ++numForeignSymbols;
 }
 
 bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
@@ -169,6 +177,11 @@ const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (co
     // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
         return nullptr;
+
+    // A symbol is a child when its final identifier is the name and the rest of its id is
+    // this one's: with no foreign symbol here, the name alone decides.
+    if (numForeignSymbols == 0)
+        return findFirstNamed (name, [] (const Symbol&) { return true; });
 
     return findFirstNamed (name, [&] (const Symbol& s) { return id.isChildOfThis (s.id, name); });
 }

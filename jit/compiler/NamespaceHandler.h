@@ -93,7 +93,8 @@ public:
             return nullptr;
         }
 
-        /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
+        /** Forgets the index after the list lost symbols (it is built again at the next look-up)
+            and counts the symbols that are no children of this namespace again. */
         void resetSymbolIndex();
 
         QualifiedId id;
@@ -112,6 +113,13 @@ public:
         // A child id made once, whose namespace list the later children share: every name
         // defined here is one.
         mutable QualifiedId childPrefix;
+
+        // The symbols whose ids are no children of this namespace's id (an alias registered
+        // while another namespace was current). While there are none, a child is found by its
+        // final identifier alone: every name a body reads is looked up that way, in each
+        // enclosing namespace in turn.
+        int numForeignSymbols = 0;
+        bool isChild (const QualifiedId& symbolId) const noexcept { return id.isChildOfThis (symbolId, symbolId.getIdentifier()); }
 
         // Filled up to numIndexedSymbols of the list; keyed by the identifier's pooled text.
         mutable std::unordered_map<const void*, std::vector<int>> symbolsByName;
