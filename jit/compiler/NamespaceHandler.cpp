@@ -2,9 +2,11 @@
 
 #include "jit/types/DynType.h"
 #include "jit/types/SpanType.h"
+#include "jit/types/StructType.h"
 #include "jit/types/VariadicTypeBase.h"
 #include "jit/types/WrapType.h"
 
+#include <cstring>
 #include <typeinfo>
 
 namespace tumo
@@ -42,6 +44,66 @@ bool complexTypePrintsAsTemplate (const ComplexType& t)
     return type == typeid (SpanType) || type == typeid (DynType) || type == typeid (WrapType) || type == typeid (VariadicTypeBase);
 }
 
+bool nameHasBracket (const juce::Identifier& name) noexcept
+{
+    return std::strchr (name.getCharPointer().getAddress(), '<') != nullptr;
+}
+
+// Reads the bytes of an id's toString() (each namespace followed by "::", then the final
+// identifier) one at a time, without making the text.
+class IdTextReader
+{
+public:
+    explicit IdTextReader (const QualifiedId& id) : names (id.getNamespaces()), last (id.getIdentifier()), p (getPiece (0)) {}
+
+    // The next byte; 0 at the end.
+    char next() noexcept
+    {
+        while (p != nullptr)
+        {
+            if (*p != 0)
+                return *p++;
+
+            p = getPiece (++piece);
+        }
+
+        return 0;
+    }
+
+private:
+    const char* getPiece (int index) const noexcept
+    {
+        const auto numNames = names.size();
+
+        if (index < 2 * numNames)
+            return (index & 1) != 0 ? "::" : names.getReference (index / 2).getCharPointer().getAddress();
+
+        return index == 2 * numNames ? last.getCharPointer().getAddress() : nullptr;
+    }
+
+    const juce::Array<juce::Identifier>& names;
+    const juce::Identifier& last;
+    int piece = 0;
+    const char* p;
+};
+
+// a.toString() == b.toString().
+bool haveSameText (const QualifiedId& a, const QualifiedId& b) noexcept
+{
+    IdTextReader x (a), y (b);
+
+    for (;;)
+    {
+        const auto c = x.next();
+
+        if (c != y.next())
+            return false;
+
+        if (c == 0)
+            return true;
+    }
+}
+
 size_t getNamespaceNamesHash (const QualifiedId& id) noexcept
 {
     return getNamespaceNamesHash (id.getNamespaces(), &id.getIdentifier());
@@ -65,6 +127,9 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
     s.type = type;
     s.symbolType = kind;
     symbols.add (s);
+
+    if (! isChild (symbolId))
+        ++numForeignSymbols;
 }
 
 void NamespaceHandler::Namespace::indexSymbolsByName() const
@@ -86,6 +151,11 @@ void NamespaceHandler::Namespace::resetSymbolIndex()
         symbolsByName.clear();
 
     numIndexedSymbols = 0;
+    numForeignSymbols = 0;
+
+    for (const auto& s : symbols)
+        if (! isChild (s.id))
+            ++numForeignSymbols;
 }
 
 void NamespaceHandler::Namespace::setConstantValue (Symbol& s, const TypedValue& value)
@@ -155,6 +225,11 @@ const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (co
     // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
         return nullptr;
+
+    // A symbol is a child when its final identifier is the name and the rest of its id is
+    // this one's: with no foreign symbol here, the name alone decides.
+    if (numForeignSymbols == 0)
+        return findFirstNamed (name, [] (const Symbol&) { return true; });
 
     return findFirstNamed (name, [&] (const Symbol& s) { return id.isChildOfThis (s.id, name); });
 }
@@ -249,7 +324,10 @@ void NamespaceHandler::removeAddedBetween (const Snapshot& from, const Snapshot&
     existingNamespaces.removeRange (from.numNamespaces, to.numNamespaces - from.numNamespaces);
 
     if (to.numComplexTypes >= from.numComplexTypes && to.numComplexTypes <= complexTypes.size())
+    {
         complexTypes.removeRange (from.numComplexTypes, to.numComplexTypes - from.numComplexTypes);
+        complexTypeTexts.erase (complexTypeTexts.begin() + from.numComplexTypes, complexTypeTexts.begin() + to.numComplexTypes);
+    }
 
     if (to.numVariadicTypes >= from.numVariadicTypes && to.numVariadicTypes <= variadicTypes.size())
         variadicTypes.removeRange (from.numVariadicTypes, to.numVariadicTypes - from.numVariadicTypes);
@@ -696,6 +774,9 @@ ComplexType::Ptr NamespaceHandler::registerComplexType (ComplexType::Ptr type)
 
     type->registerAtNamespaceHandler (*this);
     complexTypes.add (type);
+    complexTypeTexts.push_back (complexTypePrintsAsTemplate (*type) ? TypeText::asTemplate
+                                : typeid (*type) == typeid (StructType) ? TypeText::asStructId
+                                                                          : TypeText::other);
     return type;
 }
 
@@ -707,25 +788,45 @@ ComplexType::Ptr NamespaceHandler::getComplexType (const QualifiedId& id) const
 
     auto resolved = id;
     resolve (resolved, true);
+    return getComplexTypeOfResolvedId (resolved);
+}
+
+ComplexType::Ptr NamespaceHandler::getComplexTypeOfResolvedId (const QualifiedId& resolved) const
+{
+    if (complexTypes.isEmpty())
+        return nullptr;
 
     // The text of the id has a '<' only when one of its names has one.
-    bool textHasBracket = resolved.getIdentifier().toString().containsChar ('<');
+    bool textHasBracket = nameHasBracket (resolved.getIdentifier());
 
     for (const auto& n : resolved.getNamespaces())
-        textHasBracket = textHasBracket || n.toString().containsChar ('<');
+        textHasBracket = textHasBracket || nameHasBracket (n);
 
     juce::String text;
     bool hasText = false;
 
-    for (auto* t : complexTypes)
+    for (int i = 0; i < complexTypes.size(); ++i)
     {
+        auto* t = complexTypes.getObjectPointerUnchecked (i);
+
         if (t->hasAlias() && t->aliasId == resolved)
             return t;
 
+        const auto printed = complexTypeTexts[static_cast<size_t> (i)];
+
         // These print as a template ("span<...>"), so their text cannot equal a plain name; it
         // would be made for nothing.
-        if (! textHasBracket && complexTypePrintsAsTemplate (*t))
+        if (! textHasBracket && printed == TypeText::asTemplate)
             continue;
+
+        // A struct prints as its id: the texts are compared without making either.
+        if (printed == TypeText::asStructId)
+        {
+            if (haveSameText (static_cast<const StructType*> (t)->id, resolved))
+                return t;
+
+            continue;
+        }
 
         if (! hasText)
         {

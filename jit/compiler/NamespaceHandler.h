@@ -101,7 +101,8 @@ public:
             return first >= 0 ? &symbols.getReference (first) : nullptr;
         }
 
-        /** Forgets the index after the list lost symbols (it is built again at the next look-up). */
+        /** Forgets the index after the list lost symbols (it is built again at the next look-up)
+            and counts the symbols that are no children of this namespace again. */
         void resetSymbolIndex();
 
         /** The constant's value; a zero value before one is set. */
@@ -136,6 +137,13 @@ public:
         // A child id made once, whose namespace list the later children share: every name
         // defined here is one.
         mutable QualifiedId childPrefix;
+
+        // The symbols whose ids are no children of this namespace's id (an alias registered
+        // while another namespace was current). While there are none, a child is found by its
+        // final identifier alone: every name a body reads is looked up that way, in each
+        // enclosing namespace in turn.
+        int numForeignSymbols = 0;
+        bool isChild (const QualifiedId& symbolId) const noexcept { return id.isChildOfThis (symbolId, symbolId.getIdentifier()); }
 
         // The list index of every symbol up to numIndexedSymbols, by its final identifier:
         // one block, where a map of lists cost a node and a list block for every local of a
@@ -268,6 +276,11 @@ public:
     /** The complex type of that name (alias or text), after resolving it; null when none. */
     ComplexType::Ptr getComplexType (const QualifiedId& id) const;
 
+    /** getComplexType of an id that resolve leaves as it is: the id of a symbol that a name
+        resolved to. A type trial at every statement that starts with a variable's name asks
+        this, and resolving the name a second time cost more than the search. */
+    ComplexType::Ptr getComplexTypeOfResolvedId (const QualifiedId& resolved) const;
+
     /** Appends a variadic container template (no check for duplicates). */
     void registerVariadicType (VariadicSubType::Ptr type);
 
@@ -320,6 +333,17 @@ private:
     juce::Result findSymbolOfKind (const QualifiedId& id, SymbolType kind, Symbol*& found) const;
 
     juce::ReferenceCountedArray<ComplexType> complexTypes;
+
+    /** How each of complexTypes prints, in its order: found once when it is registered instead
+        of by its class at every look-up. */
+    enum class TypeText : unsigned char
+    {
+        asTemplate, // "span<...>" and the like: never a plain name
+        asStructId, // a struct's id
+        other
+    };
+
+    std::vector<TypeText> complexTypeTexts;
     juce::ReferenceCountedArray<VariadicSubType> variadicTypes;
     juce::ReferenceCountedArray<Namespace> existingNamespaces;
     Namespace::WeakPtr currentNamespace;

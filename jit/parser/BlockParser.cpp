@@ -62,6 +62,9 @@ bool BlockParser::matchIfType()
     const auto start = location.location;
     const bool startsWithName = currentTokenType == JitTokens::identifier;
 
+    if (startsWithName && isVariableNameWithoutType (handler))
+        return false;
+
     TypeParser tp (*this, handler);
 
     if (! tp.parseType())
@@ -73,6 +76,48 @@ bool BlockParser::matchIfType()
     }
 
     currentType = tp.currentType;
+    return true;
+}
+
+bool BlockParser::isVariableNameWithoutType (NamespaceHandler& handler)
+{
+    // Only a plain operator may follow: then the token after the name is no "::", no type
+    // keyword, and reading it can fail with nothing that the expression parser's read of it
+    // would not fail with at the same place.
+    const auto* next = p.getAddress();
+
+    while (*next == ' ' || (*next >= 9 && *next <= 13))
+        ++next;
+
+    switch (*next)
+    {
+        case ';': case ',': case '(': case ')': case '{': case '}': case '[': case ']': case '?':
+        case '=': case '!': case '+': case '-': case '*': case '%': case '^': case '&': case '|':
+        case '<': case '>':
+            break;
+        default:
+            return false;
+    }
+
+    // The type parser's answer for a single name: not a type when it resolves to a symbol that
+    // is no alias of a type and names no complex type. Any other outcome (an error too) is left
+    // to the full trial, which reads it again.
+    if (handler.hasVariadicTypes())
+        return false;
+
+    QualifiedId id;
+    const NamespaceHandler::Symbol* found = nullptr;
+
+    if (handler.resolveName (getCurrentIdentifier(), id, true, found).failed() || found == nullptr || ! id.isValid())
+        return false;
+
+    if (found->symbolType == NamespaceHandler::Struct || found->symbolType == NamespaceHandler::UsingAlias)
+        return false;
+
+    if (handler.getComplexTypeOfResolvedId (id) != nullptr)
+        return false;
+
+    trialName = { location.location, std::move (id), found };
     return true;
 }
 

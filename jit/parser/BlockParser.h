@@ -218,6 +218,10 @@ private:
 
     TrialName trialName;
 
+    // Whether the current name is certainly no type, found without reading past it: it is then
+    // kept as a failed trial's name.
+    bool isVariableNameWithoutType (NamespaceHandler& handler);
+
 protected:
     /** Counts levels of recursion for its lifetime. */
     struct DepthGuard

@@ -261,7 +261,10 @@ bool TypeParser::matchComplexType()
 
     if (description == nullptr)
     {
-        if (auto c = namespaceHandler.getComplexType (parsedId))
+        // A name that resolved to a symbol is resolved already.
+        auto c = parsedSymbol != nullptr ? namespaceHandler.getComplexTypeOfResolvedId (parsedId) : namespaceHandler.getComplexType (parsedId);
+
+        if (c != nullptr)
         {
             currentType = TypeDesc (c);
             return true;

@@ -1,6 +1,7 @@
 // The symbol table: name resolution through nested and imported namespaces, symbol kinds and
 // types, constants, complex types and variadic templates.
 #include "jit/compiler/NamespaceHandler.h"
+#include "jit/types/StructType.h"
 #include "tests/jit/support/JitTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,70 @@ TEST (NamespaceHandler, ComplexTypesAndVariadicTemplates)
     }
 
     EXPECT_EQ (ComplexType::getNumLiveTypes(), liveBefore);
+}
+
+// A symbol kept in a namespace that is not its parent (an alias registered while another one
+// was current) is no child of it: no name reaches it through that namespace, neither before nor
+// after a compile's symbols are taken out again.
+TEST (NamespaceHandler, ASymbolOutsideItsParentIsNoChildOfItsNamespace)
+{
+    Handler h;
+    makeProgram (h);
+    const auto before = h.takeSnapshot();
+
+    h.setCurrentNamespace (idOf ("N"));
+    h.addSymbol (idOf ("M::q"), Types::Float, Handler::Variable);
+    h.addSymbol (idOf ("N::r"), Types::Float, Handler::Variable);
+
+    const auto check = [&] (const char* expectedQ) {
+        h.setCurrentNamespace (idOf ("N"));
+        QualifiedId id;
+        const NamespaceHandler::Symbol* found = nullptr;
+        EXPECT_TRUE (h.resolveName ("q", id, true, found).wasOk());
+        EXPECT_EQ (id.toString(), expectedQ);
+        EXPECT_EQ (found, nullptr);
+        EXPECT_EQ (h.getNamespace (idOf ("N"))->findChildSymbol ("q"), nullptr);
+        EXPECT_NE (h.getNamespace (idOf ("N"))->findChildSymbol ("r"), nullptr);
+    };
+
+    check ("N::q");
+
+    // Taken out and added again: the count of such symbols is made anew.
+    h.removeAddedBetween (before, h.takeSnapshot());
+    h.setCurrentNamespace (idOf ("N"));
+    h.addSymbol (idOf ("N::r"), Types::Float, Handler::Variable);
+    h.addSymbol (idOf ("M::q"), Types::Float, Handler::Variable);
+    check ("N::q");
+}
+
+// A struct is found by its printed id: the same text however the id's names split it, and no
+// other text, neither a part nor a longer one.
+TEST (NamespaceHandler, StructsAreFoundByTheTextOfTheirIds)
+{
+    Handler h;
+    makeProgram (h);
+
+    ComplexType::Ptr nested = h.registerComplexType (new StructType (idOf ("A::B")));
+    ComplexType::Ptr plain = h.registerComplexType (new StructType (idOf ("C")));
+
+    QualifiedId joined;
+    joined.push (juce::Identifier ("A::B"));
+
+    const struct
+    {
+        QualifiedId id;
+        ComplexType* expected;
+    } cases[] = {
+        { idOf ("A::B"), nested.get() }, { joined, nested.get() }, { idOf ("C"), plain.get() },
+        { idOf ("A"), nullptr },         { idOf ("B"), nullptr },   { idOf ("A::BC"), nullptr },
+        { idOf ("A::B::C"), nullptr },   { idOf ("X::C"), nullptr }, { idOf ("CC"), nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (h.getComplexTypeOfResolvedId (c.id).get(), c.expected) << c.id.toString();
+        EXPECT_EQ (h.getComplexType (c.id).get(), c.expected) << c.id.toString();
+    }
 }
 
 // A namespace is searched by walking its list while it is short and through an index by name
