@@ -221,7 +221,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                 continue;
 
             // The register every reference to the local found (findRegisterForSymbol's rule).
-            auto* declaring = declared->getScopeForSymbol (definition->symbol.id);
+            auto* declaring = pool.getDeclaringScope (declared, definition->symbol.id);
             auto* r = pool.findBoundRegister (declaring != nullptr ? declaring : declared, definition->symbol.id);
 
             if (r != nullptr && r->state == AssemblyRegister::InRegister && r->hasRegister() && ! r->isIter && ! r->dirty
