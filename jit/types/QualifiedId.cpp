@@ -41,12 +41,6 @@ juce::Array<juce::Identifier>& QualifiedId::getOwnNames()
     return namespaces->names;
 }
 
-bool QualifiedId::isValid() const noexcept
-{
-    static const juce::Identifier nullIdentifier ("null");
-    return id.isValid() && ! (id == nullIdentifier && namespaces == nullptr);
-}
-
 void QualifiedId::push (const juce::Identifier& newId)
 {
     if (id.isValid())
