@@ -17,7 +17,7 @@ QualifiedId QualifiedId::fromString (const juce::String& text)
     return result;
 }
 
-QualifiedId QualifiedId::null()
+const QualifiedId& QualifiedId::null()
 {
     static const QualifiedId nullId = [] { QualifiedId q; q.push ("null"); return q; }();
     return nullId;

@@ -20,8 +20,9 @@ public:
         and the final identifier c; an empty text gives an invalid id. */
     static QualifiedId fromString (const juce::String& text);
 
-    /** The shared id "null" that stands for a symbol not yet known. It is not valid. */
-    static QualifiedId null();
+    /** The shared id "null" that stands for a symbol not yet known. It is not valid. Every
+        register given up is cleared to it, so it is handed out without a copy. */
+    static const QualifiedId& null();
 
     /** A final identifier that is not empty, and not the null id. */
     bool isValid() const noexcept { return id.isValid() && (namespaces != nullptr || ! isNullName()); }
