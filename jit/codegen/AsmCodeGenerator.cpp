@@ -565,18 +565,18 @@ namespace
     pool order, the entries are found in one walk. */
 struct HeldMemoryValueFinder
 {
-    explicit HeldMemoryValueFinder (const HeldMemoryValues& h) : held (h) {}
+    explicit HeldMemoryValueFinder (const HeldMemoryValues& h) : next (h.data()), end (h.data() + h.size()) {}
 
     const HeldMemoryValue* find (const AssemblyRegister* r) noexcept
     {
-        if (next < held.size() && held[next].r == r)
-            return &held[next++];
+        if (next != end && next->r == r)
+            return next++;
 
         return nullptr;
     }
 
-    const HeldMemoryValues& held;
-    size_t next = 0;
+    const HeldMemoryValue* next;
+    const HeldMemoryValue* end;
 };
 } // namespace
 
@@ -1142,6 +1142,11 @@ void forgetMemoryValuesLoadedInBranch (RegisterPool* pool, const HeldMemoryValue
     {
         auto* r = pool->getRegister (i);
         const auto* before = finder.find (r);
+
+        // Only a constant, a value with data of its own or one with a memory operand can have
+        // been loaded on the path: most of the pool are temporaries and locals.
+        if (! r->isImmediate() && ! r->hasOwnDataMemory() && ! r->hasCustomMemoryLocation)
+            continue;
 
         // A constant first loaded on one path (the argument an inlined body reads as its
         // parameter, reserved while it does): read from the constant again.

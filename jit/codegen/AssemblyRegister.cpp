@@ -274,7 +274,7 @@ void AssemblyRegister::setScope (BaseScope* s)
 
 void AssemblyRegister::setReference (BaseScope* s, const TypedSymbol& symbol)
 {
-    auto* declaring = s != nullptr ? s->getScopeForSymbol (symbol.id) : nullptr;
+    auto* declaring = pool != nullptr ? pool->getDeclaringScope (s, symbol.id) : s != nullptr ? s->getScopeForSymbol (symbol.id) : nullptr;
     scope = declaring != nullptr ? declaring : s;
     variable = symbol;
     symbolChanged();
@@ -305,7 +305,7 @@ void AssemblyRegister::setReusable (bool shouldBeReusable)
 
 bool AssemblyRegister::matchesSymbol (BaseScope* s, const QualifiedId& id) const
 {
-    auto* declaring = s != nullptr ? s->getScopeForSymbol (id) : nullptr;
+    auto* declaring = pool != nullptr ? pool->getDeclaringScope (s, id) : s != nullptr ? s->getScopeForSymbol (id) : nullptr;
     return declaring == scope.get() && variable.id == id;
 }
 
@@ -637,9 +637,43 @@ AssemblyRegister::List RegisterPool::getNamedRegisters() const
     return list;
 }
 
+BaseScope* RegisterPool::getDeclaringScope (BaseScope* scope, const QualifiedId& id)
+{
+    if (scope == nullptr)
+        return nullptr;
+
+    // The global scope answers from its function classes, not from the scope tree.
+    if (scope->getScopeType() == BaseScope::Global)
+        return scope->getScopeForSymbol (id);
+
+    // Below the global scope the answer goes by the id's namespaces only (the scope whose id is
+    // the symbol's parent, or the class at the top for a parent nobody declared): the locals and
+    // parameters of one body share one answer.
+    const auto& names = id.getNamespaces();
+    const auto numNames = names.size();
+    const auto last = numNames > 0 ? reinterpret_cast<std::uintptr_t> (names.getReference (numNames - 1).getCharPointer().getAddress()) : std::uintptr_t (0);
+    auto& e = declaringScopes[((last >> 4) ^ (last >> 10) ^ static_cast<std::uintptr_t> (numNames)) % numDeclaringScopes];
+    const auto generation = BaseScope::getTreeGeneration();
+
+    if (e.generation == generation && e.scope == scope)
+    {
+        const auto& known = e.id.getNamespaces();
+
+        if (known.size() == numNames && std::equal (known.begin(), known.end(), names.begin()))
+            return e.declaring;
+    }
+
+    e.declaring = scope->getScopeForSymbol (id);
+    // Read again: another thread's compile may have made or destroyed a scope meanwhile.
+    e.generation = generation == BaseScope::getTreeGeneration() ? generation : 0;
+    e.scope = scope;
+    e.id = id;
+    return e.declaring;
+}
+
 AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scope, const TypedSymbol& symbol)
 {
-    auto* declaring = scope != nullptr ? scope->getScopeForSymbol (symbol.id) : nullptr;
+    auto* declaring = pool.getDeclaringScope (scope, symbol.id);
 
     if (declaring == nullptr)
         declaring = scope;

@@ -313,6 +313,12 @@ public:
         null. */
     AssemblyRegister* findBoundRegister (const BaseScope* scope, const QualifiedId& id) const;
 
+    /** scope->getScopeForSymbol (id), null for a null scope. Every reference a body emits asks
+        it, for a few ids over and over, and the search from the class scope at the top cost more
+        than the rest of the register look-up: the last answers are kept while no scope was made
+        or destroyed. */
+    BaseScope* getDeclaringScope (BaseScope* scope, const QualifiedId& id);
+
     /** The number of loop bodies being emitted: inside one, a write to memory the caller sees
         is stored at once, since the address (an element, a member through the iterator) may
         change with every iteration. */
@@ -345,6 +351,18 @@ private:
     // for every local, which a map of lists paid for with a node and a list block each time.
     std::vector<std::pair<int, PoolIndexSet>> freeLists;
     AddressPairTable<int> symbolIndex;
+
+    struct DeclaringScope
+    {
+        const BaseScope* scope = nullptr;
+        QualifiedId id;
+        BaseScope* declaring = nullptr;
+        unsigned generation = 0;
+    };
+
+    // Chosen by the last namespace's pooled text and the number of namespaces.
+    static constexpr size_t numDeclaringScopes = 16;
+    DeclaringScope declaringScopes[numDeclaringScopes];
 
     JUCE_DECLARE_NON_COPYABLE (RegisterPool)
 };

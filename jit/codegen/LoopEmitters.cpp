@@ -133,7 +133,7 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         cc.je (end);
     }
 
-    auto* iteratorScope = scope != nullptr ? scope->getScopeForSymbol (iteratorSymbol.id) : nullptr;
+    auto* iteratorScope = gen.registerPool->getDeclaringScope (scope, iteratorSymbol.id);
     auto it = findRegisterForSymbol (*gen.registerPool, iteratorScope != nullptr ? iteratorScope : scope, iteratorSymbol);
     // Found again by a later copy of the loop, it may still be on the free list (an enclosing
     // loop gives up what its body addressed): the loop holds it now.

@@ -15,6 +15,7 @@ namespace jit
 {
 
 struct OptimizationPass;
+class ClassCompiler;
 
 namespace Operations
 {
@@ -84,6 +85,10 @@ public:
     /** Registers the built-in type float4 with the handler. */
     explicit BaseCompiler (NamespaceHandler& handler);
     virtual ~BaseCompiler();
+
+    /** The compiler as a class compiler, else null: the same as a dynamic_cast, without its
+        cost for every node that emits code and asks for the asmjit compiler. */
+    virtual ClassCompiler* asClassCompiler() noexcept { return nullptr; }
 
     Pass getCurrentPass() const noexcept { return currentPass; }
 

@@ -53,6 +53,8 @@ public:
     ClassCompiler (BaseScope* parentScope, NamespaceHandler& handler, const QualifiedId& instanceId);
     ~ClassCompiler() override;
 
+    ClassCompiler* asClassCompiler() noexcept override { return this; }
+
     /** Parses and compiles; the class is handed out (the caller owns it) also after an error. */
     JitCompiledFunctionClass* compileCode (ParserHelpers::CodeLocation code, int length);
 

@@ -288,6 +288,11 @@ BaseScope* BaseScope::getScopeForSymbol (const QualifiedId& id) const
     return findScopeRemembered (getRootClassScope(), { id, true });
 }
 
+unsigned BaseScope::getTreeGeneration() noexcept
+{
+    return scopeTreeGeneration.load (std::memory_order_relaxed);
+}
+
 BaseScope* BaseScope::findScopeWithId (BaseScope* scope, const QualifiedId& id)
 {
     return findScopeRemembered (scope, { id, false });

@@ -75,6 +75,10 @@ public:
         handler does not know or that names a struct's namespace; else null. */
     static BaseScope* findScopeWithId (BaseScope* scope, const QualifiedId& id);
 
+    /** A number that changes whenever a scope is made or destroyed, in any tree: an answer of
+        getScopeForSymbol stays right while it is the same. */
+    static unsigned getTreeGeneration() noexcept;
+
 protected:
     QualifiedId scopeId;
     juce::WeakReference<BaseScope> parent;

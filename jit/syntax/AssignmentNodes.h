@@ -31,6 +31,7 @@ public:
     Assignment (Location l, Expression::Ptr target, TokenType op, Expression::Ptr value, bool isFirstAssignment_);
 
     TypeDesc getTypeInfo() const override;
+    WalkKind getWalkKind() const noexcept override { return WalkKind::Assignment; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
 
     /** A class-level definition needs its value type's bytes of class data. */

@@ -32,6 +32,11 @@ const TypedValue emptyBlockValue = TypedValue (block());
 
 namespace
 {
+VariableReference* asReference (Statement* s) noexcept
+{
+    return s != nullptr && s->getWalkKind() == Statement::WalkKind::Reference ? static_cast<VariableReference*> (s) : nullptr;
+}
+
 /** Statement::forEachRecursive without a reference taken per node and a std::function call:
     the walk meets every node of every statement of a block once more before it is emitted. */
 template <typename Visit>
@@ -117,7 +122,9 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
             continue;
         }
 
-        if (auto* a = cachedCast<Assignment> (child.get()); a != nullptr && a->isFirstAssignment)
+        auto* assignment = child->getWalkKind() == Statement::WalkKind::Assignment ? static_cast<Assignment*> (child.get()) : nullptr;
+
+        if (auto* a = assignment; a != nullptr && a->isFirstAssignment)
         {
             if (auto* target = a->getTargetVariable(); target != nullptr && target->parameterIndex == -1)
             {
@@ -138,21 +145,30 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
 
         // References first: they are most of the nodes.
         const auto visit = [&] (Statement* st) {
-            if (auto* v = cachedCast<VariableReference> (st))
+            switch (st->getWalkKind())
             {
-                if (auto* l = findLocal (v->symbol.id))
-                    named.push_back (static_cast<int> (l - locals.data()));
+                case Statement::WalkKind::Reference:
+                {
+                    auto* v = static_cast<VariableReference*> (st);
 
-                if (firstReferences != nullptr)
-                    v->addToFirstReferences (*compiler);
-            }
-            else if (cachedCast<ReturnStatement> (st) != nullptr)
-            {
-                holdsReturn = true;
-            }
-            else if (auto* a = cachedCast<Assignment> (st); a != nullptr && a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
-            {
-                definesReference = true;
+                    if (auto* l = findLocal (v->symbol.id))
+                        named.push_back (static_cast<int> (l - locals.data()));
+
+                    if (firstReferences != nullptr)
+                        v->addToFirstReferences (*compiler);
+
+                    break;
+                }
+                case Statement::WalkKind::Return:
+                    holdsReturn = true;
+                    break;
+                case Statement::WalkKind::Assignment:
+                    if (auto* a = static_cast<Assignment*> (st); a->isFirstAssignment && a->getTargetType() == Assignment::Reference)
+                        definesReference = true;
+
+                    break;
+                case Statement::WalkKind::Other:
+                    break;
             }
 
             return definesReference;
@@ -167,9 +183,9 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
             l.kept = l.kept || holdsReturn;
         }
 
-        if (auto* a = cachedCast<Assignment> (child.get()); generating && a != nullptr && a->isFirstAssignment)
+        if (auto* a = assignment; generating && a != nullptr && a->isFirstAssignment)
             if (auto* op = cachedCast<BinaryOp> (a->getSubExpr (0)); op != nullptr && ! op->isLogicOp())
-                if (auto* v = cachedCast<VariableReference> (op->getSubExpr (0)); v != nullptr && v->parameterIndex == -1)
+                if (auto* v = asReference (op->getSubExpr (0)); v != nullptr && v->parameterIndex == -1)
                     if (auto* l = findLocal (v->symbol.id); l != nullptr && l->definition != v)
                     {
                         const auto index = static_cast<int> (l - locals.data());
@@ -239,7 +255,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                 continue;
 
             // The register every reference to the local found (findRegisterForSymbol's rule).
-            auto* declaring = declared->getScopeForSymbol (definition->symbol.id);
+            auto* declaring = pool.getDeclaringScope (declared, definition->symbol.id);
             auto* r = pool.findBoundRegister (declaring != nullptr ? declaring : declared, definition->symbol.id);
 
             if (r != nullptr && r->state == AssemblyRegister::InRegister && r->hasRegister() && ! r->isIter && ! r->dirty
@@ -529,7 +545,7 @@ bool needsSetUpBeforeBranch (VariableReference& v, BaseCompiler* compiler)
     answers are those the set-up itself would get). */
 bool namesClassDataToSetUp (Statement* s, BaseCompiler* compiler)
 {
-    if (auto* v = cachedCast<VariableReference> (s); v != nullptr && outermostClassDataOf (*v) != nullptr && needsSetUpBeforeBranch (*v, compiler))
+    if (auto* v = asReference (s); v != nullptr && outermostClassDataOf (*v) != nullptr && needsSetUpBeforeBranch (*v, compiler))
         return true;
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)

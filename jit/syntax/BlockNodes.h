@@ -116,6 +116,7 @@ public:
 
     /** The return type of the enclosing function body or block; unset when there is none. */
     TypeDesc getTypeInfo() const override;
+    WalkKind getWalkKind() const noexcept override { return WalkKind::Return; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
 

@@ -1,7 +1,6 @@
 #include "jit/syntax/NodeHelpers.h"
 
 #include "jit/compiler/ClassCompiler.h"
-#include "jit/types/CachedCast.h"
 
 #include <cmath>
 #include <limits>
@@ -17,7 +16,7 @@ namespace NodeHelpers
 
 asmjit::x86::Compiler& getAsmCompiler (const Statement& node, BaseCompiler* compiler)
 {
-    auto* cc = cachedCast<ClassCompiler> (compiler);
+    auto* cc = compiler != nullptr ? compiler->asClassCompiler() : nullptr;
 
     if (cc == nullptr || cc->asmCompiler == nullptr)
         node.throwError ("No function is being compiled");

@@ -79,6 +79,19 @@ public:
         cost in the tree walks that ask it for every child. */
     virtual Expression* asExpression() noexcept { return nullptr; }
 
+    /** The node kinds a block tells apart in the walk over each statement before it is emitted:
+        one call for every node, where a cast per kind cost three cache look-ups on most. The
+        kinds include their subclasses, as a cast does. */
+    enum class WalkKind : uint8_t
+    {
+        Other,
+        Reference,     // a VariableReference
+        Return,        // a ReturnStatement
+        Assignment     // an Assignment
+    };
+
+    virtual WalkKind getWalkKind() const noexcept { return WalkKind::Other; }
+
     void addStatement (Ptr child, bool addFirst = false);
 
     /** The old child, or null (and nothing changes) for an index out of range. */

@@ -45,6 +45,7 @@ public:
     VariableReference (Location l, const TypedSymbol& s) : Expression (l), SymbolStatement (s) {}
 
     TypeDesc getTypeInfo() const override { return symbol.typeInfo; }
+    WalkKind getWalkKind() const noexcept override { return WalkKind::Reference; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override { return new VariableReference (l, symbol); }
     juce::Identifier getStatementId() const override;

@@ -17,7 +17,7 @@ QualifiedId QualifiedId::fromString (const juce::String& text)
     return result;
 }
 
-QualifiedId QualifiedId::null()
+const QualifiedId& QualifiedId::null()
 {
     static const QualifiedId nullId = [] { QualifiedId q; q.push ("null"); return q; }();
     return nullId;
@@ -39,12 +39,6 @@ juce::Array<juce::Identifier>& QualifiedId::getOwnNames()
     }
 
     return namespaces->names;
-}
-
-bool QualifiedId::isValid() const noexcept
-{
-    static const juce::Identifier nullIdentifier ("null");
-    return id.isValid() && ! (id == nullIdentifier && namespaces == nullptr);
 }
 
 void QualifiedId::push (const juce::Identifier& newId)

@@ -20,11 +20,12 @@ public:
         and the final identifier c; an empty text gives an invalid id. */
     static QualifiedId fromString (const juce::String& text);
 
-    /** The shared id "null" that stands for a symbol not yet known. It is not valid. */
-    static QualifiedId null();
+    /** The shared id "null" that stands for a symbol not yet known. It is not valid. Every
+        register given up is cleared to it, so it is handed out without a copy. */
+    static const QualifiedId& null();
 
     /** A final identifier that is not empty, and not the null id. */
-    bool isValid() const noexcept;
+    bool isValid() const noexcept { return id.isValid() && (namespaces != nullptr || ! isNullName()); }
     const juce::Identifier& getIdentifier() const noexcept { return id; }
     const juce::Array<juce::Identifier>& getNamespaces() const noexcept { return namespaces != nullptr ? namespaces->names : getNoNames(); }
 
@@ -76,6 +77,15 @@ private:
     static const juce::Array<juce::Identifier> noNames;
     static const juce::Array<juce::Identifier>& getNoNames() noexcept { return noNames; }
     juce::Array<juce::Identifier>& getOwnNames();
+
+    // Every register and reference asks isValid, a register without a symbol holding the null
+    // id: inline, the check is a pointer comparison after the guard's test, where the call cost
+    // more than the comparison.
+    bool isNullName() const noexcept
+    {
+        static const juce::Identifier nullIdentifier ("null");
+        return id == nullIdentifier;
+    }
 
     juce::ReferenceCountedObjectPtr<NameList> namespaces;
     juce::Identifier id;

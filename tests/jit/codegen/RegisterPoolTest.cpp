@@ -167,6 +167,26 @@ TEST (RegisterPool, SymbolLookupFindsTheDeclaringScopesRegister)
     EXPECT_EQ (pool.getNamedRegisters().size(), 2);
 }
 
+// Look-ups of one body ask the same few declaring scopes over and over; a scope made or
+// destroyed between two of them changes the answer.
+TEST (RegisterPool, DeclaringScopeFollowsScopesMadeAndDestroyed)
+{
+    AsmFunctionHarness h;
+    h.open<void>();
+    auto& pool = h.compiler.registerPool;
+    const auto id = QualifiedId::fromString ("Test::f::inner::z");
+    auto* before = pool.getDeclaringScope (&h.functionScope, id);
+    EXPECT_EQ (before, h.functionScope.getScopeForSymbol (id));
+
+    {
+        RegisterScope inner (&h.functionScope, QualifiedId::fromString ("Test::f::inner"));
+        EXPECT_EQ (pool.getDeclaringScope (&h.functionScope, id), &inner);
+        EXPECT_EQ (pool.getDeclaringScope (&inner, id), &inner);
+    }
+
+    EXPECT_EQ (pool.getDeclaringScope (&h.functionScope, id), before);
+}
+
 TEST (RegisterPool, WritesToClassLocalAndGlobalVariables)
 {
     AsmFunctionHarness h;
