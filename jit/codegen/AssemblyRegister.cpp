@@ -471,11 +471,20 @@ void RegisterPool::listAsReusable (AssemblyRegister& r, bool shouldBeListed)
         r.listedKind = -1;
     }
 
-    if (shouldBeListed)
+    if (shouldBeListed && r.loopHolds == 0)
     {
         r.listedKind = static_cast<int> (registerKindOf (r.type));
         freeListOf (r.listedKind).insert (r.poolIndex);
     }
+}
+
+void RegisterPool::holdForLoop (AssemblyRegister& r, bool shouldHold)
+{
+    r.loopHolds += shouldHold ? 1 : -1;
+    jassert (r.loopHolds >= 0);
+
+    if (r.loopHolds == 0 && r.reusable && r.pool != nullptr)
+        r.pool->listAsReusable (r, true);
 }
 
 void RegisterPool::indexSymbol (AssemblyRegister& r)

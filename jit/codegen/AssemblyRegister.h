@@ -185,6 +185,9 @@ private:
     RegisterPool* pool = nullptr;
     int poolIndex = -1;
     int listedKind = -1;
+    // Loop bodies being emitted whose top reads the value in this register: given up meanwhile,
+    // it stays off the free list, so no other value takes its virtual register.
+    int loopHolds = 0;
     const void* indexedScope = nullptr;
     const void* indexedName = nullptr;
 
@@ -298,6 +301,10 @@ public:
 
     /** The first active register with a custom memory location identical to the given one's. */
     AssemblyRegister::Ptr getRegisterWithMemory (AssemblyRegister::Ptr r) const;
+
+    /** While a loop body is emitted, a register its top reads is not handed to another value
+        even if the body gives it up; released, it is listed as reusable if it was given up. */
+    static void holdForLoop (AssemblyRegister& r, bool shouldHold);
 
     AssemblyRegister::List getListOfDirtyGlobals() const;
     AssemblyRegister::List getNamedRegisters() const;

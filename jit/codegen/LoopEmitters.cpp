@@ -280,12 +280,30 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
     }
 
     {
+        // The top of the body reads the held values from their registers in every iteration:
+        // given up in the body, such a register is not handed to another value, which would
+        // then stand in it when the next iteration begins.
         struct InsideBody
         {
-            explicit InsideBody (RegisterPool& p) : pool (p) { ++pool.loopDepth; }
-            ~InsideBody() { --pool.loopDepth; }
+            InsideBody (RegisterPool& p, const std::vector<HeldAtTop>& h) : pool (p), held (h)
+            {
+                ++pool.loopDepth;
+
+                for (const auto& x : held)
+                    RegisterPool::holdForLoop (*x.r, true);
+            }
+
+            ~InsideBody()
+            {
+                for (const auto& x : held)
+                    RegisterPool::holdForLoop (*x.r, false);
+
+                --pool.loopDepth;
+            }
+
             RegisterPool& pool;
-        } insideBody (pool);
+            const std::vector<HeldAtTop>& held;
+        } insideBody (pool, heldAtTop);
 
         loopBody->process (compiler, scope);
     }
@@ -294,7 +312,10 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
 
     for (const auto& h : heldAtTop)
     {
-        if (h.r->hasRegister() && h.r->reg.id() == h.reg.id())
+        // Still holding the value, the register is current (a write stores through it); given
+        // up, the value may have been written through another register since.
+        if (h.r->isActiveOrDirtyGlobalRegister() && h.r->hasCustomMemoryLocation && h.r->memory == h.memory
+            && h.r->hasRegister() && h.r->reg.id() == h.reg.id())
             continue;
 
         if (h.type == Types::Integer)

@@ -1048,6 +1048,14 @@ const test::ReferenceProgram valueCases[] = {
       "double g() { wrap<2> k = 1; set(ss[k]); k += 1; ss[k].c = 0.25; return get(ss[k]) + ss[1].c * 10.0; }\n",
       {},
       { "f(1)", "f(0)", "g()" } },
+    { "an element left in a register before a loop whose body gives that register up",
+      "int ci1 = -4;\nspan<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\nspan<int, 4> si = { 3, -7, 11, 0 };\nwrap<2> w2;\n"
+      "void step(float x) { for (auto& y : sf) { ci1 *= (si[3] < 1); w2 += 1; } }\n"
+      "int h() { si[3] /= 100; step(0.5f); return ci1; }\n"
+      "int f() { si[3] /= 7; for (auto& x : sf) { ci1 = ci1 * 10 + (si[3] < 1); w2 += 1; } return ci1; }\n"
+      "int g() { si[3] -= 7; for (auto& x : sf) { ci1 = ci1 * 10 + (si[3] < 1); si[3] = si[3] + 3; } return ci1 + si[3]; }\n",
+      {},
+      { "h()", "f()", "g()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
