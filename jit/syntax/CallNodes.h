@@ -115,10 +115,12 @@ public:
         a temporary up unless it is the block's value. */
     void releaseParameterRegister (bool giveUp);
 
+    /** Whether the inlined body writes the parameter (passing it on by reference included). */
+    bool isWrittenInBody() const;
+
     int argumentIndex = 0;
 
 private:
-    bool isWrittenInBody() const;
 
     /** Whether an argument bound after this one makes a call or an increment. */
     bool laterArgumentMayWrite() const;
