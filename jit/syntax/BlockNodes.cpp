@@ -533,11 +533,11 @@ RootClassData* outermostClassDataOf (VariableReference& v)
 }
 
 /** Whether the reference passes its variable to a reference parameter that the inlined body
-    writes: the body writes the variable through the parameter, which shares its register. */
+    writes. */
 bool passesToWrittenReference (VariableReference& v)
 {
     auto* a = cachedCast<InlinedArgument> (v.getParent());
-    return a != nullptr && a->symbol.typeInfo.isRef && a->isWrittenInBody();
+    return a != nullptr && a->isWrittenReference();
 }
 
 /** Whether the reference to class data is one that the set-up before a branch acts on: its
@@ -549,25 +549,16 @@ bool needsSetUpBeforeBranch (VariableReference& v, BaseCompiler* compiler)
            || (! v.symbol.typeInfo.isComplexType() && (v.getWriteAccessType() != "void" || passesToWrittenReference (v)));
 }
 
-/** The register of a float, double or int class variable that an inlined body writes through
-    a reference parameter bound to it before the branch, not yet in its register; else null.
-    The branch names the variable only through the parameter, which shares the variable's own
-    register, so it would load it where it first writes it: a loop's next iteration would load
-    the memory again and miss what the earlier ones wrote, which is only stored after the loop. */
+/** The register of a class variable that the branch writes through an inlined reference
+    parameter bound to it before the branch, not yet in its register; else null. The branch
+    names the variable only through the parameter, which shares the variable's own register, so
+    it would load it where it first writes it: a loop's next iteration would load the memory
+    again and miss what the earlier ones wrote, which is only stored after the loop. */
 AssemblyRegister* classVariableWrittenThroughReference (Statement* s)
 {
     auto* p = cachedCast<InlinedParameter> (s);
-
-    if (p == nullptr || ! p->symbol.typeInfo.isRef || p->argument == nullptr || ! p->isWritten())
-        return nullptr;
-
-    auto r = p->argument->getParameterRegister();
-
-    if (r == nullptr || ! r->isGlobalMemory() || ! r->isMemoryLocation())
-        return nullptr;
-
-    const auto t = r->getType();
-    return t == Types::Float || t == Types::Double || t == Types::Integer ? r.get() : nullptr;
+    auto* r = p != nullptr ? p->getWrittenClassVariable() : nullptr;
+    return r != nullptr && r->isMemoryLocation() ? r : nullptr;
 }
 
 /** Whether a reference of the subtree to class data needs the set-up: a branch that only reads

@@ -115,12 +115,14 @@ public:
         a temporary up unless it is the block's value. */
     void releaseParameterRegister (bool giveUp);
 
-    /** Whether the inlined body writes the parameter (passing it on by reference included). */
-    bool isWrittenInBody() const;
+    /** Whether the parameter is a reference that the inlined body writes: what the argument
+        names is written through it, as the two share a register. */
+    bool isWrittenReference() const;
 
     int argumentIndex = 0;
 
 private:
+    bool isWrittenInBody() const;
 
     /** Whether an argument bound after this one makes a call or an increment. */
     bool laterArgumentMayWrite() const;
@@ -161,6 +163,10 @@ public:
 
     /** Whether the parameter is the target of an assignment or an increment. */
     bool isWritten() const;
+
+    /** The register of the float, double or int class variable bound to the reference
+        parameter that this write goes through, once the argument is bound; else null. */
+    AssemblyRegister* getWrittenClassVariable() const;
 
     juce::WeakReference<InlinedArgument> argument;
 };
