@@ -532,12 +532,33 @@ RootClassData* outermostClassDataOf (VariableReference& v)
     return root != nullptr && root->contains (v.symbol) ? root : nullptr;
 }
 
+/** Whether the reference passes its variable to a reference parameter that the inlined body
+    writes. */
+bool passesToWrittenReference (VariableReference& v)
+{
+    auto* a = cachedCast<InlinedArgument> (v.getParent());
+    return a != nullptr && a->isWrittenReference();
+}
+
 /** Whether the reference to class data is one that the set-up before a branch acts on: its
-    variable's first reference, or a write to a number (whose register must hold the value on
-    every path). */
+    variable's first reference, or a write to a number, by name or through an inlined reference
+    parameter (its register must hold the value on every path). */
 bool needsSetUpBeforeBranch (VariableReference& v, BaseCompiler* compiler)
 {
-    return v.isFirstReferenceInTree (compiler) || (! v.symbol.typeInfo.isComplexType() && v.getWriteAccessType() != "void");
+    return v.isFirstReferenceInTree (compiler)
+           || (! v.symbol.typeInfo.isComplexType() && (v.getWriteAccessType() != "void" || passesToWrittenReference (v)));
+}
+
+/** The register of a class variable that the branch writes through an inlined reference
+    parameter bound to it before the branch, not yet in its register; else null. The branch
+    names the variable only through the parameter, which shares the variable's own register, so
+    it would load it where it first writes it: a loop's next iteration would load the memory
+    again and miss what the earlier ones wrote, which is only stored after the loop. */
+AssemblyRegister* classVariableWrittenThroughReference (Statement* s)
+{
+    auto* p = cachedCast<InlinedParameter> (s);
+    auto* r = p != nullptr ? p->getWrittenClassVariable() : nullptr;
+    return r != nullptr && r->isMemoryLocation() ? r : nullptr;
 }
 
 /** Whether a reference of the subtree to class data needs the set-up: a branch that only reads
@@ -546,6 +567,9 @@ bool needsSetUpBeforeBranch (VariableReference& v, BaseCompiler* compiler)
 bool namesClassDataToSetUp (Statement* s, BaseCompiler* compiler)
 {
     if (auto* v = asReference (s); v != nullptr && outermostClassDataOf (*v) != nullptr && needsSetUpBeforeBranch (*v, compiler))
+        return true;
+
+    if (classVariableWrittenThroughReference (s) != nullptr)
         return true;
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)
@@ -590,11 +614,11 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
         if (v->symbol.typeInfo.isComplexType())
             continue;
 
-        // Written in the branch, first reached by code that comes before it (the condition,
-        // a statement before the if) or read only through its memory operand so far: the value
-        // goes into its register here, so that the register stored back later holds it on
-        // every path.
-        if (v->getWriteAccessType() != "void")
+        // Written in the branch (by name or through the inlined reference parameter it is
+        // passed to), first reached by code that comes before it (the condition, a statement
+        // before the if) or read only through its memory operand so far: the value goes into
+        // its register here, so that the register stored back later holds it on every path.
+        if (v->getWriteAccessType() != "void" || passesToWrittenReference (*v))
         {
             auto r = findRegisterForSymbol (compiler->registerPool, s, v->symbol);
 
@@ -612,6 +636,13 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
             }
         }
     }
+
+    StatementWalker parameters;
+    parameters.addOfType<InlinedParameter> (branch.get());
+
+    while (auto* p = parameters.getNextStatementOfType<InlinedParameter>())
+        if (auto* r = classVariableWrittenThroughReference (p))
+            r->loadMemoryIntoRegister (getAsmCompiler (*p, compiler));
 }
 
 // ReturnStatement ------------------------------------------------------------------------------

@@ -846,6 +846,11 @@ bool InlinedArgument::isWrittenInBody() const
     });
 }
 
+bool InlinedArgument::isWrittenReference() const
+{
+    return symbol.typeInfo.isRef && isWrittenInBody();
+}
+
 void InlinedArgument::releaseParameterRegister (bool giveUp)
 {
     if (parameterRegister == nullptr)
@@ -1097,6 +1102,20 @@ bool InlinedParameter::isWritten() const
         return a->symbol.typeInfo.isRef;
 
     return false;
+}
+
+AssemblyRegister* InlinedParameter::getWrittenClassVariable() const
+{
+    if (! symbol.typeInfo.isRef || argument == nullptr || ! isWritten())
+        return nullptr;
+
+    auto r = argument->getParameterRegister();
+
+    if (r == nullptr || ! r->isGlobalMemory())
+        return nullptr;
+
+    const auto t = r->getType();
+    return t == Types::Float || t == Types::Double || t == Types::Integer ? r.get() : nullptr;
 }
 
 void InlinedParameter::process (BaseCompiler* compiler, BaseScope* scope)

@@ -115,6 +115,10 @@ public:
         a temporary up unless it is the block's value. */
     void releaseParameterRegister (bool giveUp);
 
+    /** Whether the parameter is a reference that the inlined body writes: what the argument
+        names is written through it, as the two share a register. */
+    bool isWrittenReference() const;
+
     int argumentIndex = 0;
 
 private:
@@ -159,6 +163,10 @@ public:
 
     /** Whether the parameter is the target of an assignment or an increment. */
     bool isWritten() const;
+
+    /** The register of the float, double or int class variable bound to the reference
+        parameter that this write goes through, once the argument is bound; else null. */
+    AssemblyRegister* getWrittenClassVariable() const;
 
     juce::WeakReference<InlinedArgument> argument;
 };

@@ -476,9 +476,23 @@ std::vector<AssemblyRegister*> findClassVariablesAcrossCalls (Statement* body, B
                 if (call->getArgument (i) == v)
                     writes = writes || i >= call->function.args.size() || call->function.args.getReference (i).typeInfo.isRef;
 
+        // Passed to a copied body that writes it through its reference parameter.
+        if (auto* a = cachedCast<InlinedArgument> (p))
+            writes = writes || a->isWrittenReference();
+
         if (writes)
             written.emplace_back (v->symbol.id, v->variableScope.get());
     }
+
+    // Written through a reference parameter of a copied body bound before the loop: the body
+    // names the variable only as the parameter, which shares its register.
+    StatementWalker parameters;
+    parameters.addOfType<InlinedParameter> (body);
+
+    while (auto* p = parameters.getNextStatementOfType<InlinedParameter>())
+        if (auto* r = p->getWrittenClassVariable(); r != nullptr && r->hasRegister() && ! r->isIter
+                                                    && std::find (found.begin(), found.end(), r) == found.end())
+            found.push_back (r);
 
     StatementWalker references;
     references.add (body);

@@ -965,6 +965,35 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { float s = 0.0f; for (auto x : sf) { s = s * 3.0f + x; } return (double) s + (double) cf0 * 1000.0 + (double) ci0 * 7.0 + cd0 * 100000.0; }\n",
       {},
       { "f1()", "get()", "f2()", "get()", "f3()", "get()", "f4()", "get()" } },
+    // A copied body's reference parameter shares the register of the class variable bound to
+    // it: a loop that writes the variable only through the parameter (or passes it on to a
+    // copied body that writes it) holds it in the register from before the loop, whether the
+    // binding is before the loop or in it, and stores it before a call (far is too large to
+    // copy, so it is called with inlining as well).
+    { "a class variable written in a loop only through an inlined reference parameter bound to it",
+      "int ci0 = -1;\nfloat cf0 = 0.5f;\ndouble cd0 = 2.0;\nspan<int, 3> si = { 1, 2, 3 };\n"
+      "span<float, 4> sf = { 1.5f, -2.0f, 0.25f, 8.0f };\n"
+      "int far(int x) {\n  float t = 0.0f;\n"
+      "  for (auto y : sf) { t = t * 0.5f + y * 0.25f - y * y + (y - 1.0f) * (y + 1.0f) + (y - 2.0f) * (y + 2.0f) + Math.max(y, t) * Math.min(y, t); }\n"
+      "  for (auto y : sf) { t = t * 0.5f + y * 0.25f - y * y + (y - 1.0f) * (y + 1.0f) + (y - 2.0f) * (y + 2.0f) + Math.max(y, t) * Math.min(y, t); }\n"
+      "  for (auto y : sf) { t = t * 0.5f + y * 0.25f - y * y + (y - 1.0f) * (y + 1.0f) + (y - 2.0f) * (y + 2.0f) + Math.max(y, t) * Math.min(y, t); }\n"
+      "  return x * 100 + (t > 1e30f);\n}\n"
+      "int addFar(int& p) { for (auto x : si) { p += far(x); } return 0; }\n"
+      "int addI(int& p) { for (auto x : si) { p += x; } return p; }\n"
+      "float mulF(float& p) { for (auto x : si) { p *= 1.5f; } return p; }\n"
+      "double subD(double& p) { for (auto x : si) { p -= (double) x * 0.25; } return p; }\n"
+      "int nest(int& p) { for (auto x : si) { addI(p); } return p; }\n"
+      "int addOne(int& p) { p += 1; return p; }\n"
+      "int f1() { int k = ci0; return addI(ci0) + k; }\n"
+      "float f2() { return mulF(cf0); }\n"
+      "double f3() { return subD(cd0); }\n"
+      "int f4() { return nest(ci0); }\n"
+      "int f5() { int t = ci0; for (auto x : si) { t += addOne(ci0); } return t; }\n"
+      "int f6() { return addFar(ci0); }\n"
+      "int f7() { int t = ci0; for (auto x : si) { t += addOne(ci0) + far(x); } return t; }\n"
+      "double get() { return (double) ci0 + (double) cf0 * 100.0 + cd0 * 10000.0; }\n",
+      {},
+      { "f1()", "get()", "f2()", "get()", "f3()", "get()", "f4()", "get()", "f5()", "get()", "f6()", "get()", "f7()", "get()" } },
     // A loop may keep an object's members in registers: not while the body writes through a
     // reference that may be one of them.
     { "a member of a class object passed by reference to a function whose loop names the member",
