@@ -118,7 +118,7 @@ Assignment::TargetType Assignment::getTargetType() const
 
 VariableReference* Assignment::getTargetVariable() const
 {
-    return cachedCast<VariableReference> (getSubExpr (1));
+    return asReference (getSubExpr (1));
 }
 
 void Assignment::process (BaseCompiler* compiler, BaseScope* scope)
@@ -360,7 +360,7 @@ BinaryOp* Assignment::getOperationOnTarget() const
         || op->getTypeInfo().type != t.type || op->getTypeInfo().isComplexType())
         return nullptr;
 
-    auto* left = cachedCast<VariableReference> (op->getSubExpr (0));
+    auto* left = asReference (op->getSubExpr (0));
     auto* right = op->getSubExpr (1);
 
     if (left == nullptr || right == nullptr || left->symbol.id != target->symbol.id || left->variableScope.get() != targetScope)
@@ -579,7 +579,7 @@ bool Assignment::takeOverOperationResult (AssemblyRegister& target, AssemblyRegi
     // Or the local the operation worked on in place, which nothing reads after this statement.
     const auto right = op->getSubRegister (1);
     const bool dyingLocal = ! value.isAnonymous() && right != nullptr
-                            && BinaryOp::isDyingLocal (cachedCast<VariableReference> (op->getSubExpr (0)), value, *right);
+                            && BinaryOp::isDyingLocal (asReference (op->getSubExpr (0)), value, *right);
 
     const bool plainValue = ! value.hasCustomMemoryLocation && value.numMemoryReferences == 0 && ! value.hasOwnDataMemory() && ! value.isImmediate()
                             && ! value.isIter && ! value.dirty && ! value.type.isRef;

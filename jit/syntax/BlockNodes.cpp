@@ -32,11 +32,6 @@ const TypedValue emptyBlockValue = TypedValue (block());
 
 namespace
 {
-VariableReference* asReference (Statement* s) noexcept
-{
-    return s != nullptr && s->getWalkKind() == Statement::WalkKind::Reference ? static_cast<VariableReference*> (s) : nullptr;
-}
-
 /** Statement::forEachRecursive without a reference taken per node and a std::function call:
     the walk meets every node of every statement of a block once more before it is emitted. */
 template <typename Visit>

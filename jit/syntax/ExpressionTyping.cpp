@@ -27,7 +27,7 @@ TypeDesc Expression::setTypeForChild (BaseCompiler* compiler, int childIndex, co
 
     // A constant variable is retyped where it stands: no node, no warning. Most operands hold
     // no constant, which is cheaper to ask than what kind of node they are.
-    if (auto* v = isSet (targetType) && child->isConstExpr() ? cachedCast<VariableReference> (child) : nullptr)
+    if (auto* v = isSet (targetType) && child->isConstExpr() ? asReference (child) : nullptr)
     {
         if (v->symbol.constExprValue.getType() != targetId)
         {

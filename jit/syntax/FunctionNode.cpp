@@ -191,13 +191,13 @@ ClassScope* findOutermostClassScope (BaseScope* scope)
     while (s->getParent() != nullptr && s->getParent()->getScopeType() != BaseScope::Global)
         s = s->getParent();
 
-    return dynamic_cast<ClassScope*> (s);
+    return cachedCast<ClassScope> (s);
 }
 
 StructType* findStructType (BaseScope* scope)
 {
-    auto* cs = dynamic_cast<ClassScope*> (scope);
-    return cs != nullptr ? dynamic_cast<StructType*> (cs->getType()) : nullptr;
+    auto* cs = cachedCast<ClassScope> (scope);
+    return cs != nullptr ? cachedCast<StructType> (cs->getType()) : nullptr;
 }
 } // namespace FunctionNodeHelpers
 
@@ -235,7 +235,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
 
     if (outermost == scope)
         classData = outermost != nullptr ? outermost->getOwnRootData() : nullptr;
-    else if (auto* cs = dynamic_cast<ClassScope*> (scope); cs != nullptr && cs->getType() != nullptr)
+    else if (auto* cs = cachedCast<ClassScope> (scope); cs != nullptr && cs->getType() != nullptr)
         classData = cs->getType()->createFunctionClass();
     else
         throwError ("Can't define function at this location");
@@ -276,7 +276,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         throw;
     }
 
-    auto* tree = dynamic_cast<SyntaxTree*> (statements.get());
+    auto* tree = cachedCast<SyntaxTree> (statements.get());
     tree->returnType = spec->returnType;
 
     // No node acts in the unused pass: a walk of the body for it cost a tenth of these passes.
@@ -348,7 +348,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
 
 void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
 {
-    auto* cc = dynamic_cast<ClassCompiler*> (compiler);
+    auto* cc = compiler != nullptr ? compiler->asClassCompiler() : nullptr;
 
     if (cc == nullptr || statements == nullptr || functionScope == nullptr)
         return;

@@ -150,7 +150,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         reg = left;
         reg->setUsed();
     }
-    else if (reg == nullptr && isDyingLocal (cachedCast<VariableReference> (getSubExpr (0)), *left, *right))
+    else if (reg == nullptr && isDyingLocal (asReference (getSubExpr (0)), *left, *right))
     {
         // A local no later code reads is the result in place, instead of a copy in a temporary.
         reg = left;

@@ -15,6 +15,12 @@ namespace Operations
 
 Statement::Statement (Location l) : location (l) {}
 
+inline bool Statement::hasMoreToDo (const BaseCompiler* compiler) const noexcept
+{
+    return (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving)
+           || BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass));
+}
+
 Statement::~Statement()
 {
     // A child that outlives this node (someone else holds it) is left without a parent.
@@ -41,6 +47,14 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     currentPass = compiler->getCurrentPass();
 
+    // Every node of every pass passes here and most do nothing more: kept apart, the rest
+    // would make each of those visits save and restore registers it never uses.
+    if (hasMoreToDo (compiler))
+        markOrOffer (compiler, scope);
+}
+
+void Statement::markOrOffer (BaseCompiler* compiler, BaseScope* scope)
+{
     if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving && mayActWhileResolving())
         compiler->parsedBodyActsWhileResolving = true;
 
@@ -167,11 +181,33 @@ void Statement::logMessage (BaseCompiler* compiler, int level, const juce::Strin
 
 void Expression::process (BaseCompiler* compiler, BaseScope* scope)
 {
-    Statement::process (compiler, scope);
-
+    // Statement::process spelt out, so that every path ends in a jump: most expressions are
+    // leaves visited in a pass they do nothing in, and return without saving a register.
     if (isRestartingSweep (compiler))
         return;
 
+    if (parent != nullptr)
+    {
+        currentPass = compiler->getCurrentPass();
+
+        if (hasMoreToDo (compiler))
+            return markOrOfferThenChildren (compiler, scope);
+    }
+
+    if (getNumChildStatements() > 0)
+        processChildren (compiler, scope);
+}
+
+void Expression::markOrOfferThenChildren (BaseCompiler* compiler, BaseScope* scope)
+{
+    markOrOffer (compiler, scope);
+
+    if (getNumChildStatements() > 0 && ! isRestartingSweep (compiler))
+        processChildren (compiler, scope);
+}
+
+void Expression::processChildren (BaseCompiler* compiler, BaseScope* scope)
+{
     // Read the count again each time: processing may add children.
     for (int i = 0; i < getNumChildStatements() && ! isRestartingSweep (compiler); ++i)
         if (auto c = getChildStatement (i))

@@ -136,6 +136,14 @@ protected:
     Statement* parent = nullptr;
     ChildList<Statement> children;
 
+    /** Whether process has more to do at this node than record the pass: in the binding pass
+        of a fresh body not yet known to act while resolving, or in an optimisation stage. */
+    bool hasMoreToDo (const BaseCompiler* compiler) const noexcept;
+
+    /** That rest of process: the binding pass marks whether the body acts while resolving; an
+        optimisation stage offers the node. */
+    [[gnu::noinline]] void markOrOffer (BaseCompiler* compiler, BaseScope* scope);
+
 private:
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
@@ -189,6 +197,10 @@ public:
     /** Where the node's result lives in the generated code; null until register allocation
         (pass 13) or code generation (pass 14) gives it one. */
     AssemblyRegister::Ptr reg;
+
+private:
+    [[gnu::noinline]] void processChildren (BaseCompiler* compiler, BaseScope* scope);
+    [[gnu::noinline]] void markOrOfferThenChildren (BaseCompiler* compiler, BaseScope* scope);
 };
 
 /** A node that opens a scope. */

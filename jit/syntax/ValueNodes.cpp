@@ -485,9 +485,9 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         if (! isSet (symbol.typeInfo))
             throwError ("Use of undefined variable " + symbol.toString());
 
-        if (auto* cs = dynamic_cast<ClassScope*> (s))
+        if (auto* cs = cachedCast<ClassScope> (s))
         {
-            if (auto* st = dynamic_cast<StructType*> (cs->getType()))
+            if (auto* st = cachedCast<StructType> (cs->getType()))
             {
                 auto& access = getObjectAccess();
                 access.address = TypedValue (static_cast<int> (st->getMemberOffset (symbol.id.getIdentifier())));

@@ -124,6 +124,13 @@ private:
     bool isOnConditionalPath() const;
 };
 
+/** The node as a reference, null for any other node or none: one virtual call, where a cached
+    cast cost some thirty instructions at each of the nodes the passes ask it of. */
+inline VariableReference* asReference (Statement* s) noexcept
+{
+    return s != nullptr && s->getWalkKind() == Statement::WalkKind::Reference ? static_cast<VariableReference*> (s) : nullptr;
+}
+
 /** A value of the given type at a byte offset from the object its base expression yields. */
 class MemoryReference : public Expression
 {
