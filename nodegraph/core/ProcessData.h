@@ -137,6 +137,25 @@ struct ProcessBlockData
     }
 };
 
+/** Calls f (c) for every channel c below numChannels, for a per-channel body that runs a whole
+    channel (a vector operation over the block). Stereo, nearly every block, takes two straight
+    calls: a loop around such a body ends in a branch that the body's own loop has pushed out of
+    the predictor's history, and that miss once a block cost a node about as much as the rest of
+    its own work. */
+template <class PerChannel>
+inline void forEachChannel (int numChannels, PerChannel&& f)
+{
+    if (numChannels == 2)
+    {
+        f (0);
+        f (1);
+        return;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        f (c);
+}
+
 /** One element per voice for polyphonic nodes and node parameters, chosen by the network's voice
     index once the owner is prepared. Which element a call reaches depends on the calling thread:
     the message thread (and the thread holding the message-manager lock) always reaches element 0,

@@ -107,24 +107,25 @@ void ReceiveNode::process (ProcessBlockData& d) noexcept
     const int storedLength = buffer.getNumSamples();
 
     // What lies beyond the buffer's channels and length counts as zeros.
-    for (int c = 0; c < d.numChannels; ++c)
-    {
-        float* out = d.data[c];
-        const int n = c < storedChannels ? juce::jmin (d.numSamples, storedLength) : 0;
+    forEachChannel (d.numChannels,
+                    [&] (int c)
+                    {
+                        float* out = d.data[c];
+                        const int n = c < storedChannels ? juce::jmin (d.numSamples, storedLength) : 0;
 
-        if (n > 0)
-        {
-            const float* in = buffer.getReadPointer (c);
+                        if (n > 0)
+                        {
+                            const float* in = buffer.getReadPointer (c);
 
-            if (add)
-                juce::FloatVectorOperations::addWithMultiply (out, in, g, n);
-            else
-                juce::FloatVectorOperations::copyWithMultiply (out, in, g, n);
-        }
+                            if (add)
+                                juce::FloatVectorOperations::addWithMultiply (out, in, g, n);
+                            else
+                                juce::FloatVectorOperations::copyWithMultiply (out, in, g, n);
+                        }
 
-        if (! add && d.numSamples > n)
-            juce::FloatVectorOperations::clear (out + n, d.numSamples - n);
-    }
+                        if (! add && d.numSamples > n)
+                            juce::FloatVectorOperations::clear (out + n, d.numSamples - n);
+                    });
 }
 
 void ReceiveNode::processFrame (float* frame, int numChannels) noexcept

@@ -173,8 +173,7 @@ void SendNode::process (ProcessBlockData& d) noexcept
     if (n <= 0)
         return;
 
-    for (int c = 0; c < numChannels; ++c)
-        juce::FloatVectorOperations::copy (b.getWritePointer (c), d.data[c], n);
+    forEachChannel (numChannels, [&] (int c) { juce::FloatVectorOperations::copy (b.getWritePointer (c), d.data[c], n); });
 }
 
 void SendNode::processFrame (float* frame, int numChannels) noexcept
