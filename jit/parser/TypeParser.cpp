@@ -71,18 +71,22 @@ void SymbolParser::makeSingleName()
 
 void SymbolParser::resolve (bool allowZeroMatches)
 {
-    juce::Result r = juce::Result::ok();
     resolvedSymbol = nullptr;
 
+    // Each branch keeps its own result: most names resolve, and a shared result would be made,
+    // assigned and dropped for every one of them.
     if (singleName.isValid())
     {
-        r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches, resolvedSymbol);
+        const auto r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches, resolvedSymbol);
         singleName = {};
+
+        if (r.failed())
+            parent.location.throwError (r.getErrorMessage());
+
+        return;
     }
-    else
-    {
-        r = namespaceHandler.resolve (parsedId, allowZeroMatches);
-    }
+
+    const auto r = namespaceHandler.resolve (parsedId, allowZeroMatches);
 
     if (r.failed())
         parent.location.throwError (r.getErrorMessage());
