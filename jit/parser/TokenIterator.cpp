@@ -18,10 +18,41 @@ namespace
 {
 bool isAsciiDigitOfLexer (char c) noexcept { return c >= '0' && c <= '9'; }
 
-bool isAsciiWordByteOfLexer (char c) noexcept
+// Past spaces, tabs and line breaks.
+inline const char* skipWhitespaceBytesOfLexer (const char* s) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9');
+    while (*s == ' ' || (*s >= 9 && *s <= 13))
+        ++s;
+
+    return s;
 }
+
+// Bytes that go on an ASCII word, by table: the loop over a word's bytes is the lexer's
+// hottest, and a look-up is a third of the comparisons.
+struct AsciiWordBytes
+{
+    constexpr AsciiWordBytes()
+    {
+        for (int c = 'a'; c <= 'z'; ++c)
+            continues[c] = continues[c - 'a' + 'A'] = true;
+
+        for (int c = '0'; c <= '9'; ++c)
+            continues[c] = true;
+
+        continues[static_cast<unsigned char> ('_')] = true;
+    }
+
+    bool continues[256] = {};
+};
+
+constexpr AsciiWordBytes asciiWordBytes;
+
+bool isAsciiWordByteOfLexer (char c) noexcept { return asciiWordBytes.continues[static_cast<unsigned char> (c)]; }
+
+// The hash the table of names goes by (FNV-1a), one byte further.
+constexpr size_t nameHashStart = 14695981039346656037ull;
+
+inline size_t addToNameHash (size_t h, char c) noexcept { return (h ^ static_cast<unsigned char> (c)) * 1099511628211ull; }
 
 int hexDigitValueOfLexer (char c) noexcept
 {
@@ -103,12 +134,26 @@ inline bool isWordStartOfLexer (ParserHelpers::CodeLocation::CharPtr c) noexcept
 
 // The end of the word that starts at c: the ASCII part byte by byte, the rest (if the ASCII part
 // stops at a byte beyond ASCII) character by character.
-inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::CodeLocation::CharPtr c) noexcept
+// With the hash of the word's text, when asked for: the names a parser reads are looked up by
+// it, and it is made in the same pass over the bytes.
+inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::CodeLocation::CharPtr c, size_t* hash = nullptr) noexcept
 {
     auto* asciiEnd = c.getAddress();
 
-    while (isAsciiWordByteOfLexer (*asciiEnd))
-        ++asciiEnd;
+    if (hash != nullptr)
+    {
+        auto h = nameHashStart;
+
+        for (; isAsciiWordByteOfLexer (*asciiEnd); ++asciiEnd)
+            h = addToNameHash (h, *asciiEnd);
+
+        *hash = h;
+    }
+    else
+    {
+        while (isAsciiWordByteOfLexer (*asciiEnd))
+            ++asciiEnd;
+    }
 
     auto end = ParserHelpers::CodeLocation::CharPtr (asciiEnd);
 
@@ -117,6 +162,11 @@ inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::C
 
     while (isWordCharacterOfLexer (end, false))
         end = nextCharacterOfLexer (end);
+
+    // The bytes beyond ASCII go on the hash as well.
+    if (hash != nullptr)
+        for (auto* s = asciiEnd; s != end.getAddress(); ++s)
+            *hash = addToNameHash (*hash, *s);
 
     return end;
 }
@@ -181,17 +231,14 @@ struct NameCache
     static constexpr size_t numEntries = 32768;
     juce::Identifier entries[numEntries];
 
-    const juce::Identifier& get (const char* start, size_t length)
+    // hash: the text's, as findWordEndOfLexer makes it.
+    const juce::Identifier& get (const char* start, size_t length, size_t hash)
     {
-        size_t h = 14695981039346656037ull;
+        auto& e = entries[(hash >> 7) & (numEntries - 1)];
+        const auto* text = e.getCharPointer().getAddress();
 
-        for (size_t i = 0; i < length; ++i)
-            h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
-
-        auto& e = entries[(h >> 7) & (numEntries - 1)];
-        const auto text = e.getCharPointer();
-
-        if (e.isValid() && std::strncmp (text.getAddress(), start, length) == 0 && text.getAddress()[length] == 0)
+        // An empty entry's text is empty: no name read matches it.
+        if (startsWithToken (text, start, length) && text[length] == 0 && e.isValid())
             return e;
 
         e = juce::Identifier (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length)));
@@ -335,14 +382,14 @@ const BlockByteTable& getBlockByteTable()
     return table;
 }
 
-const juce::Identifier& getCachedName (const char* start, size_t length)
+const juce::Identifier& getCachedName (const char* start, size_t length, size_t hash)
 {
     static thread_local std::unique_ptr<NameCache> cache;
 
     if (cache == nullptr)
         cache = std::make_unique<NameCache>();
 
-    return cache->get (start, length);
+    return cache->get (start, length, hash);
 }
 } // namespace
 
@@ -354,7 +401,14 @@ TokenIterator::TokenIterator (CharPtr programStart, CharPtr codeStart)
 
 void TokenIterator::skip()
 {
-    skipWhitespaceAndComments();
+    // Whitespace here, comments (rare) in the full step: its frame, made for the error of an
+    // open comment, cost more than the spaces before most tokens.
+    auto* s = skipWhitespaceBytesOfLexer (p.getAddress());
+    p = CharPtr (s);
+
+    if (s[0] == '/' && (s[1] == '/' || s[1] == '*'))
+        skipWhitespaceAndComments();
+
     location.location = p;
     currentTokenType = lexedTokenType = matchNextToken();
 }
@@ -362,9 +416,14 @@ void TokenIterator::skip()
 void TokenIterator::match (TokenType expected)
 {
     if (currentTokenType != expected)
-        location.throwError ("Found " + getTokenName (currentTokenType) + " when expecting " + getTokenName (expected));
+        throwMismatch (expected);
 
     skip();
+}
+
+void TokenIterator::throwMismatch (TokenType expected)
+{
+    location.throwError ("Found " + getTokenName (currentTokenType) + " when expecting " + getTokenName (expected));
 }
 
 bool TokenIterator::matchIf (TokenType expected)
@@ -380,10 +439,7 @@ void TokenIterator::skipWhitespaceAndComments()
 {
     for (;;)
     {
-        auto* s = p.getAddress();
-
-        while (*s == ' ' || (*s >= 9 && *s <= 13))
-            ++s;
+        auto* s = skipWhitespaceBytesOfLexer (p.getAddress());
 
         if (s[0] == '/' && s[1] == '/')
         {
@@ -419,12 +475,13 @@ TokenType TokenIterator::matchNextToken()
 
     if (isWordStartOfLexer (p))
     {
-        const auto end = findWordEndOfLexer (p);
+        size_t hash = 0;
+        const auto end = findWordEndOfLexer (p, readValues ? &hash : nullptr);
         const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
 
         for (const auto& k : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
         {
-            if (k.length == length && std::memcmp (k.text, p.getAddress(), length) == 0)
+            if (k.length == length && startsWithToken (p.getAddress(), k.text, length))
             {
                 p = end;
                 return k.type;
@@ -433,7 +490,7 @@ TokenType TokenIterator::matchNextToken()
 
         if (readValues)
         {
-            currentIdentifier = getCachedName (p.getAddress(), length);
+            currentIdentifier = getCachedName (p.getAddress(), length, hash);
 
             // Only a string literal leaves a value behind, and a name rarely follows one.
             if (holdsStringValue)
@@ -461,9 +518,10 @@ TokenType TokenIterator::matchNextToken()
     if (raw == '.' && readFloatingLiteral())
         return JitTokens::literal;
 
+    // Each operator of the list starts with this byte: only the rest is compared.
     for (const auto& o : getOperatorsByFirstByte().lists[static_cast<unsigned char> (raw)])
     {
-        if (startsWithToken (p.getAddress(), o.text, o.length))
+        if (startsWithToken (p.getAddress() + 1, o.text + 1, o.length - 1))
         {
             p = CharPtr (p.getAddress() + o.length);
             return o.type;
@@ -473,6 +531,12 @@ TokenType TokenIterator::matchNextToken()
     if (raw == 0)
         return JitTokens::eof;
 
+    throwUnexpectedCharacter();
+}
+
+void TokenIterator::throwUnexpectedCharacter()
+{
+    const auto raw = *p.getAddress();
     const auto c = *p;
     const auto byte = static_cast<unsigned char> (raw);
     const auto shown = (byte < 0x80 || c >= 0x80) ? juce::String::charToString (c)

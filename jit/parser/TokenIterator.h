@@ -102,6 +102,10 @@ private:
     // Whether currentValue holds a string literal's value.
     bool holdsStringValue = false;
 
+    // The errors of match and matchNextToken, out of their hot paths.
+    [[noreturn]] void throwMismatch (TokenType expected);
+    [[noreturn]] void throwUnexpectedCharacter();
+
     bool readHexLiteral();
     bool readFloatingLiteral();
     bool readOctalLiteral();
