@@ -173,42 +173,6 @@ inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::C
 
 constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
 
-// Keywords and operators by their first byte, each list in the order of the token table (so an
-// operator still comes before its prefixes), with their texts and lengths at hand.
-struct TokensByFirstByte
-{
-    struct Entry
-    {
-        TokenType type;
-        const char* text;
-        size_t length;
-    };
-
-    TokensByFirstByte (int first, int last)
-    {
-        for (int k = first; k <= last; ++k)
-        {
-            const auto type = static_cast<TokenType> (k);
-            const auto* text = JitTokens::getTokenText (type);
-            lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
-        }
-    }
-
-    std::vector<Entry> lists[256];
-};
-
-const TokensByFirstByte& getKeywordsByFirstByte()
-{
-    static const TokensByFirstByte keywords (JitTokens::firstKeyword, JitTokens::lastKeyword);
-    return keywords;
-}
-
-const TokensByFirstByte& getOperatorsByFirstByte()
-{
-    static const TokensByFirstByte operators (JitTokens::firstOperator, JitTokens::lastOperator);
-    return operators;
-}
-
 // Whether the text starts with the token text; stops at the first difference, so never reads
 // past the end of the text.
 bool startsWithToken (const char* s, const char* token, size_t length) noexcept
@@ -393,8 +357,47 @@ const juce::Identifier& getCachedName (const char* start, size_t length, size_t 
 }
 } // namespace
 
+// Keywords and operators by their first byte, each list in the order of the token table (so an
+// operator still comes before its prefixes), with their texts and lengths at hand.
+struct TokenIterator::TokensByFirstByte
+{
+    struct Entry
+    {
+        TokenType type;
+        const char* text;
+        size_t length;
+    };
+
+    TokensByFirstByte (int first, int last)
+    {
+        for (int k = first; k <= last; ++k)
+        {
+            const auto type = static_cast<TokenType> (k);
+            const auto* text = JitTokens::getTokenText (type);
+            lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
+        }
+    }
+
+    std::vector<Entry> lists[256];
+};
+
+namespace
+{
+const TokenIterator::TokensByFirstByte& getKeywordsByFirstByte()
+{
+    static const TokenIterator::TokensByFirstByte keywords (JitTokens::firstKeyword, JitTokens::lastKeyword);
+    return keywords;
+}
+
+const TokenIterator::TokensByFirstByte& getOperatorsByFirstByte()
+{
+    static const TokenIterator::TokensByFirstByte operators (JitTokens::firstOperator, JitTokens::lastOperator);
+    return operators;
+}
+} // namespace
+
 TokenIterator::TokenIterator (CharPtr programStart, CharPtr codeStart)
-    : location (programStart, codeStart), p (codeStart)
+    : location (programStart, codeStart), p (codeStart), keywordLists (&getKeywordsByFirstByte()), operatorLists (&getOperatorsByFirstByte())
 {
     skip();
 }
@@ -473,41 +476,13 @@ TokenType TokenIterator::matchNextToken()
     // broken UTF-8 sequence can decode as one of them without being one.
     const auto raw = *p.getAddress();
 
+    // Words and numbers in functions of their own: the frame they need would be set up for
+    // every operator as well.
     if (isWordStartOfLexer (p))
-    {
-        size_t hash = 0;
-        const auto end = findWordEndOfLexer (p, readValues ? &hash : nullptr);
-        const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
-
-        for (const auto& k : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
-        {
-            if (k.length == length && startsWithToken (p.getAddress(), k.text, length))
-            {
-                p = end;
-                return k.type;
-            }
-        }
-
-        if (readValues)
-        {
-            currentIdentifier = getCachedName (p.getAddress(), length, hash);
-
-            // Only a string literal leaves a value behind, and a name rarely follows one.
-            if (holdsStringValue)
-                clearStringValue();
-        }
-
-        p = end;
-        return JitTokens::identifier;
-    }
+        return matchWord();
 
     if (raw >= '0' && raw <= '9')
-    {
-        if (! readHexLiteral() && ! readFloatingLiteral() && ! readOctalLiteral())
-            readDecimalLiteral();
-
-        return JitTokens::literal;
-    }
+        return matchNumber();
 
     if (raw == '"' || raw == '\'')
     {
@@ -519,7 +494,7 @@ TokenType TokenIterator::matchNextToken()
         return JitTokens::literal;
 
     // Each operator of the list starts with this byte: only the rest is compared.
-    for (const auto& o : getOperatorsByFirstByte().lists[static_cast<unsigned char> (raw)])
+    for (const auto& o : operatorLists->lists[static_cast<unsigned char> (raw)])
     {
         if (startsWithToken (p.getAddress() + 1, o.text + 1, o.length - 1))
         {
@@ -532,6 +507,43 @@ TokenType TokenIterator::matchNextToken()
         return JitTokens::eof;
 
     throwUnexpectedCharacter();
+}
+
+TokenType TokenIterator::matchWord()
+{
+    const auto raw = *p.getAddress();
+    size_t hash = 0;
+    const auto end = findWordEndOfLexer (p, readValues ? &hash : nullptr);
+    const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
+
+    for (const auto& k : keywordLists->lists[static_cast<unsigned char> (raw)])
+    {
+        if (k.length == length && startsWithToken (p.getAddress(), k.text, length))
+        {
+            p = end;
+            return k.type;
+        }
+    }
+
+    if (readValues)
+    {
+        currentIdentifier = getCachedName (p.getAddress(), length, hash);
+
+        // Only a string literal leaves a value behind, and a name rarely follows one.
+        if (holdsStringValue)
+            clearStringValue();
+    }
+
+    p = end;
+    return JitTokens::identifier;
+}
+
+TokenType TokenIterator::matchNumber()
+{
+    if (! readHexLiteral() && ! readFloatingLiteral() && ! readOctalLiteral())
+        readDecimalLiteral();
+
+    return JitTokens::literal;
 }
 
 void TokenIterator::throwUnexpectedCharacter()

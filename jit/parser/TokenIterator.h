@@ -82,8 +82,16 @@ public:
     TypeDesc currentType;
     CharPtr p;
 
+    // Keywords or operators by their first byte (for the lexer itself).
+    struct TokensByFirstByte;
+
 private:
     juce::Identifier currentIdentifier;
+
+    // The tables of keywords and operators, fetched once: a look-up of the tables themselves
+    // (a guarded static) in every token put their construction, and its frame, on the hot path.
+    const TokensByFirstByte* keywordLists;
+    const TokensByFirstByte* operatorLists;
 
     // The type the lexer read for the current token, which a parser may change.
     TokenType lexedTokenType = JitTokens::eof;
@@ -101,6 +109,10 @@ private:
 
     // Whether currentValue holds a string literal's value.
     bool holdsStringValue = false;
+
+    // The tokens that start with a letter or a digit.
+    TokenType matchWord();
+    TokenType matchNumber();
 
     // The errors of match and matchNextToken, out of their hot paths.
     [[noreturn]] void throwMismatch (TokenType expected);
