@@ -117,10 +117,10 @@ size_t getParentNamespaceNamesHash (const QualifiedId& id) noexcept
 } // namespace
 
 //==============================================================================================
-void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind)
+bool NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind)
 {
     if (findSymbol (symbolId) != nullptr)
-        return;
+        return false;
 
     Symbol s;
     s.id = symbolId;
@@ -130,6 +130,8 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
 
     if (! isChild (symbolId))
         ++numForeignSymbols;
+
+    return true;
 }
 
 void NamespaceHandler::Namespace::indexSymbolsByName() const
@@ -467,12 +469,12 @@ juce::Result NamespaceHandler::addUsedNamespace (const QualifiedId& id)
 }
 
 //==============================================================================================
-void NamespaceHandler::addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind)
+bool NamespaceHandler::addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind)
 {
     if (currentNamespace == nullptr)
         pushNamespace ({});
 
-    currentNamespace->addSymbol (id, type, kind);
+    return currentNamespace->addSymbol (id, type, kind);
 }
 
 NamespaceHandler::SymbolType NamespaceHandler::getSymbolType (const QualifiedId& id) const

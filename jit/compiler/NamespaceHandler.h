@@ -53,8 +53,9 @@ public:
         explicit Namespace (const QualifiedId& namespaceId) : id (namespaceId) {}
         ~Namespace() override { masterReference.clear(); }
 
-        /** Appends a symbol (a constant without a value so far) unless the id is already here. */
-        void addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind);
+        /** Appends a symbol (a constant without a value so far) unless the id is already here;
+            true when it was appended. */
+        bool addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind);
 
         /** True when the id's parent is this namespace and a symbol has exactly that id. */
         bool contains (const QualifiedId& symbolId) const;
@@ -212,8 +213,9 @@ public:
 
     // Symbols ------------------------------------------------------------------------------
 
-    /** Adds the symbol to the current namespace unless it is already there. */
-    void addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind);
+    /** Adds the symbol to the current namespace unless it is already there; true when it was
+        added. */
+    bool addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind);
 
     /** The kind of the symbol in the namespace of the id's parent; Unknown when missing. */
     SymbolType getSymbolType (const QualifiedId& id) const;

@@ -416,6 +416,11 @@ void TokenIterator::skip()
     currentTokenType = lexedTokenType = matchNextToken();
 }
 
+char TokenIterator::getByteAfterToken() const noexcept
+{
+    return *skipWhitespaceBytesOfLexer (p.getAddress());
+}
+
 void TokenIterator::match (TokenType expected)
 {
     if (currentTokenType != expected)

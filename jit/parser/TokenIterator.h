@@ -65,6 +65,10 @@ public:
 
     bool is (TokenType t) const noexcept { return currentTokenType == t; }
 
+    /** The first byte after the current token and the whitespace after it: what the next
+        token starts with, unless a comment does. */
+    char getByteAfterToken() const noexcept;
+
     /** The pooled name of the current identifier token (nothing to go by for other tokens). */
     const juce::Identifier& getCurrentIdentifier() const noexcept { return currentIdentifier; }
 

@@ -121,15 +121,16 @@ TypedSymbol SymbolParser::parseExistingSymbol (bool needsType)
     return TypedSymbol (parsedId, type);
 }
 
-TypedSymbol SymbolParser::parseNewSymbol (NamespaceHandler::SymbolType kind)
+TypedSymbol SymbolParser::parseNewSymbol (NamespaceHandler::SymbolType kind, bool* added)
 {
     const auto type = parent.currentType;
     parseNewId();
 
     TypedSymbol s (parsedId, type);
+    const bool isNew = kind != NamespaceHandler::Unknown && namespaceHandler.addSymbol (parsedId, type, kind);
 
-    if (kind != NamespaceHandler::Unknown)
-        namespaceHandler.addSymbol (parsedId, type, kind);
+    if (added != nullptr)
+        *added = isNew;
 
     if (type.type == Types::Dynamic && ! type.isComplexType() && kind != NamespaceHandler::UsingAlias)
         parent.location.throwError ("Can't resolve symbol type");
