@@ -545,7 +545,20 @@ TokenType TokenIterator::matchWord()
 
 TokenType TokenIterator::matchNumber()
 {
-    if (! readHexLiteral() && ! readFloatingLiteral() && ! readOctalLiteral())
+    const auto* s = p.getAddress();
+
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && readHexLiteral())
+        return JitTokens::literal;
+
+    // Only a point or an exponent after the digits makes a floating literal: for any other
+    // byte its reader would find neither and give up.
+    while (isAsciiDigitOfLexer (*s))
+        ++s;
+
+    if ((*s == '.' || *s == 'e' || *s == 'E') && readFloatingLiteral())
+        return JitTokens::literal;
+
+    if (! readOctalLiteral())
         readDecimalLiteral();
 
     return JitTokens::literal;
@@ -685,7 +698,7 @@ void TokenIterator::skipBlock()
         }
 
         location.location = p;
-        currentTokenType = lexedTokenType = matchNextToken();
+        currentTokenType = lexedTokenType = isAsciiDigitOfLexer (*s) ? matchNumber() : matchNextToken();
 
         // A block the text ends inside is refused where the text ends.
         if (is (JitTokens::eof))
