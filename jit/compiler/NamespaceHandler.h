@@ -325,10 +325,39 @@ private:
     /** getTypeInfo with the kinds as a mask of (1 << kind). */
     TypeDesc getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const;
 
-    /** The namespaces by the hash of their names, each list in the order of
-        existingNamespaces, so that a lookup answers the first equal one without a search. */
-    std::unordered_map<size_t, std::vector<Namespace*>> namespacesByHash;
+    /** The namespaces of one hash of their names, in the order of existingNamespaces. Nearly
+        always one, kept without a block of its own: every function of a program has its own
+        namespace. */
+    struct NamespacesOfHash
+    {
+        void add (Namespace* n);
+
+        /** The first one that passes the test, or null. */
+        template <typename Test>
+        Namespace* findFirst (Test&& test) const
+        {
+            if (first != nullptr && test (*first))
+                return first;
+
+            for (auto* n : more)
+                if (test (*n))
+                    return n;
+
+            return nullptr;
+        }
+
+        Namespace* first = nullptr;
+        std::vector<Namespace*> more;
+    };
+
+    /** The namespaces by the hash of their names, so that a lookup answers the first equal
+        one without a search. */
+    std::unordered_map<size_t, NamespacesOfHash> namespacesByHash;
     void addExistingNamespace (Namespace* n);
+
+    /** Makes and enters the namespace with that id, which none has yet, as a child of the
+        current one (its parent). */
+    void addChildNamespace (const QualifiedId& id);
 
     /** The symbol with that id in its namespace when it has that kind; the failures of
         setTypeInfo otherwise. */
