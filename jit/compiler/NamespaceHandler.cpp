@@ -117,10 +117,10 @@ size_t getParentNamespaceNamesHash (const QualifiedId& id) noexcept
 } // namespace
 
 //==============================================================================================
-void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind)
+bool NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind)
 {
     if (findSymbol (symbolId) != nullptr)
-        return;
+        return false;
 
     Symbol s;
     s.id = symbolId;
@@ -130,6 +130,8 @@ void NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
 
     if (! isChild (symbolId))
         ++numForeignSymbols;
+
+    return true;
 }
 
 void NamespaceHandler::Namespace::indexSymbolsByName() const
@@ -335,7 +337,7 @@ void NamespaceHandler::removeAddedBetween (const Snapshot& from, const Snapshot&
     namespacesByHash.clear();
 
     for (auto* n : existingNamespaces)
-        namespacesByHash[getNamespaceNamesHash (n->id)].push_back (n);
+        namespacesByHash[getNamespaceNamesHash (n->id)].add (n);
 
     currentNamespace = getRoot();
     currentParent = nullptr;
@@ -366,7 +368,13 @@ void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
         return;
     }
 
-    Namespace::Ptr n = new Namespace (newId);
+    addChildNamespace (newId);
+}
+
+void NamespaceHandler::addChildNamespace (const QualifiedId& id)
+{
+    currentParent = currentNamespace;
+    Namespace::Ptr n = new Namespace (id);
     n->parent = currentParent;
     addExistingNamespace (n.get());
     currentParent->childNamespaces.add (n);
@@ -392,7 +400,13 @@ void NamespaceHandler::setCurrentNamespace (const QualifiedId& id)
     else
         currentNamespace = getRoot();
 
-    pushNamespace (id.getIdentifier());
+    // The current namespace has the id's parent now (the root's child ids have no namespaces),
+    // and only ancestors of the id were made since it was not found: the child with the
+    // id's name would be that id, so it is made without looking it up again.
+    if (id.getIdentifier().isValid())
+        addChildNamespace (id);
+    else
+        pushNamespace (id.getIdentifier());
 }
 
 QualifiedId NamespaceHandler::getCurrentNamespaceId() const
@@ -424,31 +438,27 @@ QualifiedId NamespaceHandler::getRootNamespaceId() const
 void NamespaceHandler::addExistingNamespace (Namespace* n)
 {
     existingNamespaces.add (n);
-    namespacesByHash[getNamespaceNamesHash (n->id)].push_back (n);
+    namespacesByHash[getNamespaceNamesHash (n->id)].add (n);
+}
+
+void NamespaceHandler::NamespacesOfHash::add (Namespace* n)
+{
+    if (first == nullptr)
+        first = n;
+    else
+        more.push_back (n);
 }
 
 NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& id) const
 {
     const auto found = namespacesByHash.find (getNamespaceNamesHash (id));
-
-    if (found != namespacesByHash.end())
-        for (auto* n : found->second)
-            if (n->id == id)
-                return n;
-
-    return nullptr;
+    return found != namespacesByHash.end() ? found->second.findFirst ([&] (const Namespace& n) { return n.id == id; }) : nullptr;
 }
 
 NamespaceHandler::Namespace* NamespaceHandler::findSymbolNamespace (const QualifiedId& id) const
 {
     const auto found = namespacesByHash.find (getParentNamespaceNamesHash (id));
-
-    if (found != namespacesByHash.end())
-        for (auto* n : found->second)
-            if (n->id.isParentOf (id))
-                return n;
-
-    return nullptr;
+    return found != namespacesByHash.end() ? found->second.findFirst ([&] (const Namespace& n) { return n.id.isParentOf (id); }) : nullptr;
 }
 
 juce::Result NamespaceHandler::addUsedNamespace (const QualifiedId& id)
@@ -467,12 +477,12 @@ juce::Result NamespaceHandler::addUsedNamespace (const QualifiedId& id)
 }
 
 //==============================================================================================
-void NamespaceHandler::addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind)
+bool NamespaceHandler::addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind)
 {
     if (currentNamespace == nullptr)
         pushNamespace ({});
 
-    currentNamespace->addSymbol (id, type, kind);
+    return currentNamespace->addSymbol (id, type, kind);
 }
 
 NamespaceHandler::SymbolType NamespaceHandler::getSymbolType (const QualifiedId& id) const

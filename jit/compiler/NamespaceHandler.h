@@ -53,8 +53,9 @@ public:
         explicit Namespace (const QualifiedId& namespaceId) : id (namespaceId) {}
         ~Namespace() override { masterReference.clear(); }
 
-        /** Appends a symbol (a constant without a value so far) unless the id is already here. */
-        void addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind);
+        /** Appends a symbol (a constant without a value so far) unless the id is already here;
+            true when it was appended. */
+        bool addSymbol (const QualifiedId& symbolId, const TypeDesc& type, SymbolType kind);
 
         /** True when the id's parent is this namespace and a symbol has exactly that id. */
         bool contains (const QualifiedId& symbolId) const;
@@ -212,8 +213,9 @@ public:
 
     // Symbols ------------------------------------------------------------------------------
 
-    /** Adds the symbol to the current namespace unless it is already there. */
-    void addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind);
+    /** Adds the symbol to the current namespace unless it is already there; true when it was
+        added. */
+    bool addSymbol (const QualifiedId& id, const TypeDesc& type, SymbolType kind);
 
     /** The kind of the symbol in the namespace of the id's parent; Unknown when missing. */
     SymbolType getSymbolType (const QualifiedId& id) const;
@@ -323,10 +325,39 @@ private:
     /** getTypeInfo with the kinds as a mask of (1 << kind). */
     TypeDesc getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const;
 
-    /** The namespaces by the hash of their names, each list in the order of
-        existingNamespaces, so that a lookup answers the first equal one without a search. */
-    std::unordered_map<size_t, std::vector<Namespace*>> namespacesByHash;
+    /** The namespaces of one hash of their names, in the order of existingNamespaces. Nearly
+        always one, kept without a block of its own: every function of a program has its own
+        namespace. */
+    struct NamespacesOfHash
+    {
+        void add (Namespace* n);
+
+        /** The first one that passes the test, or null. */
+        template <typename Test>
+        Namespace* findFirst (Test&& test) const
+        {
+            if (first != nullptr && test (*first))
+                return first;
+
+            for (auto* n : more)
+                if (test (*n))
+                    return n;
+
+            return nullptr;
+        }
+
+        Namespace* first = nullptr;
+        std::vector<Namespace*> more;
+    };
+
+    /** The namespaces by the hash of their names, so that a lookup answers the first equal
+        one without a search. */
+    std::unordered_map<size_t, NamespacesOfHash> namespacesByHash;
     void addExistingNamespace (Namespace* n);
+
+    /** Makes and enters the namespace with that id, which none has yet, as a child of the
+        current one (its parent). */
+    void addChildNamespace (const QualifiedId& id);
 
     /** The symbol with that id in its namespace when it has that kind; the failures of
         setTypeInfo otherwise. */

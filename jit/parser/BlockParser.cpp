@@ -84,12 +84,7 @@ bool BlockParser::isVariableNameWithoutType (NamespaceHandler& handler)
     // Only a plain operator may follow: then the token after the name is no "::", no type
     // keyword, and reading it can fail with nothing that the expression parser's read of it
     // would not fail with at the same place.
-    const auto* next = p.getAddress();
-
-    while (*next == ' ' || (*next >= 9 && *next <= 13))
-        ++next;
-
-    switch (*next)
+    switch (getByteAfterToken())
     {
         case ';': case ',': case '(': case ')': case '{': case '}': case '[': case ']': case '?':
         case '=': case '!': case '+': case '-': case '*': case '%': case '^': case '&': case '|':
@@ -121,10 +116,10 @@ bool BlockParser::isVariableNameWithoutType (NamespaceHandler& handler)
     return true;
 }
 
-TypedSymbol BlockParser::matchSymbol (NamespaceHandler::SymbolType kind)
+TypedSymbol BlockParser::matchSymbol (NamespaceHandler::SymbolType kind, bool* added)
 {
     SymbolParser sp (*this, getNamespaceHandler());
-    currentSymbol = sp.parseNewSymbol (kind);
+    currentSymbol = sp.parseNewSymbol (kind, added);
     return currentSymbol;
 }
 
@@ -712,11 +707,16 @@ BlockParser::StatementPtr BlockParser::parseStruct()
 
 BlockParser::StatementPtr BlockParser::parseVariableOrFunction()
 {
-    const auto s = matchSymbol (NamespaceHandler::Variable);
+    // A single name with "(" right after it defines a function: registered as one at once, not
+    // as a variable whose kind a second look-up changes. A name defined before keeps what it
+    // is, so that one still goes through the change.
+    const bool definesFunction = is (JitTokens::identifier) && getByteAfterToken() == '(';
+    bool added = false;
+    const auto s = matchSymbol (definesFunction ? NamespaceHandler::Function : NamespaceHandler::Variable, &added);
 
     if (matchIf (JitTokens::openParen))
     {
-        if (! getNamespaceHandler().changeSymbolTypeToFunction (s.id))
+        if (! (definesFunction && added) && ! getNamespaceHandler().changeSymbolTypeToFunction (s.id))
             location.throwError ("Can't find function");
 
         auto f = parseFunction (s);

@@ -46,8 +46,9 @@ public:
         past it, otherwise nothing changed. */
     bool matchIfType();
 
-    /** A new name of the current type, registered as that kind unless it is Unknown. */
-    TypedSymbol matchSymbol (NamespaceHandler::SymbolType kind = NamespaceHandler::Unknown);
+    /** A new name of the current type, registered as that kind unless it is Unknown (added
+        tells whether it was new there). */
+    TypedSymbol matchSymbol (NamespaceHandler::SymbolType kind = NamespaceHandler::Unknown, bool* added = nullptr);
 
     /** An existing name with its variable type (unresolved when it has none), kept as
         currentSymbol. */

@@ -18,10 +18,41 @@ namespace
 {
 bool isAsciiDigitOfLexer (char c) noexcept { return c >= '0' && c <= '9'; }
 
-bool isAsciiWordByteOfLexer (char c) noexcept
+// Past spaces, tabs and line breaks.
+inline const char* skipWhitespaceBytesOfLexer (const char* s) noexcept
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= '0' && c <= '9');
+    while (*s == ' ' || (*s >= 9 && *s <= 13))
+        ++s;
+
+    return s;
 }
+
+// Bytes that go on an ASCII word, by table: the loop over a word's bytes is the lexer's
+// hottest, and a look-up is a third of the comparisons.
+struct AsciiWordBytes
+{
+    constexpr AsciiWordBytes()
+    {
+        for (int c = 'a'; c <= 'z'; ++c)
+            continues[c] = continues[c - 'a' + 'A'] = true;
+
+        for (int c = '0'; c <= '9'; ++c)
+            continues[c] = true;
+
+        continues[static_cast<unsigned char> ('_')] = true;
+    }
+
+    bool continues[256] = {};
+};
+
+constexpr AsciiWordBytes asciiWordBytes;
+
+bool isAsciiWordByteOfLexer (char c) noexcept { return asciiWordBytes.continues[static_cast<unsigned char> (c)]; }
+
+// The hash the table of names goes by (FNV-1a), one byte further.
+constexpr size_t nameHashStart = 14695981039346656037ull;
+
+inline size_t addToNameHash (size_t h, char c) noexcept { return (h ^ static_cast<unsigned char> (c)) * 1099511628211ull; }
 
 int hexDigitValueOfLexer (char c) noexcept
 {
@@ -103,12 +134,26 @@ inline bool isWordStartOfLexer (ParserHelpers::CodeLocation::CharPtr c) noexcept
 
 // The end of the word that starts at c: the ASCII part byte by byte, the rest (if the ASCII part
 // stops at a byte beyond ASCII) character by character.
-inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::CodeLocation::CharPtr c) noexcept
+// With the hash of the word's text, when asked for: the names a parser reads are looked up by
+// it, and it is made in the same pass over the bytes.
+inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::CodeLocation::CharPtr c, size_t* hash = nullptr) noexcept
 {
     auto* asciiEnd = c.getAddress();
 
-    while (isAsciiWordByteOfLexer (*asciiEnd))
-        ++asciiEnd;
+    if (hash != nullptr)
+    {
+        auto h = nameHashStart;
+
+        for (; isAsciiWordByteOfLexer (*asciiEnd); ++asciiEnd)
+            h = addToNameHash (h, *asciiEnd);
+
+        *hash = h;
+    }
+    else
+    {
+        while (isAsciiWordByteOfLexer (*asciiEnd))
+            ++asciiEnd;
+    }
 
     auto end = ParserHelpers::CodeLocation::CharPtr (asciiEnd);
 
@@ -118,46 +163,15 @@ inline ParserHelpers::CodeLocation::CharPtr findWordEndOfLexer (ParserHelpers::C
     while (isWordCharacterOfLexer (end, false))
         end = nextCharacterOfLexer (end);
 
+    // The bytes beyond ASCII go on the hash as well.
+    if (hash != nullptr)
+        for (auto* s = asciiEnd; s != end.getAddress(); ++s)
+            *hash = addToNameHash (*hash, *s);
+
     return end;
 }
 
 constexpr const char* literalTooLongMessage = "Number literal exceeds 64 bits";
-
-// Keywords and operators by their first byte, each list in the order of the token table (so an
-// operator still comes before its prefixes), with their texts and lengths at hand.
-struct TokensByFirstByte
-{
-    struct Entry
-    {
-        TokenType type;
-        const char* text;
-        size_t length;
-    };
-
-    TokensByFirstByte (int first, int last)
-    {
-        for (int k = first; k <= last; ++k)
-        {
-            const auto type = static_cast<TokenType> (k);
-            const auto* text = JitTokens::getTokenText (type);
-            lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
-        }
-    }
-
-    std::vector<Entry> lists[256];
-};
-
-const TokensByFirstByte& getKeywordsByFirstByte()
-{
-    static const TokensByFirstByte keywords (JitTokens::firstKeyword, JitTokens::lastKeyword);
-    return keywords;
-}
-
-const TokensByFirstByte& getOperatorsByFirstByte()
-{
-    static const TokensByFirstByte operators (JitTokens::firstOperator, JitTokens::lastOperator);
-    return operators;
-}
 
 // Whether the text starts with the token text; stops at the first difference, so never reads
 // past the end of the text.
@@ -181,17 +195,14 @@ struct NameCache
     static constexpr size_t numEntries = 32768;
     juce::Identifier entries[numEntries];
 
-    const juce::Identifier& get (const char* start, size_t length)
+    // hash: the text's, as findWordEndOfLexer makes it.
+    const juce::Identifier& get (const char* start, size_t length, size_t hash)
     {
-        size_t h = 14695981039346656037ull;
+        auto& e = entries[(hash >> 7) & (numEntries - 1)];
+        const auto* text = e.getCharPointer().getAddress();
 
-        for (size_t i = 0; i < length; ++i)
-            h = (h ^ static_cast<unsigned char> (start[i])) * 1099511628211ull;
-
-        auto& e = entries[(h >> 7) & (numEntries - 1)];
-        const auto text = e.getCharPointer();
-
-        if (e.isValid() && std::strncmp (text.getAddress(), start, length) == 0 && text.getAddress()[length] == 0)
+        // An empty entry's text is empty: no name read matches it.
+        if (startsWithToken (text, start, length) && text[length] == 0 && e.isValid())
             return e;
 
         e = juce::Identifier (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length)));
@@ -335,36 +346,92 @@ const BlockByteTable& getBlockByteTable()
     return table;
 }
 
-const juce::Identifier& getCachedName (const char* start, size_t length)
+const juce::Identifier& getCachedName (const char* start, size_t length, size_t hash)
 {
     static thread_local std::unique_ptr<NameCache> cache;
 
     if (cache == nullptr)
         cache = std::make_unique<NameCache>();
 
-    return cache->get (start, length);
+    return cache->get (start, length, hash);
+}
+} // namespace
+
+// Keywords and operators by their first byte, each list in the order of the token table (so an
+// operator still comes before its prefixes), with their texts and lengths at hand.
+struct TokenIterator::TokensByFirstByte
+{
+    struct Entry
+    {
+        TokenType type;
+        const char* text;
+        size_t length;
+    };
+
+    TokensByFirstByte (int first, int last)
+    {
+        for (int k = first; k <= last; ++k)
+        {
+            const auto type = static_cast<TokenType> (k);
+            const auto* text = JitTokens::getTokenText (type);
+            lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
+        }
+    }
+
+    std::vector<Entry> lists[256];
+};
+
+namespace
+{
+const TokenIterator::TokensByFirstByte& getKeywordsByFirstByte()
+{
+    static const TokenIterator::TokensByFirstByte keywords (JitTokens::firstKeyword, JitTokens::lastKeyword);
+    return keywords;
+}
+
+const TokenIterator::TokensByFirstByte& getOperatorsByFirstByte()
+{
+    static const TokenIterator::TokensByFirstByte operators (JitTokens::firstOperator, JitTokens::lastOperator);
+    return operators;
 }
 } // namespace
 
 TokenIterator::TokenIterator (CharPtr programStart, CharPtr codeStart)
-    : location (programStart, codeStart), p (codeStart)
+    : location (programStart, codeStart), p (codeStart), keywordLists (&getKeywordsByFirstByte()), operatorLists (&getOperatorsByFirstByte())
 {
     skip();
 }
 
 void TokenIterator::skip()
 {
-    skipWhitespaceAndComments();
+    // Whitespace here, comments (rare) in the full step: its frame, made for the error of an
+    // open comment, cost more than the spaces before most tokens.
+    auto* s = skipWhitespaceBytesOfLexer (p.getAddress());
+    p = CharPtr (s);
+
+    if (s[0] == '/' && (s[1] == '/' || s[1] == '*'))
+        skipWhitespaceAndComments();
+
     location.location = p;
     currentTokenType = lexedTokenType = matchNextToken();
+}
+
+char TokenIterator::getByteAfterToken() const noexcept
+{
+    return *skipWhitespaceBytesOfLexer (p.getAddress());
 }
 
 void TokenIterator::match (TokenType expected)
 {
     if (currentTokenType != expected)
-        location.throwError ("Found " + getTokenName (currentTokenType) + " when expecting " + getTokenName (expected));
+        throwMismatch (expected);
 
     skip();
+}
+
+void TokenIterator::throwMismatch (TokenType expected)
+{
+    location.throwError ("Found " + getTokenName (currentTokenType) + " when expecting " + getTokenName (expected));
 }
 
 bool TokenIterator::matchIf (TokenType expected)
@@ -380,10 +447,7 @@ void TokenIterator::skipWhitespaceAndComments()
 {
     for (;;)
     {
-        auto* s = p.getAddress();
-
-        while (*s == ' ' || (*s >= 9 && *s <= 13))
-            ++s;
+        auto* s = skipWhitespaceBytesOfLexer (p.getAddress());
 
         if (s[0] == '/' && s[1] == '/')
         {
@@ -417,40 +481,13 @@ TokenType TokenIterator::matchNextToken()
     // broken UTF-8 sequence can decode as one of them without being one.
     const auto raw = *p.getAddress();
 
+    // Words and numbers in functions of their own: the frame they need would be set up for
+    // every operator as well.
     if (isWordStartOfLexer (p))
-    {
-        const auto end = findWordEndOfLexer (p);
-        const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
-
-        for (const auto& k : getKeywordsByFirstByte().lists[static_cast<unsigned char> (raw)])
-        {
-            if (k.length == length && std::memcmp (k.text, p.getAddress(), length) == 0)
-            {
-                p = end;
-                return k.type;
-            }
-        }
-
-        if (readValues)
-        {
-            currentIdentifier = getCachedName (p.getAddress(), length);
-
-            // Only a string literal leaves a value behind, and a name rarely follows one.
-            if (holdsStringValue)
-                clearStringValue();
-        }
-
-        p = end;
-        return JitTokens::identifier;
-    }
+        return matchWord();
 
     if (raw >= '0' && raw <= '9')
-    {
-        if (! readHexLiteral() && ! readFloatingLiteral() && ! readOctalLiteral())
-            readDecimalLiteral();
-
-        return JitTokens::literal;
-    }
+        return matchNumber();
 
     if (raw == '"' || raw == '\'')
     {
@@ -461,9 +498,10 @@ TokenType TokenIterator::matchNextToken()
     if (raw == '.' && readFloatingLiteral())
         return JitTokens::literal;
 
-    for (const auto& o : getOperatorsByFirstByte().lists[static_cast<unsigned char> (raw)])
+    // Each operator of the list starts with this byte: only the rest is compared.
+    for (const auto& o : operatorLists->lists[static_cast<unsigned char> (raw)])
     {
-        if (startsWithToken (p.getAddress(), o.text, o.length))
+        if (startsWithToken (p.getAddress() + 1, o.text + 1, o.length - 1))
         {
             p = CharPtr (p.getAddress() + o.length);
             return o.type;
@@ -473,6 +511,62 @@ TokenType TokenIterator::matchNextToken()
     if (raw == 0)
         return JitTokens::eof;
 
+    throwUnexpectedCharacter();
+}
+
+TokenType TokenIterator::matchWord()
+{
+    const auto raw = *p.getAddress();
+    size_t hash = 0;
+    const auto end = findWordEndOfLexer (p, readValues ? &hash : nullptr);
+    const auto length = static_cast<size_t> (end.getAddress() - p.getAddress());
+
+    for (const auto& k : keywordLists->lists[static_cast<unsigned char> (raw)])
+    {
+        if (k.length == length && startsWithToken (p.getAddress(), k.text, length))
+        {
+            p = end;
+            return k.type;
+        }
+    }
+
+    if (readValues)
+    {
+        currentIdentifier = getCachedName (p.getAddress(), length, hash);
+
+        // Only a string literal leaves a value behind, and a name rarely follows one.
+        if (holdsStringValue)
+            clearStringValue();
+    }
+
+    p = end;
+    return JitTokens::identifier;
+}
+
+TokenType TokenIterator::matchNumber()
+{
+    const auto* s = p.getAddress();
+
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && readHexLiteral())
+        return JitTokens::literal;
+
+    // Only a point or an exponent after the digits makes a floating literal: for any other
+    // byte its reader would find neither and give up.
+    while (isAsciiDigitOfLexer (*s))
+        ++s;
+
+    if ((*s == '.' || *s == 'e' || *s == 'E') && readFloatingLiteral())
+        return JitTokens::literal;
+
+    if (! readOctalLiteral())
+        readDecimalLiteral();
+
+    return JitTokens::literal;
+}
+
+void TokenIterator::throwUnexpectedCharacter()
+{
+    const auto raw = *p.getAddress();
     const auto c = *p;
     const auto byte = static_cast<unsigned char> (raw);
     const auto shown = (byte < 0x80 || c >= 0x80) ? juce::String::charToString (c)
@@ -604,7 +698,7 @@ void TokenIterator::skipBlock()
         }
 
         location.location = p;
-        currentTokenType = lexedTokenType = matchNextToken();
+        currentTokenType = lexedTokenType = isAsciiDigitOfLexer (*s) ? matchNumber() : matchNextToken();
 
         // A block the text ends inside is refused where the text ends.
         if (is (JitTokens::eof))

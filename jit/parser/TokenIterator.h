@@ -65,6 +65,10 @@ public:
 
     bool is (TokenType t) const noexcept { return currentTokenType == t; }
 
+    /** The first byte after the current token and the whitespace after it: what the next
+        token starts with, unless a comment does. */
+    char getByteAfterToken() const noexcept;
+
     /** The pooled name of the current identifier token (nothing to go by for other tokens). */
     const juce::Identifier& getCurrentIdentifier() const noexcept { return currentIdentifier; }
 
@@ -82,8 +86,16 @@ public:
     TypeDesc currentType;
     CharPtr p;
 
+    // Keywords or operators by their first byte (for the lexer itself).
+    struct TokensByFirstByte;
+
 private:
     juce::Identifier currentIdentifier;
+
+    // The tables of keywords and operators, fetched once: a look-up of the tables themselves
+    // (a guarded static) in every token put their construction, and its frame, on the hot path.
+    const TokensByFirstByte* keywordLists;
+    const TokensByFirstByte* operatorLists;
 
     // The type the lexer read for the current token, which a parser may change.
     TokenType lexedTokenType = JitTokens::eof;
@@ -101,6 +113,14 @@ private:
 
     // Whether currentValue holds a string literal's value.
     bool holdsStringValue = false;
+
+    // The tokens that start with a letter or a digit.
+    TokenType matchWord();
+    TokenType matchNumber();
+
+    // The errors of match and matchNextToken, out of their hot paths.
+    [[noreturn]] void throwMismatch (TokenType expected);
+    [[noreturn]] void throwUnexpectedCharacter();
 
     bool readHexLiteral();
     bool readFloatingLiteral();

@@ -71,18 +71,22 @@ void SymbolParser::makeSingleName()
 
 void SymbolParser::resolve (bool allowZeroMatches)
 {
-    juce::Result r = juce::Result::ok();
     resolvedSymbol = nullptr;
 
+    // Each branch keeps its own result: most names resolve, and a shared result would be made,
+    // assigned and dropped for every one of them.
     if (singleName.isValid())
     {
-        r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches, resolvedSymbol);
+        const auto r = namespaceHandler.resolveName (singleName, parsedId, allowZeroMatches, resolvedSymbol);
         singleName = {};
+
+        if (r.failed())
+            parent.location.throwError (r.getErrorMessage());
+
+        return;
     }
-    else
-    {
-        r = namespaceHandler.resolve (parsedId, allowZeroMatches);
-    }
+
+    const auto r = namespaceHandler.resolve (parsedId, allowZeroMatches);
 
     if (r.failed())
         parent.location.throwError (r.getErrorMessage());
@@ -117,15 +121,16 @@ TypedSymbol SymbolParser::parseExistingSymbol (bool needsType)
     return TypedSymbol (parsedId, type);
 }
 
-TypedSymbol SymbolParser::parseNewSymbol (NamespaceHandler::SymbolType kind)
+TypedSymbol SymbolParser::parseNewSymbol (NamespaceHandler::SymbolType kind, bool* added)
 {
     const auto type = parent.currentType;
     parseNewId();
 
     TypedSymbol s (parsedId, type);
+    const bool isNew = kind != NamespaceHandler::Unknown && namespaceHandler.addSymbol (parsedId, type, kind);
 
-    if (kind != NamespaceHandler::Unknown)
-        namespaceHandler.addSymbol (parsedId, type, kind);
+    if (added != nullptr)
+        *added = isNew;
 
     if (type.type == Types::Dynamic && ! type.isComplexType() && kind != NamespaceHandler::UsingAlias)
         parent.location.throwError ("Can't resolve symbol type");

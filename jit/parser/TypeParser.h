@@ -30,9 +30,10 @@ public:
         without a type fails with "Can't resolve symbol type". */
     TypedSymbol parseExistingSymbol (bool needsType);
 
-    /** A new name of the parent's current type, registered as that kind unless it is Unknown.
-        A type not set is refused for every kind but an alias. */
-    TypedSymbol parseNewSymbol (NamespaceHandler::SymbolType kind);
+    /** A new name of the parent's current type, registered as that kind unless it is Unknown
+        (added tells whether it was new there). A type not set is refused for every kind but an
+        alias. */
+    TypedSymbol parseNewSymbol (NamespaceHandler::SymbolType kind, bool* added = nullptr);
 
     ParserHelpers::TokenIterator& parent;
     QualifiedId parsedId;
