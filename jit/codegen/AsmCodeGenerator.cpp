@@ -93,6 +93,17 @@ bool givesValue (const TypeDesc& t) noexcept
 {
     return t.isComplexType() || (t.type != Types::Void && t.type != Types::Dynamic);
 }
+
+bool isNativeNumber (Types::ID t) noexcept
+{
+    return t == Types::Float || t == Types::Double || t == Types::Integer;
+}
+
+/** The kind of register AssemblyRegister::createRegister makes for a native number. */
+asmjit::RegType nativeRegisterType (Types::ID t) noexcept
+{
+    return t == Types::Integer ? asmjit::RegType::kX86_Gpd : asmjit::RegType::kX86_Xmm;
+}
 } // namespace
 
 // --------------------------------------------------------------------------------------------
@@ -2077,10 +2088,19 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
                                                        BaseCompiler* compiler, BaseScope* scope)
 {
     RegPtr result;
+    const bool givesResult = givesValue (returnType) && registerPool != nullptr;
 
-    if (givesValue (returnType) && registerPool != nullptr)
+    // A native result is taken from the pool where a path first stores into it: the path emitted
+    // first mostly hands over its own register, and one taken here would be left unused (or
+    // keep a free virtual register from that path's values).
+    const auto acquireResult = [&] {
+        if (result == nullptr)
+            result = registerPool->acquireRegister (scope, returnType);
+    };
+
+    if (givesResult && (returnType.isComplexType() || ! isNativeNumber (returnType.type)))
     {
-        result = registerPool->acquireRegister (scope, returnType);
+        acquireResult();
         result->createRegister (cc);
     }
 
@@ -2171,17 +2191,19 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
         const bool takesOver = firstPath;
         firstPath = false;
 
-        if (result == nullptr)
+        if (! givesResult)
             return;
 
         if (auto* e = branch != nullptr ? branch->asExpression() : nullptr)
         {
             if (e->reg != nullptr)
             {
+                acquireResult();
+
                 // The path emitted first hands over its computed value's register as the result
                 // (the result's own holds nothing yet): the other path stores into that one.
                 if (takesOver && e->reg != result && e->reg->isConsumableTemporary() && e->reg->getType() == result->getType()
-                    && e->reg->reg.type() == result->reg.type())
+                    && (result->hasRegister() ? e->reg->reg.type() == result->reg.type() : e->reg->reg.type() == nativeRegisterType (result->getType())))
                 {
                     result->takeOverTemporary (*e->reg);
                     return;
@@ -2228,6 +2250,15 @@ AsmCodeGenerator::RegPtr AsmCodeGenerator::emitBranch (const TypeDesc& returnTyp
     storeValuesWrittenOnPath (heldBefore);
     cc.bind (endLabel);
     forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
+
+    // No path gave a value: the result is read all the same.
+    if (givesResult)
+    {
+        acquireResult();
+
+        if (! result->hasRegister())
+            result->createRegister (cc);
+    }
 
     return result;
 }

@@ -696,7 +696,11 @@ AssemblyRegister::Ptr findRegisterForSymbol (RegisterPool& pool, BaseScope* scop
         return bound;
     }
 
-    auto r = pool.acquireRegister (scope, symbol.typeInfo);
+    // Class data is given its address next, which drops the register's virtual register: it
+    // takes a free register without one, and one given up by a value keeps its virtual register
+    // for the next value that needs it.
+    const bool isClassData = declaring != nullptr && declaring->getScopeType() == BaseScope::Class;
+    auto r = isClassData ? pool.acquireImmediateRegister (scope, symbol.typeInfo) : pool.acquireRegister (scope, symbol.typeInfo);
     r->setScope (declaring);
     r->setVariable (symbol);
     return r;

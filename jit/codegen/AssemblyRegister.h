@@ -121,6 +121,14 @@ struct AssemblyRegister : public juce::SingleThreadedReferenceCountedObject
         reading it uses up: no memory, immediate, loop register or shared read stands behind it. */
     bool isConsumableTemporary() const noexcept;
 
+    /** Once the operation that read it is emitted, a consumable temporary is given up: the
+        next value of its kind takes its virtual register instead of asmjit getting a new one. */
+    void releaseIfConsumed()
+    {
+        if (isConsumableTemporary())
+            flagForReuse();
+    }
+
     /** Instead of a copy of the temporary: this register names the temporary's virtual register
         from now on, and the temporary, given up, takes this one's (which must hold no value that
         is still read). The native types must match. */

@@ -155,6 +155,9 @@ public:
             Operations::VariableReference* definition;
             int lastStatement;
             bool kept;
+            // A parameter of the function the block is the body of: definition is its first
+            // reference, and its value comes from the caller.
+            bool isParameter = false;
         };
 
         /** A statement "T x = local op value" that names that local only there. */

@@ -577,9 +577,7 @@ bool Assignment::takeOverOperationResult (AssemblyRegister& target, AssemblyRegi
         return false;
 
     // Or the local the operation worked on in place, which nothing reads after this statement.
-    const auto right = op->getSubRegister (1);
-    const bool dyingLocal = ! value.isAnonymous() && right != nullptr
-                            && BinaryOp::isDyingLocal (asReference (op->getSubExpr (0)), value, *right);
+    const bool dyingLocal = ! value.isAnonymous() && op->worksInPlace;
 
     const bool plainValue = ! value.hasCustomMemoryLocation && value.numMemoryReferences == 0 && ! value.hasOwnDataMemory() && ! value.isImmediate()
                             && ! value.isIter && ! value.dirty && ! value.type.isRef;

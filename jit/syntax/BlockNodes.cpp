@@ -32,6 +32,33 @@ const TypedValue emptyBlockValue = TypedValue (block());
 
 namespace
 {
+/** A number held by value in a virtual register of its own: the values whose registers the
+    block frees after their last statement. */
+bool isNativeValue (const TypeDesc& t) noexcept
+{
+    return ! t.isComplexType() && ! t.isRef && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double);
+}
+
+/** The innermost arithmetic operation down the left side of e ((x * a + b) * c gives x * a),
+    the one that reads the leftmost operand first. */
+BinaryOp* leftmostOperation (Expression* e)
+{
+    auto* op = cachedCast<BinaryOp> (e);
+
+    if (op == nullptr || op->isLogicOp())
+        return nullptr;
+
+    while (auto* inner = cachedCast<BinaryOp> (op->getSubExpr (0)))
+    {
+        if (inner->isLogicOp())
+            break;
+
+        op = inner;
+    }
+
+    return op;
+}
+
 /** Statement::forEachRecursive without a reference taken per node and a std::function call:
     the walk meets every node of every statement of a block once more before it is emitted. */
 template <typename Visit>
@@ -98,7 +125,8 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
     // The walk below meets a whole function body in pre-order, as the first-reference table of
     // code generation is made: it fills the table on the way, unless it ends early or meets an
     // empty child (where the table's own walk stops), when the first question makes it again.
-    auto* firstReferences = generating && block.getParent() == nullptr ? &compiler->firstReferences : nullptr;
+    const bool isFunctionBody = generating && block.getParent() == nullptr;
+    auto* firstReferences = isFunctionBody ? &compiler->firstReferences : nullptr;
     bool metEmptyChild = false;
 
     if (firstReferences != nullptr)
@@ -123,10 +151,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         {
             if (auto* target = a->getTargetVariable(); target != nullptr && target->parameterIndex == -1)
             {
-                const auto& t = target->symbol.typeInfo;
-
-                if (! t.isComplexType() && ! t.isRef && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double)
-                    && findLocal (target->symbol.id) == nullptr)
+                if (isNativeValue (target->symbol.typeInfo) && findLocal (target->symbol.id) == nullptr)
                 {
                     localsByName.add (target->symbol.id.getIdentifier().getCharPointer().getAddress(), nullptr, static_cast<int> (locals.size()));
                     makeRoomFor (locals, numStatements - static_cast<size_t> (i));
@@ -147,7 +172,19 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                     auto* v = static_cast<VariableReference*> (st);
 
                     if (auto* l = findLocal (v->symbol.id))
+                    {
                         named.push_back (static_cast<int> (l - locals.data()));
+                    }
+                    else if (isFunctionBody && isNativeValue (v->symbol.typeInfo) && v->parameterIndex >= 0 && v->getObjectExpression() == nullptr)
+                    {
+                        // A parameter is a local of the body from its first reference on: after
+                        // its last statement it frees its register, and the operation of that
+                        // statement may work on it in place, as on a local's.
+                        localsByName.add (v->symbol.id.getIdentifier().getCharPointer().getAddress(), nullptr, static_cast<int> (locals.size()));
+                        makeRoomFor (locals, numStatements - static_cast<size_t> (i));
+                        named.push_back (static_cast<int> (locals.size()));
+                        locals.push_back ({ v, i, false, true });
+                    }
 
                     if (firstReferences != nullptr)
                         v->addToFirstReferences (*compiler);
@@ -179,9 +216,9 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         }
 
         if (auto* a = assignment; generating && a != nullptr && a->isFirstAssignment)
-            if (auto* op = cachedCast<BinaryOp> (a->getSubExpr (0)); op != nullptr && ! op->isLogicOp())
-                if (auto* v = asReference (op->getSubExpr (0)); v != nullptr && v->parameterIndex == -1)
-                    if (auto* l = findLocal (v->symbol.id); l != nullptr && l->definition != v)
+            if (auto* op = leftmostOperation (a->getSubExpr (0)); op != nullptr)
+                if (auto* v = asReference (op->getSubExpr (0)); v != nullptr)
+                    if (auto* l = findLocal (v->symbol.id); l != nullptr && (l->isParameter || l->definition != v))
                     {
                         const auto index = static_cast<int> (l - locals.data());
 

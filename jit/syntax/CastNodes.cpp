@@ -167,6 +167,9 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
 
     gen.emitCast (reg, operand->reg, operand->getType());
     madeTemporary = ! sourceType.isComplexType() && ! targetType.isComplexType() && sourceType.type != targetType.type;
+
+    if (madeTemporary && operand->reg != reg)
+        operand->reg->releaseIfConsumed();
 }
 
 // CastedSimd -----------------------------------------------------------------------------------

@@ -141,7 +141,9 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         left->flagForReuse();
 
     usesTempRegister = false;
+    worksInPlace = false;
     bool applied = false;
+    auto* leftOp = cachedCast<BinaryOp> (getSubExpr (0));
 
     // A register that holds memory (an element or member read before and found again by its
     // address) writes what it holds back there: it never becomes the result.
@@ -154,6 +156,13 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
     {
         // A local no later code reads is the result in place, instead of a copy in a temporary.
         reg = left;
+        worksInPlace = true;
+    }
+    else if (reg == nullptr && leftOp != nullptr && leftOp->worksInPlace && leftOp->reg == left && left != right)
+    {
+        // And so is the local an operation down the left side worked on ((x * a + b) * c).
+        reg = left;
+        worksInPlace = true;
     }
     else if (reg == nullptr)
     {
@@ -170,7 +179,10 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
         gen.emitBinaryOp (op, reg, right);
 
     if (right != reg)
+    {
         RegisterPool::releaseImmediate (right.get());
+        right->releaseIfConsumed();
+    }
 
     if (left != reg)
         RegisterPool::releaseImmediate (left.get());

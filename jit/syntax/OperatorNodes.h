@@ -36,6 +36,10 @@ public:
     /** Set when the result needed a register of its own (made in pass 14). */
     bool usesTempRegister = false;
 
+    /** Set when the result went into the register of a local read here for the last time (the
+        left operand, or the one an operation down the left side worked on in place). */
+    bool worksInPlace = false;
+
     /** The left operand is a plain local that its block marked as read here for the last time:
         its register may take the result. */
     static bool isDyingLocal (const VariableReference* ref, const AssemblyRegister& left, const AssemblyRegister& right);

@@ -593,18 +593,19 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         reg = findRegisterForSymbol (pool, variableScope.get() != nullptr ? variableScope.get() : scope, symbol);
     }
 
-    // Set up before the branch this reference is in (or by an earlier reference): a memory
-    // operand made here would hold an address register set on this path only.
-    if (reg->isActiveOrDirtyGlobalRegister() && isOnConditionalPath())
-        return;
-
     // Only a class variable's first reference sets anything up, so the scope is looked at
     // before the first-reference question: a function that names no class variable then never
     // builds the first-reference table, a walk of its whole tree while the code grows beside it.
+    // Before the walk up to the branches around, too: most references are locals.
     auto* s = variableScope.get();
-    auto* root = s != nullptr ? s->getRootData() : nullptr;
+    auto* root = s != nullptr && s->getScopeType() == BaseScope::Class ? s->getRootData() : nullptr;
 
-    if (s == nullptr || s->getScopeType() != BaseScope::Class || root == nullptr)
+    if (root == nullptr)
+        return;
+
+    // Set up before the branch this reference is in (or by an earlier reference): a memory
+    // operand made here would hold an address register set on this path only.
+    if (reg->isActiveOrDirtyGlobalRegister() && isOnConditionalPath())
         return;
 
     if ((reg->isMemoryLocation() || reg->isActiveOrDirtyGlobalRegister()) && ! isFirstReferenceInTree (compiler))

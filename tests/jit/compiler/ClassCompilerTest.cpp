@@ -427,9 +427,9 @@ TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
     };
 
     const Case cases[] = {
-        { "float f (float x) { int i = (int) x; return (float) i * 0.5f + 1.0f; }", 7.5f, 4.5f, 3 },
-        { "float f (float x) { float y = x * 3.0f; return y; }", 2.0f, 6.0f, 2 },
-        { "float f (float x) { float y = x * 3.0f; float z = y - 1.0f; return z * y; }", 2.0f, 30.0f, 4 },
+        { "float f (float x) { int i = (int) x; return (float) i * 0.5f + 1.0f; }", 7.5f, 4.5f, 2 },
+        { "float f (float x) { float y = x * 3.0f; return y; }", 2.0f, 6.0f, 1 },
+        { "float f (float x) { float y = x * 3.0f; float z = y - 1.0f; return z * y; }", 2.0f, 30.0f, 3 },
         { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 2.0f, 4.0f, 3 },
         { "float f (float x) { return x > 1.0f ? x * 2.0f : x * 3.0f; }", 0.5f, 1.5f, 3 },
         { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", 1.5f, -3.5f, 5 },
@@ -437,7 +437,21 @@ TEST (ClassCompilerLocals, AUsedUpValueLendsItsRegisterInsteadOfACopy)
         { "float f (float x) { return x > 1.0f ? (x > 2.0f ? x * 2.0f : x - 5.0f) : (float) ((int) x * 3); }", -2.0f, -6.0f, 5 },
         { "span<float, 4> s = { 0.0f, 1.0f, 2.0f, 3.0f };\n"
           "float f (float x) { float t = 0.0f; for (auto k : s) { float y = k * x; t += (y > 2.0f ? y : y * 0.5f); } return t; }",
-          1.5f, 8.25f, 9 },
+          1.5f, 8.25f, 8 },
+        // A parameter read for the last time is worked on in place, down a chain of operations too;
+        // one read again later, or in a loop or a branch, is copied first.
+        { "float f (float x) { float y = x * 3.0f + 1.0f; return y * y; }", 2.0f, 49.0f, 2 },
+        { "float f (float x) { float y = x * 3.0f; return y + x; }", 2.0f, 8.0f, 3 },
+        { "span<float, 4> s = { 0.0f, 1.0f, 2.0f, 3.0f };\n"
+          "float f (float x) { float t = 0.0f; for (auto k : s) { float y = x * k; t += y; } float z = x * 2.0f - t; return z + t; }",
+          1.5f, 3.0f, 8 },
+        { "float f (float x) { float t = 1.0f; if (x > 1.0f) { float y = x * 2.0f; t = y; } float z = x - t; return z; }", 2.0f, -2.0f, 3 },
+        { "float f (float x) { float t = 1.0f; if (x > 1.0f) { float y = x * 2.0f; t = y; } float z = x - t; return z; }", 0.5f, -0.5f, 3 },
+        // A conversion read by an operation gives its register up for the next one, and class
+        // data takes none that a value gave up.
+        { "float state = 0.0f;\n"
+          "float f (float x) { float y = x * 0.5f + (float) (int) x; state += y; return (float) ((int) x * 2) + state; }",
+          3.0f, 10.5f, 6 },
     };
 
     for (const auto& k : cases)
