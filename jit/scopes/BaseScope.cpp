@@ -344,7 +344,10 @@ BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
 
     if (scope->scopeType != Global && scope->childScopes.size() > 16)
     {
-        for (auto* child : scope->getChildrenToSearch (target))
+        ChildrenToSearch children;
+        scope->getChildrenToSearch (target, children);
+
+        for (auto* child : children)
             if (auto* found = findScope (child, target))
                 return found;
     }
@@ -386,9 +389,10 @@ BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
     return nullptr;
 }
 
-std::vector<BaseScope*> BaseScope::getChildrenToSearch (const SearchTarget& target) const
+void BaseScope::getChildrenToSearch (const SearchTarget& target, ChildrenToSearch& found) const
 {
-    std::vector<BaseScope*> found (childrenAlwaysSearched.begin(), childrenAlwaysSearched.end());
+    for (auto* child : childrenAlwaysSearched)
+        found.add (child);
 
     // A child's id the target starts with ends in the target's name at the same place.
     const auto& id = target.id;
@@ -403,12 +407,15 @@ std::vector<BaseScope*> BaseScope::getChildrenToSearch (const SearchTarget& targ
 
         for (auto* child : it->second)
             if (child->idsBelowExtendThisId && getNumNamesOfScopeId (child->scopeId) == i + 1 && target.startsWith (child->scopeId))
-                found.push_back (child);
+                found.add (child);
     }
 
-    std::sort (found.begin(), found.end(), [] (const BaseScope* a, const BaseScope* b) { return a->creationOrder < b->creationOrder; });
-    found.erase (std::unique (found.begin(), found.end()), found.end());
-    return found;
+    // Mostly one child or none: nothing to order.
+    if (found.size() > 1)
+    {
+        std::sort (found.begin(), found.end(), [] (const BaseScope* a, const BaseScope* b) { return a->creationOrder < b->creationOrder; });
+        found.truncate (std::unique (found.begin(), found.end()));
+    }
 }
 
 namespace
