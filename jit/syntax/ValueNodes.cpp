@@ -384,7 +384,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         }
     }
 
-    if (auto* dot = cachedCast<DotOperator> (getParent()))
+    if (auto* dot = getParent() != nullptr ? getParent()->asDotOperator() : nullptr)
     {
         auto* object = dot->getObject();
         const bool isMember = dot->getChildPointer (1) == this;
