@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace ScopeTreeTest
 {
@@ -97,6 +99,36 @@ TEST (ScopeTree, SearchFollowsIdsThatLeaveTheParentAndChangesOfTheTree)
     }
 
     EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::later")), nullptr);
+}
+
+// A class with many children is searched through an index of its children, yet in the order
+// the children were made: with more children to look into than the search keeps at hand, an id
+// declared twice still answers from the first child's branch, whichever scope was made first.
+TEST (ScopeTree, ManyChildrenToSearchKeepTheOrderTheyWereMadeIn)
+{
+    GlobalScope global;
+    ClassScope synth (&global, qid ("Synth"));
+    std::vector<std::unique_ptr<FunctionScope>> functions;
+    std::vector<std::unique_ptr<ClassScope>> leaving;
+
+    // Each function holds a scope whose id leaves the function's, so every function is one a
+    // search must always look into.
+    for (int i = 0; i < 24; ++i)
+    {
+        functions.push_back (std::make_unique<FunctionScope> (&synth, qid (("Synth::f" + juce::String (i)).toRawUTF8())));
+        leaving.push_back (std::make_unique<ClassScope> (functions.back().get(), qid (("Far::g" + juce::String (i)).toRawUTF8())));
+    }
+
+    ClassScope laterChildsCopy (functions[21].get(), qid ("Dup"));
+    ClassScope earlierChildsCopy (functions[19].get(), qid ("Dup"));
+
+    for (int repeat = 0; repeat < 2; ++repeat)
+    {
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Far::g22")), leaving[22].get());
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Dup")), &earlierChildsCopy);
+        EXPECT_EQ (synth.getScopeForSymbol (qid ("Dup::x")), &earlierChildsCopy);
+        EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::f23::x")), functions[23].get());
+    }
 }
 
 TEST (ScopeTree, EitherEndDestroyedFirst)
