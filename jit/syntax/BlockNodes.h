@@ -105,7 +105,12 @@ public:
     juce::Identifier getStatementId() const override;
     bool mayActWhileResolving() const noexcept override { return false; }
 
-    Expression* getCondition() const { return dynamic_cast<Expression*> (getChildPointer (0)); }
+    // Asked in every pass over the node: a failing dynamic_cast walked the whole hierarchy.
+    Expression* getCondition() const
+    {
+        auto* c = getChildPointer (0);
+        return c != nullptr ? c->asExpression() : nullptr;
+    }
 };
 
 /** Returns from the function, or, inside an inlined body, hands its value to the body. */

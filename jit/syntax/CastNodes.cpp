@@ -3,6 +3,7 @@
 #include "jit/codegen/FunctionClass.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/ValueNodes.h"
+#include "jit/types/CachedCast.h"
 #include "jit/types/SpanType.h"
 #include "jit/types/WrapType.h"
 
@@ -104,7 +105,7 @@ void Cast::process (BaseCompiler* compiler, BaseScope* scope)
         const auto isNative = [] (Types::ID t) { return t == Types::Integer || t == Types::Float || t == Types::Double; };
 
         if (! targetType.isComplexType() && isNative (targetType.type) && ! sourceType.isComplexType() && isNative (sourceType.type)
-            && dynamic_cast<Immediate*> (operand.get()) != nullptr)
+            && cachedCast<Immediate> (operand.get()) != nullptr)
             replaceInParent (new Immediate (location, NodeHelpers::convertConstant (operand->getConstExprValue(), targetType.type)));
 
         return;

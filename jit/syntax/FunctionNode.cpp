@@ -84,8 +84,9 @@ using namespace NodeHelpers;
 
 ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
 {
+    // Asked for every function parsed, whose parents are mostly no scope statement.
     for (auto* p = s != nullptr ? s->getParent() : nullptr; p != nullptr; p = p->getParent())
-        if (auto* sb = dynamic_cast<ScopeStatementBase*> (p))
+        if (auto* sb = cachedCast<ScopeStatementBase> (p))
             return sb;
 
     return nullptr;
@@ -276,7 +277,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         throw;
     }
 
-    auto* tree = dynamic_cast<SyntaxTree*> (statements.get());
+    auto* tree = cachedCast<SyntaxTree> (statements.get());
     tree->returnType = spec->returnType;
 
     // No node acts in the unused pass: a walk of the body for it cost a tenth of these passes.

@@ -485,9 +485,10 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         if (! isSet (symbol.typeInfo))
             throwError ("Use of undefined variable " + symbol.toString());
 
-        if (auto* cs = dynamic_cast<ClassScope*> (s))
+        // Every reference of a class variable: the casts' answers are the same for each.
+        if (auto* cs = cachedCast<ClassScope> (s))
         {
-            if (auto* st = dynamic_cast<StructType*> (cs->getType()))
+            if (auto* st = cachedCast<StructType> (cs->getType()))
             {
                 auto& access = getObjectAccess();
                 access.address = TypedValue (static_cast<int> (st->getMemberOffset (symbol.id.getIdentifier())));
