@@ -41,6 +41,13 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     currentPass = compiler->getCurrentPass();
 
+    if ((compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving)
+        || BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
+        processBindingOrOptimisation (compiler, scope);
+}
+
+void Statement::processBindingOrOptimisation (BaseCompiler* compiler, BaseScope* scope)
+{
     if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving && mayActWhileResolving())
         compiler->parsedBodyActsWhileResolving = true;
 

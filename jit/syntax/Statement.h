@@ -141,6 +141,10 @@ protected:
     ChildList<Statement> children;
 
 private:
+    /** The rest of process, for the visits that note a body's binding or offer the node to an
+        optimisation: out of line, most visits return without setting up its frame. */
+    void processBindingOrOptimisation (BaseCompiler* compiler, BaseScope* scope);
+
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
 
