@@ -92,7 +92,7 @@ juce::Array<QualifiedId> FunctionClass::getFunctionIds() const
 FunctionClass* FunctionClass::getSubFunctionClass (const QualifiedId& id) const
 {
     for (auto* c : subFunctionClasses)
-        if (c->classSymbol.getIdentifier() == id.getIdentifier() && c->classSymbol == id)
+        if (c->classSymbol == id)
             return c;
 
     return nullptr;

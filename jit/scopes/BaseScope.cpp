@@ -315,9 +315,10 @@ BaseScope* BaseScope::findScopeRemembered (BaseScope* scope, const SearchTarget&
     // A scope found for an equal id is the first one the search meets while the tree is the
     // same; a scope answered for an undeclared name has another id and is never taken here.
     // The latest answers first: a search asks again what it asked last.
-    for (int i = 1; i <= numFoundScopes; ++i)
+    // Unsigned, the ring's index wraps with a mask instead of a signed remainder.
+    for (unsigned i = 1; i <= static_cast<unsigned> (numFoundScopes); ++i)
     {
-        auto* s = scope->foundScopes[(scope->nextFoundScope + numFoundScopes - i) % numFoundScopes];
+        auto* s = scope->foundScopes[(static_cast<unsigned> (scope->nextFoundScope) + static_cast<unsigned> (numFoundScopes) - i) % static_cast<unsigned> (numFoundScopes)];
 
         if (s != nullptr && target.isEqualTo (s->scopeId))
             return s;

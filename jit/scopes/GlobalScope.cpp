@@ -44,10 +44,8 @@ void GlobalScope::logMessage (const juce::String& text)
 
 FunctionClass* GlobalScope::getGlobalFunctionClass (const QualifiedId& id) const
 {
-    // Pooled final names compare by address: most names bound are no object class, and are
-    // told so without a full id compare per class.
     for (auto* c : objectClasses)
-        if (const auto& classId = c->getClassId(); classId.getIdentifier() == id.getIdentifier() && classId == id)
+        if (c->getClassId() == id)
             return c;
 
     return nullptr;

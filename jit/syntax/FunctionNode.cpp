@@ -299,8 +299,8 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
             resolves = compiler->parsedBodyActsWhileResolving;
     }
 
+    // Its name would be a pass message, which is never written: no text is made for it.
     compiler->currentPass = BaseCompiler::ParsingFunctions;
-    compiler->logMessage (BaseCompiler::PassMessage, "Parsing Functions");
 
     if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (OptimizationIds::Inlining))
     {
