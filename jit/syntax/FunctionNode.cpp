@@ -192,13 +192,15 @@ ClassScope* findOutermostClassScope (BaseScope* scope)
     while (s->getParent() != nullptr && s->getParent()->getScopeType() != BaseScope::Global)
         s = s->getParent();
 
-    return dynamic_cast<ClassScope*> (s);
+    return cachedCast<ClassScope> (s);
 }
 
+// Both are asked for every function parsed and compiled: a dynamic_cast each cost more than
+// the rest of the look-up.
 StructType* findStructType (BaseScope* scope)
 {
-    auto* cs = dynamic_cast<ClassScope*> (scope);
-    return cs != nullptr ? dynamic_cast<StructType*> (cs->getType()) : nullptr;
+    auto* cs = cachedCast<ClassScope> (scope);
+    return cs != nullptr ? cachedCast<StructType> (cs->getType()) : nullptr;
 }
 } // namespace FunctionNodeHelpers
 
@@ -349,7 +351,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
 
 void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
 {
-    auto* cc = dynamic_cast<ClassCompiler*> (compiler);
+    auto* cc = compiler != nullptr ? compiler->asClassCompiler() : nullptr;
 
     if (cc == nullptr || statements == nullptr || functionScope == nullptr)
         return;
