@@ -41,18 +41,26 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
     currentPass = compiler->getCurrentPass();
 
-    if ((compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving)
-        || BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
-        processBindingOrOptimisation (compiler, scope);
+    // Both by tail calls: a visit that neither notes a binding nor meets an optimisation
+    // returns before any frame is set up.
+    if (BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
+        return offerToOptimisation (compiler, scope);
+
+    // Each node of a body bound asks until one acts.
+    if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving)
+        return noteActingWhileResolving (compiler);
 }
 
-void Statement::processBindingOrOptimisation (BaseCompiler* compiler, BaseScope* scope)
+void Statement::noteActingWhileResolving (BaseCompiler* compiler)
+{
+    if (mayActWhileResolving())
+        compiler->parsedBodyActsWhileResolving = true;
+}
+
+void Statement::offerToOptimisation (BaseCompiler* compiler, BaseScope* scope)
 {
     if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving && mayActWhileResolving())
         compiler->parsedBodyActsWhileResolving = true;
-
-    if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
-        return;
 
     if (compiler->recordingSweep)
         compiler->sweepVisits.push_back ({ this, scope });

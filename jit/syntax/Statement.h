@@ -142,8 +142,10 @@ protected:
 
 private:
     /** The rest of process, for the visits that note a body's binding or offer the node to an
-        optimisation: out of line, most visits return without setting up its frame. */
-    void processBindingOrOptimisation (BaseCompiler* compiler, BaseScope* scope);
+        optimisation (noting the binding first): out of line, most visits return without
+        setting up their frames. */
+    void noteActingWhileResolving (BaseCompiler* compiler);
+    void offerToOptimisation (BaseCompiler* compiler, BaseScope* scope);
 
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
