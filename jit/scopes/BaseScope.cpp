@@ -146,7 +146,7 @@ void BaseScope::addChild (BaseScope* child)
     if (getNumNamesOfScopeId (child->scopeId) == 0 || ! child->idsBelowExtendThisId)
         childrenAlwaysSearched.push_back (child);
     else
-        childrenByFinalName[getNameOfScopeId (child->scopeId, getNumNamesOfScopeId (child->scopeId) - 1).getCharPointer().getAddress()].push_back (child);
+        childrenByFinalName.add (getNameOfScopeId (child->scopeId, getNumNamesOfScopeId (child->scopeId) - 1).getCharPointer().getAddress(), nullptr, child);
 }
 
 void BaseScope::searchChildAlways (BaseScope* child)
@@ -161,15 +161,10 @@ void BaseScope::removeChild (BaseScope* child)
 
     if (const auto n = getNumNamesOfScopeId (child->scopeId); n > 0)
     {
-        const auto it = childrenByFinalName.find (getNameOfScopeId (child->scopeId, n - 1).getCharPointer().getAddress());
+        const auto* name = getNameOfScopeId (child->scopeId, n - 1).getCharPointer().getAddress();
 
-        if (it != childrenByFinalName.end())
+        while (childrenByFinalName.erase (name, nullptr, [child] (const BaseScope* c) { return c == child; }))
         {
-            auto& list = it->second;
-            list.erase (std::remove (list.begin(), list.end(), child), list.end());
-
-            if (list.empty())
-                childrenByFinalName.erase (it);
         }
     }
 }
@@ -401,17 +396,14 @@ void BaseScope::getChildrenToSearch (const SearchTarget& target, ChildrenToSearc
 
     for (int i = 0; i < numNames; ++i)
     {
-        const auto it = childrenByFinalName.find (getNameOfScopeId (id, i).getCharPointer().getAddress());
-
-        if (it == childrenByFinalName.end())
-            continue;
-
-        for (auto* child : it->second)
+        childrenByFinalName.forEach (getNameOfScopeId (id, i).getCharPointer().getAddress(), nullptr, [&] (BaseScope* child) {
             if (child->idsBelowExtendThisId && getNumNamesOfScopeId (child->scopeId) == i + 1 && target.startsWith (child->scopeId))
                 found.add (child);
+        });
     }
 
-    // Mostly one child or none: nothing to order.
+    // The index keeps no order; creation order is unique, so the sort below gives the same list
+    // whatever order the children came in. Mostly one child or none: nothing to order.
     if (found.size() > 1)
     {
         std::sort (found.begin(), found.end(), [] (const BaseScope* a, const BaseScope* b) { return a->creationOrder < b->creationOrder; });

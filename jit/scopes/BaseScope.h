@@ -1,10 +1,10 @@
 #pragma once
 
 #include "jit/codegen/AssemblyRegister.h"
+#include "jit/types/AddressPairTable.h"
 #include "jit/types/FunctionSpec.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 namespace tumo
@@ -154,7 +154,9 @@ private:
     void searchChildAlways (BaseScope* child);
     void forgetTopScopeBelow();
 
-    std::unordered_map<const void*, std::vector<BaseScope*>> childrenByFinalName;
+    // Keyed by the final name's text (the second address is unused): one block for all the
+    // children, where a node and a list per child cost two allocations for every function.
+    AddressPairTable<BaseScope*> childrenByFinalName;
     std::vector<BaseScope*> childrenAlwaysSearched;
     uint64_t creationOrder = 0;
 

@@ -131,6 +131,30 @@ TEST (ScopeTree, ManyChildrenToSearchKeepTheOrderTheyWereMadeIn)
     }
 }
 
+// Overloads share their id: among many children the first one made answers, and a child
+// destroyed leaves the index, so the next search answers from the scopes still there.
+TEST (ScopeTree, ManyChildrenForgetTheOnesDestroyed)
+{
+    GlobalScope global;
+    ClassScope synth (&global, qid ("Synth"));
+    std::vector<std::unique_ptr<FunctionScope>> functions;
+
+    for (int i = 0; i < 20; ++i)
+        functions.push_back (std::make_unique<FunctionScope> (&synth, qid (("Synth::f" + juce::String (i)).toRawUTF8())));
+
+    auto firstOverload = std::make_unique<FunctionScope> (&synth, qid ("Synth::process"));
+    FunctionScope secondOverload (&synth, qid ("Synth::process"));
+
+    EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::process::x")), firstOverload.get());
+    firstOverload.reset();
+    EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::process::x")), &secondOverload);
+
+    functions[7].reset();
+    EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::f7")), nullptr);
+    EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::f8")), functions[8].get());
+    EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::f19::x")), functions[19].get());
+}
+
 TEST (ScopeTree, EitherEndDestroyedFirst)
 {
     GlobalScope global;
