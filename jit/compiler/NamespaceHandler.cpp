@@ -126,7 +126,7 @@ bool NamespaceHandler::Namespace::addSymbol (const QualifiedId& symbolId, const 
     s.id = symbolId;
     s.type = type;
     s.symbolType = kind;
-    symbols.add (s);
+    symbols.add (std::move (s));
 
     if (! isChild (symbolId))
         ++numForeignSymbols;

@@ -146,7 +146,7 @@ void BaseScope::addChild (BaseScope* child)
     if (getNumNamesOfScopeId (child->scopeId) == 0 || ! child->idsBelowExtendThisId)
         childrenAlwaysSearched.push_back (child);
     else
-        childrenByFinalName[getNameOfScopeId (child->scopeId, getNumNamesOfScopeId (child->scopeId) - 1).getCharPointer().getAddress()].push_back (child);
+        childrenByFinalName.add (getNameOfScopeId (child->scopeId, getNumNamesOfScopeId (child->scopeId) - 1).getCharPointer().getAddress(), nullptr, child);
 }
 
 void BaseScope::searchChildAlways (BaseScope* child)
@@ -161,15 +161,10 @@ void BaseScope::removeChild (BaseScope* child)
 
     if (const auto n = getNumNamesOfScopeId (child->scopeId); n > 0)
     {
-        const auto it = childrenByFinalName.find (getNameOfScopeId (child->scopeId, n - 1).getCharPointer().getAddress());
+        const auto* name = getNameOfScopeId (child->scopeId, n - 1).getCharPointer().getAddress();
 
-        if (it != childrenByFinalName.end())
+        while (childrenByFinalName.erase (name, nullptr, [child] (const BaseScope* c) { return c == child; }))
         {
-            auto& list = it->second;
-            list.erase (std::remove (list.begin(), list.end(), child), list.end());
-
-            if (list.empty())
-                childrenByFinalName.erase (it);
         }
     }
 }
@@ -315,9 +310,10 @@ BaseScope* BaseScope::findScopeRemembered (BaseScope* scope, const SearchTarget&
     // A scope found for an equal id is the first one the search meets while the tree is the
     // same; a scope answered for an undeclared name has another id and is never taken here.
     // The latest answers first: a search asks again what it asked last.
-    for (int i = 1; i <= numFoundScopes; ++i)
+    // Unsigned, the ring's index wraps with a mask instead of a signed remainder.
+    for (unsigned i = 1; i <= static_cast<unsigned> (numFoundScopes); ++i)
     {
-        auto* s = scope->foundScopes[(scope->nextFoundScope + numFoundScopes - i) % numFoundScopes];
+        auto* s = scope->foundScopes[(static_cast<unsigned> (scope->nextFoundScope) + static_cast<unsigned> (numFoundScopes) - i) % static_cast<unsigned> (numFoundScopes)];
 
         if (s != nullptr && target.isEqualTo (s->scopeId))
             return s;
@@ -344,7 +340,10 @@ BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
 
     if (scope->scopeType != Global && scope->childScopes.size() > 16)
     {
-        for (auto* child : scope->getChildrenToSearch (target))
+        ChildrenToSearch children;
+        scope->getChildrenToSearch (target, children);
+
+        for (auto* child : children)
             if (auto* found = findScope (child, target))
                 return found;
     }
@@ -386,9 +385,10 @@ BaseScope* BaseScope::findScope (BaseScope* scope, const SearchTarget& target)
     return nullptr;
 }
 
-std::vector<BaseScope*> BaseScope::getChildrenToSearch (const SearchTarget& target) const
+void BaseScope::getChildrenToSearch (const SearchTarget& target, ChildrenToSearch& found) const
 {
-    std::vector<BaseScope*> found (childrenAlwaysSearched.begin(), childrenAlwaysSearched.end());
+    for (auto* child : childrenAlwaysSearched)
+        found.add (child);
 
     // A child's id the target starts with ends in the target's name at the same place.
     const auto& id = target.id;
@@ -396,19 +396,19 @@ std::vector<BaseScope*> BaseScope::getChildrenToSearch (const SearchTarget& targ
 
     for (int i = 0; i < numNames; ++i)
     {
-        const auto it = childrenByFinalName.find (getNameOfScopeId (id, i).getCharPointer().getAddress());
-
-        if (it == childrenByFinalName.end())
-            continue;
-
-        for (auto* child : it->second)
+        childrenByFinalName.forEach (getNameOfScopeId (id, i).getCharPointer().getAddress(), nullptr, [&] (BaseScope* child) {
             if (child->idsBelowExtendThisId && getNumNamesOfScopeId (child->scopeId) == i + 1 && target.startsWith (child->scopeId))
-                found.push_back (child);
+                found.add (child);
+        });
     }
 
-    std::sort (found.begin(), found.end(), [] (const BaseScope* a, const BaseScope* b) { return a->creationOrder < b->creationOrder; });
-    found.erase (std::unique (found.begin(), found.end()), found.end());
-    return found;
+    // The index keeps no order; creation order is unique, so the sort below gives the same list
+    // whatever order the children came in. Mostly one child or none: nothing to order.
+    if (found.size() > 1)
+    {
+        std::sort (found.begin(), found.end(), [] (const BaseScope* a, const BaseScope* b) { return a->creationOrder < b->creationOrder; });
+        found.truncate (std::unique (found.begin(), found.end()));
+    }
 }
 
 namespace

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "jit/codegen/AssemblyRegister.h"
+#include "jit/types/AddressPairTable.h"
 #include "jit/types/FunctionSpec.h"
 
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 namespace tumo
@@ -97,6 +97,45 @@ protected:
 
 private:
     struct SearchTarget;
+
+    /** The children one search step looks into: a search meets one or two, and a heap list made
+        and freed at each step of a missed search cost more than the step's look-ups. Past the
+        inline room the rest go to the heap. */
+    class ChildrenToSearch
+    {
+    public:
+        void add (BaseScope* s)
+        {
+            if (! spilled.empty())
+                spilled.push_back (s);
+            else if (num < numInline)
+                inlineChildren[num++] = s;
+            else
+            {
+                spilled.assign (inlineChildren, inlineChildren + num);
+                spilled.push_back (s);
+            }
+        }
+
+        BaseScope** begin() noexcept { return spilled.empty() ? inlineChildren : spilled.data(); }
+        BaseScope** end() noexcept { return begin() + size(); }
+        size_t size() const noexcept { return spilled.empty() ? static_cast<size_t> (num) : spilled.size(); }
+
+        void truncate (BaseScope** newEnd)
+        {
+            if (spilled.empty())
+                num = static_cast<int> (newEnd - inlineChildren);
+            else
+                spilled.resize (static_cast<size_t> (newEnd - spilled.data()));
+        }
+
+    private:
+        static constexpr int numInline = 16;
+        BaseScope* inlineChildren[numInline];
+        int num = 0;
+        std::vector<BaseScope*> spilled;
+    };
+
     static BaseScope* findScope (BaseScope* scope, const SearchTarget& target);
     static BaseScope* findScopeRemembered (BaseScope* scope, const SearchTarget& target);
 
@@ -109,13 +148,15 @@ private:
         those whose id the target starts with, found through the final name of their id, and
         those a search always looks into. A class with thousands of functions is searched
         without a walk over all of them. */
-    std::vector<BaseScope*> getChildrenToSearch (const SearchTarget& target) const;
+    void getChildrenToSearch (const SearchTarget& target, ChildrenToSearch& found) const;
     void addChild (BaseScope* child);
     void removeChild (BaseScope* child);
     void searchChildAlways (BaseScope* child);
     void forgetTopScopeBelow();
 
-    std::unordered_map<const void*, std::vector<BaseScope*>> childrenByFinalName;
+    // Keyed by the final name's text (the second address is unused): one block for all the
+    // children, where a node and a list per child cost two allocations for every function.
+    AddressPairTable<BaseScope*> childrenByFinalName;
     std::vector<BaseScope*> childrenAlwaysSearched;
     uint64_t creationOrder = 0;
 

@@ -92,6 +92,7 @@ public:
     void process (BaseCompiler* compiler, BaseScope* scope) override;
     Statement::Ptr clone (Location l) const override;
     juce::Identifier getStatementId() const override;
+    DotOperator* asDotOperator() noexcept final { return this; }
 
     Expression* getObject() const { return getSubExpr (0); }
     Expression* getMember() const { return getSubExpr (1); }

@@ -105,6 +105,7 @@ public:
     juce::Identifier getStatementId() const override;
     bool mayActWhileResolving() const noexcept override { return false; }
 
+    // Asked in every pass over the node: a failing dynamic_cast walked the whole hierarchy.
     Expression* getCondition() const
     {
         auto* c = getChildPointer (0);

@@ -84,8 +84,9 @@ using namespace NodeHelpers;
 
 ScopeStatementBase* findEnclosingScopeStatement (Statement* s)
 {
+    // Asked for every function parsed, whose parents are mostly no scope statement.
     for (auto* p = s != nullptr ? s->getParent() : nullptr; p != nullptr; p = p->getParent())
-        if (auto* sb = dynamic_cast<ScopeStatementBase*> (p))
+        if (auto* sb = cachedCast<ScopeStatementBase> (p))
             return sb;
 
     return nullptr;
@@ -194,6 +195,8 @@ ClassScope* findOutermostClassScope (BaseScope* scope)
     return cachedCast<ClassScope> (s);
 }
 
+// Both are asked for every function parsed and compiled: a dynamic_cast each cost more than
+// the rest of the look-up.
 StructType* findStructType (BaseScope* scope)
 {
     auto* cs = cachedCast<ClassScope> (scope);
@@ -298,8 +301,8 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
             resolves = compiler->parsedBodyActsWhileResolving;
     }
 
+    // Its name would be a pass message, which is never written: no text is made for it.
     compiler->currentPass = BaseCompiler::ParsingFunctions;
-    compiler->logMessage (BaseCompiler::PassMessage, "Parsing Functions");
 
     if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (OptimizationIds::Inlining))
     {

@@ -55,11 +55,25 @@ void Statement::process (BaseCompiler* compiler, BaseScope* scope)
 
 void Statement::markOrOffer (BaseCompiler* compiler, BaseScope* scope)
 {
+    // Both by tail calls: the visit that only notes a binding sets up no frame for the offer.
+    if (BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
+        return offerToOptimisation (compiler, scope);
+
+    // Each node of a body bound asks until one acts.
+    if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving)
+        return noteActingWhileResolving (compiler);
+}
+
+void Statement::noteActingWhileResolving (BaseCompiler* compiler)
+{
+    if (mayActWhileResolving())
+        compiler->parsedBodyActsWhileResolving = true;
+}
+
+void Statement::offerToOptimisation (BaseCompiler* compiler, BaseScope* scope)
+{
     if (compiler->bindingParsedBody && ! compiler->parsedBodyActsWhileResolving && mayActWhileResolving())
         compiler->parsedBodyActsWhileResolving = true;
-
-    if (! BaseCompiler::isOptimizationPass (static_cast<BaseCompiler::Pass> (currentPass)))
-        return;
 
     if (compiler->recordingSweep)
         compiler->sweepVisits.push_back ({ this, scope });

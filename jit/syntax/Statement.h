@@ -23,6 +23,7 @@ class FunctionClass;
 namespace Operations
 {
 
+class DotOperator;
 class Expression;
 
 /** A node of the syntax tree. A node owns its children; a child names its parent without owning
@@ -78,6 +79,9 @@ public:
     /** The node as an expression, null for other nodes: the same as a dynamic_cast, without its
         cost in the tree walks that ask it for every child. */
     virtual Expression* asExpression() noexcept { return nullptr; }
+
+    /** The node as a member access, null for other nodes: every name bound asks its parent. */
+    virtual DotOperator* asDotOperator() noexcept { return nullptr; }
 
     /** The node kinds a block tells apart in the walk over each statement before it is emitted:
         one call for every node, where a cast per kind cost three cache look-ups on most. The
@@ -145,6 +149,11 @@ protected:
     [[gnu::noinline]] void markOrOffer (BaseCompiler* compiler, BaseScope* scope);
 
 private:
+    /** markOrOffer's two ends: the note of a body's binding, and the offer of the node to an
+        optimisation (noting the binding first). */
+    void noteActingWhileResolving (BaseCompiler* compiler);
+    void offerToOptimisation (BaseCompiler* compiler, BaseScope* scope);
+
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
 

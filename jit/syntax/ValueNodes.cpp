@@ -384,7 +384,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         }
     }
 
-    if (auto* dot = cachedCast<DotOperator> (getParent()))
+    if (auto* dot = getParent() != nullptr ? getParent()->asDotOperator() : nullptr)
     {
         auto* object = dot->getObject();
         const bool isMember = dot->getChildPointer (1) == this;
@@ -485,6 +485,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         if (! isSet (symbol.typeInfo))
             throwError ("Use of undefined variable " + symbol.toString());
 
+        // Every reference of a class variable: the casts' answers are the same for each.
         if (auto* cs = cachedCast<ClassScope> (s))
         {
             if (auto* st = cachedCast<StructType> (cs->getType()))

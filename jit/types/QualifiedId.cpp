@@ -95,9 +95,9 @@ QualifiedId QualifiedId::getParent() const
     return parentId;
 }
 
-bool QualifiedId::operator== (const QualifiedId& other) const noexcept
+bool QualifiedId::haveEqualNamespaces (const QualifiedId& other) const noexcept
 {
-    return id == other.id && (namespaces == other.namespaces || getNamespaces() == other.getNamespaces());
+    return getNamespaces() == other.getNamespaces();
 }
 
 bool QualifiedId::isParentOf (const QualifiedId& other) const noexcept

@@ -54,7 +54,13 @@ public:
     /** The namespaces each followed by "::", then the final identifier. */
     juce::String toString() const;
 
-    bool operator== (const QualifiedId& other) const noexcept;
+    // Inline: most compares end at the final identifiers, pooled and told apart by address, or
+    // at a namespace list the two copies share.
+    bool operator== (const QualifiedId& other) const noexcept
+    {
+        return id == other.id && (namespaces == other.namespaces || haveEqualNamespaces (other));
+    }
+
     bool operator!= (const QualifiedId& other) const noexcept { return ! (*this == other); }
 
     /** other.getParent() == *this, without making the parent. */
@@ -77,6 +83,7 @@ private:
     static const juce::Array<juce::Identifier> noNames;
     static const juce::Array<juce::Identifier>& getNoNames() noexcept { return noNames; }
     juce::Array<juce::Identifier>& getOwnNames();
+    bool haveEqualNamespaces (const QualifiedId& other) const noexcept;
 
     // Every register and reference asks isValid, a register without a symbol holding the null
     // id: inline, the check is a pointer comparison after the guard's test, where the call cost

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace ScopeTreeTest
 {
@@ -97,6 +99,60 @@ TEST (ScopeTree, SearchFollowsIdsThatLeaveTheParentAndChangesOfTheTree)
     }
 
     EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::later")), nullptr);
+}
+
+// A class with many children is searched through an index of its children, yet in the order
+// the children were made: with more children to look into than the search keeps at hand, an id
+// declared twice still answers from the first child's branch, whichever scope was made first.
+TEST (ScopeTree, ManyChildrenToSearchKeepTheOrderTheyWereMadeIn)
+{
+    GlobalScope global;
+    ClassScope synth (&global, qid ("Synth"));
+    std::vector<std::unique_ptr<FunctionScope>> functions;
+    std::vector<std::unique_ptr<ClassScope>> leaving;
+
+    // Each function holds a scope whose id leaves the function's, so every function is one a
+    // search must always look into.
+    for (int i = 0; i < 24; ++i)
+    {
+        functions.push_back (std::make_unique<FunctionScope> (&synth, qid (("Synth::f" + juce::String (i)).toRawUTF8())));
+        leaving.push_back (std::make_unique<ClassScope> (functions.back().get(), qid (("Far::g" + juce::String (i)).toRawUTF8())));
+    }
+
+    ClassScope laterChildsCopy (functions[21].get(), qid ("Dup"));
+    ClassScope earlierChildsCopy (functions[19].get(), qid ("Dup"));
+
+    for (int repeat = 0; repeat < 2; ++repeat)
+    {
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Far::g22")), leaving[22].get());
+        EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Dup")), &earlierChildsCopy);
+        EXPECT_EQ (synth.getScopeForSymbol (qid ("Dup::x")), &earlierChildsCopy);
+        EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::f23::x")), functions[23].get());
+    }
+}
+
+// Overloads share their id: among many children the first one made answers, and a child
+// destroyed leaves the index, so the next search answers from the scopes still there.
+TEST (ScopeTree, ManyChildrenForgetTheOnesDestroyed)
+{
+    GlobalScope global;
+    ClassScope synth (&global, qid ("Synth"));
+    std::vector<std::unique_ptr<FunctionScope>> functions;
+
+    for (int i = 0; i < 20; ++i)
+        functions.push_back (std::make_unique<FunctionScope> (&synth, qid (("Synth::f" + juce::String (i)).toRawUTF8())));
+
+    auto firstOverload = std::make_unique<FunctionScope> (&synth, qid ("Synth::process"));
+    FunctionScope secondOverload (&synth, qid ("Synth::process"));
+
+    EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::process::x")), firstOverload.get());
+    firstOverload.reset();
+    EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::process::x")), &secondOverload);
+
+    functions[7].reset();
+    EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::f7")), nullptr);
+    EXPECT_EQ (BaseScope::findScopeWithId (&synth, qid ("Synth::f8")), functions[8].get());
+    EXPECT_EQ (synth.getScopeForSymbol (qid ("Synth::f19::x")), functions[19].get());
 }
 
 TEST (ScopeTree, EitherEndDestroyedFirst)
