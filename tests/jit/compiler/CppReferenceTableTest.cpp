@@ -1102,6 +1102,7 @@ const test::ReferenceProgram valueCases[] = {
       "  return (float) i + f + (float) d + (float) (t > 1e30f);\n"
       "}\n"
       "int addI(int& p) { for (auto x : si) { p += x; } return p; }\n"
+      "void two(int& a, int& b) { a += 1; b *= 3; }\n"
       "float fwd(int& i, float& f, double& d) { i += 1; f *= 2.0f; d -= 1.0; float r = big(i, f, d); r += (float) i + f + (float) d; r += (float) addI(i); return r + (float) i; }\n"
       "float nest(int& i, float& f, double& d) { i *= 2; float r = fwd(i, f, d); return r + (float) i + f + (float) d; }\n"
       "float cls() { ci += 1; cf += 1.0f; cd += 0.5; float r = nest(ci, cf, cd); return r + (float) ci + cf + (float) cd; }\n"
@@ -1111,9 +1112,10 @@ const test::ReferenceProgram valueCases[] = {
       "float locals() { span<int, 2> l = { 5, 6 }; float x = 1.5f; double y = 2.0; l[0] += 1; x += 1.0f; y *= 3.0; float r = nest(l[0], x, y); r += (float) addI(l[1]); return r + (float) (l[0] * 100 + l[1]) + x + (float) y; }\n"
       "float branch(int k) { si[0] += 1; sf[0] += 1.0f; if (k > 1) { float r = big(si[0], sf[0], sd[0]); } return (float) si[0] + sf[0]; }\n"
       "int loop() { int t = 0; for (auto& e : ss) { e.b += 1; e.a += 1.0f; t += (int) big(e.b, e.a, e.c); t += e.b; } for (auto& x : si) { x += 1; t += addI(x); t += x; } return t; }\n"
+      "int twice() { si[1] += 1; two(si[1], si[1]); int r = si[1]; span<int, 2> l = { 5, 6 }; l[0] += 1; two(l[0], l[0]); return r * 100 + l[0]; }\n"
       "double get() { return (double) ci + (double) cf * 10.0 + cd * 100.0 + (double) (si[0] + si[1] * 7 + si[2] * 49) + (double) (sf[0] + sf[1] * 3.0f + sf[2] * 9.0f) + sd[0] + sd[1] * 5.0 + (double) (ss[0].a + ss[1].a * 3.0f) + (double) (ss[1].b + ss[0].b * 3 + o.b * 9) + o.c + ss[0].c * 7.0; }\n",
       {},
-      { "cls()", "get()", "elems()", "get()", "wrapped()", "get()", "members()", "get()", "locals()", "branch(0)", "get()", "branch(3)", "get()", "loop()", "get()" } },
+      { "cls()", "get()", "elems()", "get()", "wrapped()", "get()", "members()", "get()", "locals()", "branch(0)", "get()", "branch(3)", "get()", "loop()", "get()", "twice()", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
