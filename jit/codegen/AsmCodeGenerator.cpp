@@ -1357,7 +1357,22 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target, Refer
         cc.lea (target->reg.as<asmjit::x86::Gp>(), slot);
         return;
     }
-    else if (! (value->hasCustomMemoryLocation && value->isMemoryLocation()))
+    else if (value->hasCustomMemoryLocation)
+    {
+        // An element, a member or the referee of a reference: the callee gets its own address,
+        // so its writes reach it. A value held in the register goes there first (one still to
+        // be stored back stays so: the call may sit on a path others skip), and the register
+        // takes the callee's value back after the call, on this path as on the others.
+        if (value->hasRegister() && value->isActiveOrDirtyGlobalRegister())
+        {
+            if (value->dirty)
+                emitMemoryWrite (value);
+
+            if (reloads != nullptr)
+                reloads->emplace_back (value.get(), value->memory);
+        }
+    }
+    else
     {
         const auto size = slotSizeOf (type);
         auto slot = cc.newStack (size, 0);

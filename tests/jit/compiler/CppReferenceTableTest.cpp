@@ -1085,6 +1085,37 @@ const test::ReferenceProgram valueCases[] = {
       "int g() { si[3] -= 7; for (auto& x : sf) { ci1 = ci1 * 10 + (si[3] < 1); si[3] = si[3] + 3; } return ci1 + si[3]; }\n",
       {},
       { "h()", "f()", "g()" } },
+    // big is too large to copy, so it is called in every mode; the small callees are called without
+    // passes. The callee gets the address of the element, member or referee passed to it, not of a
+    // copy, whether the caller holds the value in a register after a write or not.
+    { "an element, member or reference parameter held in a register, passed by reference to a called function",
+      "struct S { float a = 0.5f; int b = 2; double c = -1.5; };\nS o;\nspan<S, 2> ss;\nint ci = 1;\nfloat cf = 0.5f;\ndouble cd = 2.0;\n"
+      "span<int, 3> si = { 1, 2, 3 };\nspan<float, 3> sf = { 1.5f, -2.0f, 0.25f };\nspan<double, 2> sd = { 0.5, 4.0 };\nwrap<3> w;\n"
+      "float big(int& i, float& f, double& d) {\n"
+      "  float t = 0.0f;\n"
+      "  for (auto y : sf) { t = t * 0.5f + y * 0.25f - y * y + (y - 1.0f) * (y + 1.0f) + (y - 2.0f) * (y + 2.0f) + Math.max(y, t) * Math.min(y, t); }\n"
+      "  for (auto y : sf) { t = t * 0.5f + y * 0.25f - y * y + (y - 1.0f) * (y + 1.0f) + (y - 2.0f) * (y + 2.0f) + Math.max(y, t) * Math.min(y, t); }\n"
+      "  for (auto y : sf) { t = t * 0.5f + y * 0.25f - y * y + (y - 1.0f) * (y + 1.0f) + (y - 2.0f) * (y + 2.0f) + Math.max(y, t) * Math.min(y, t); }\n"
+      "  for (auto x : si) { i += x; }\n"
+      "  f = f * 1.5f + 0.25f;\n"
+      "  d = d * 0.5 - 3.0;\n"
+      "  return (float) i + f + (float) d + (float) (t > 1e30f);\n"
+      "}\n"
+      "int addI(int& p) { for (auto x : si) { p += x; } return p; }\n"
+      "void two(int& a, int& b) { a += 1; b *= 3; }\n"
+      "float fwd(int& i, float& f, double& d) { i += 1; f *= 2.0f; d -= 1.0; float r = big(i, f, d); r += (float) i + f + (float) d; r += (float) addI(i); return r + (float) i; }\n"
+      "float nest(int& i, float& f, double& d) { i *= 2; float r = fwd(i, f, d); return r + (float) i + f + (float) d; }\n"
+      "float cls() { ci += 1; cf += 1.0f; cd += 0.5; float r = nest(ci, cf, cd); return r + (float) ci + cf + (float) cd; }\n"
+      "float elems() { si[1] += 1; sf[2] -= 1.0f; sd[1] *= 3.0; float r = big(si[1], sf[2], sd[1]); r += (float) si[1] + sf[2] + (float) sd[1]; r += (float) addI(si[1]); return r + (float) si[1]; }\n"
+      "float wrapped() { w = 2; si[w] += 4; sf[w] += 1.0f; float r = big(si[w], sf[w], sd[1]); return r + (float) (si[w] + si[2]) + sf[2] + sf[w]; }\n"
+      "float members() { ss[1].a += 1.0f; ss[1].b -= 2; o.c += 1.0; o.b += 3; float r = big(ss[1].b, ss[1].a, o.c); r += (float) addI(o.b); return r + ss[1].a + (float) (ss[1].b + o.b) + (float) o.c; }\n"
+      "float locals() { span<int, 2> l = { 5, 6 }; float x = 1.5f; double y = 2.0; l[0] += 1; x += 1.0f; y *= 3.0; float r = nest(l[0], x, y); r += (float) addI(l[1]); return r + (float) (l[0] * 100 + l[1]) + x + (float) y; }\n"
+      "float branch(int k) { si[0] += 1; sf[0] += 1.0f; if (k > 1) { float r = big(si[0], sf[0], sd[0]); } return (float) si[0] + sf[0]; }\n"
+      "int loop() { int t = 0; for (auto& e : ss) { e.b += 1; e.a += 1.0f; t += (int) big(e.b, e.a, e.c); t += e.b; } for (auto& x : si) { x += 1; t += addI(x); t += x; } return t; }\n"
+      "int twice() { si[1] += 1; two(si[1], si[1]); int r = si[1]; span<int, 2> l = { 5, 6 }; l[0] += 1; two(l[0], l[0]); return r * 100 + l[0]; }\n"
+      "double get() { return (double) ci + (double) cf * 10.0 + cd * 100.0 + (double) (si[0] + si[1] * 7 + si[2] * 49) + (double) (sf[0] + sf[1] * 3.0f + sf[2] * 9.0f) + sd[0] + sd[1] * 5.0 + (double) (ss[0].a + ss[1].a * 3.0f) + (double) (ss[1].b + ss[0].b * 3 + o.b * 9) + o.c + ss[0].c * 7.0; }\n",
+      {},
+      { "cls()", "get()", "elems()", "get()", "wrapped()", "get()", "members()", "get()", "locals()", "branch(0)", "get()", "branch(3)", "get()", "loop()", "get()", "twice()", "get()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",

@@ -12,8 +12,9 @@
 // before them and of the structs' methods. The methods reach their members by bare name, call
 // the methods before them by bare name, loop over class spans and read and write the class
 // data; one may take another object of S by reference and write it. Some functions take
-// references, which their callers pass elements, members and variables; class spans are now and
-// then defined from the one before them. The calls call every function without references on
+// references, which their callers pass elements, members and variables (now and then one just
+// written with a compound operator, or a reference the caller was passed); class spans are now
+// and then defined from the one before them. The calls call every function without references on
 // fixed arguments, twice, and then read every class variable back, so that the class data is
 // compared too.
 //
@@ -40,7 +41,7 @@ namespace test
 class ProgramGenerator
 {
 public:
-    explicit ProgramGenerator (uint32_t seed) : rng (seed) {}
+    explicit ProgramGenerator (uint32_t seed) : rng (seed), placeRng (seed ^ 0x5bd1e995u) {}
 
     ReferenceProgram generate()
     {
@@ -116,6 +117,7 @@ private:
     };
 
     std::mt19937 rng;
+    std::mt19937 placeRng;
 
     juce::String jit, cpp;
     juce::StringArray calls;
@@ -464,19 +466,22 @@ private:
         }
 
         // The class spans, from methods too.
-        {
-            const auto e = chance (50) ? std::to_string (pick (4)) : std::string ("w");
-            const std::string span = t == Float ? (chance (50) ? "sf" : "sg") : (t == Int ? (chance (50) ? "si" : "sj") : "");
-
-            if (! span.empty())
-                places.push_back ({ span + "[" + e + "]", span + "[" + e + "]" });
-        }
+        if (const auto e = spanElement (t); ! e.empty())
+            places.push_back ({ e, e });
 
         if (places.empty())
             return false;
 
         out = places[static_cast<size_t> (pick (static_cast<int> (places.size())))];
         return true;
+    }
+
+    /** An element of a class span of the type, by a constant or a wrap; empty for a double. */
+    std::string spanElement (Type t)
+    {
+        const auto e = chance (50) ? std::to_string (pick (4)) : std::string ("w");
+        const std::string span = t == Float ? (chance (50) ? "sf" : "sg") : (t == Int ? (chance (50) ? "si" : "sj") : "");
+        return span.empty() ? span : span + "[" + e + "]";
     }
 
     /** The C++ of a value converted to a type the way the language converts it implicitly. */
@@ -601,6 +606,7 @@ private:
 
     void statement (Context& c, int depth)
     {
+        writtenPlacePassedOn (c, depth);
         const auto r = pick (100);
 
         if (r < 25)
@@ -667,6 +673,75 @@ private:
         }
 
         assignment (c, depth);
+    }
+
+    /** Now and then, before a statement: a place written with a compound operator, then passed
+        by reference to a function before this one. The written value is still in a register at
+        the call, which must hand over the place, not a copy. A reference parameter of this
+        function is the place half the time it has one (a reference passed on). Drawn from a
+        stream of its own: a seed whose program has none makes the program it made before. */
+    void writtenPlacePassedOn (Context& c, int depth)
+    {
+        if (c.inMethod)
+            return;
+
+        std::swap (rng, placeRng);
+        placePassedOn (c, depth);
+        std::swap (rng, placeRng);
+    }
+
+    void placePassedOn (Context& c, int depth)
+    {
+        if (! chance (4))
+            return;
+
+        std::vector<const FunctionInfo*> candidates;
+
+        for (const auto& f : functions)
+            if (f.returnType != Void && ! f.byReference.empty() && f.byReference[0])
+                candidates.push_back (&f);
+
+        if (candidates.empty())
+            return;
+
+        const auto& f = *candidates[static_cast<size_t> (pick (static_cast<int> (candidates.size())))];
+        const auto t = f.args[0];
+        Text place;
+        std::vector<Variable> references;
+
+        for (const auto& v : writableOf (c, t))
+            if (v.name[0] == 'p')
+                references.push_back (v);
+
+        // A reference of this function or an element of a class span, more often than target()
+        // picks them: their written value is in a register whose place the call must hand over.
+        if (! references.empty() && chance (50))
+        {
+            const auto& v = references[static_cast<size_t> (pick (static_cast<int> (references.size())))];
+            place = { v.name, v.name };
+        }
+        else if (const auto e = chance (50) ? spanElement (t) : std::string(); ! e.empty())
+        {
+            place = { e, e };
+        }
+        else if (! target (c, t, place))
+        {
+            return;
+        }
+
+        static const char* ops[] = { "+=", "-=", "*=" };
+        const auto op = std::string (ops[pick (3)]);
+        const auto value = leaf (c, t);
+        Text call;
+
+        if (! callOf (c, f, depth, &place, call))
+            return;
+
+        const auto name = "l" + std::to_string (c.numLocals++);
+        const auto type = std::string (typeName (f.returnType));
+        line (Text { indent (depth) + place.jit + " " + op + " " + value.jit + ";", indent (depth) + place.cpp + " " + op + " " + value.cpp + ";" });
+        line (Text { indent (depth) + type + " " + name + " = " + call.jit + ";", indent (depth) + type + " " + name + " = " + call.cpp + ";" });
+        c.scopes.back().push_back ({ name, f.returnType, true });
     }
 
     void loop (Context& c, int depth)
@@ -874,11 +949,24 @@ private:
             return {};
 
         const auto* f = candidates[static_cast<size_t> (pick (static_cast<int> (candidates.size())))];
-        std::string jitText = f->name + "(";
-        std::vector<std::string> arguments;
-        const bool takesReferences = std::find (f->byReference.begin(), f->byReference.end(), true) != f->byReference.end();
+        Text text;
 
-        for (size_t i = 0; i < f->args.size(); ++i)
+        if (! callOf (c, *f, depth, nullptr, text))
+            return {};
+
+        made = true;
+        return text;
+    }
+
+    /** A call of the function with arguments for its parameters; the first one is `first` where
+        it is given (a place for a reference). */
+    bool callOf (Context& c, const FunctionInfo& f, int depth, const Text* first, Text& out)
+    {
+        std::string jitText = f.name + "(";
+        std::vector<std::string> arguments;
+        const bool takesReferences = std::find (f.byReference.begin(), f.byReference.end(), true) != f.byReference.end();
+
+        for (size_t i = 0; i < f.args.size(); ++i)
         {
             // A reference is passed a place: a local, a reference the caller was passed, a class
             // variable, an element or a member, which the body may also reach by name. The other
@@ -886,29 +974,34 @@ private:
             // and the body.
             Text a;
 
-            if (f->byReference[i])
+            if (i == 0 && first != nullptr)
             {
-                if (! target (c, f->args[i], a))
-                    return {};
+                a = *first;
+            }
+            else if (f.byReference[i])
+            {
+                if (! target (c, f.args[i], a))
+                    return false;
             }
             else
             {
-                a = takesReferences ? leaf (c, f->args[i]) : expression (c, f->args[i], depth - 1);
+                a = takesReferences ? leaf (c, f.args[i]) : expression (c, f.args[i], depth - 1);
             }
 
             jitText += (i > 0 ? ", " : "") + a.jit;
             arguments.push_back (a.cpp);
         }
 
-        made = true;
-        return { jitText + ")", inOrder (arguments, [f] (const std::vector<std::string>& x) {
-                     std::string text = f->name + "(";
+        const auto& name = f.name;
+        out = { jitText + ")", inOrder (arguments, [&name] (const std::vector<std::string>& x) {
+                    std::string text = name + "(";
 
-                     for (size_t i = 0; i < x.size(); ++i)
-                         text += (i > 0 ? ", " : "") + x[i];
+                    for (size_t i = 0; i < x.size(); ++i)
+                        text += (i > 0 ? ", " : "") + x[i];
 
-                     return text + ")";
-                 }) };
+                    return text + ")";
+                }) };
+        return true;
     }
 
     Text expression (Context& c, Type t, int depth, bool nonZero = false)
