@@ -649,7 +649,7 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
         if (parameterType.isRef && ! parameterType.isComplexType() && parameterType.type != Types::Pointer)
         {
-            argGen.emitComment ("arg reference -> address");
+            argGen.emitComment ("arg reference -> stack");
             argGen.emitReferenceArgument (a, p, &referenceReloads);
         }
         else if (p != nullptr && p != a && p->hasCustomMemoryLocation && p->state == AssemblyRegister::InMemory
