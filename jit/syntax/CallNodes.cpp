@@ -10,6 +10,7 @@
 #include "jit/syntax/BlockNodes.h"
 #include "jit/syntax/CastNodes.h"
 #include "jit/syntax/ComplexTypeNodes.h"
+#include "jit/syntax/LoopNodes.h"
 #include "jit/syntax/NodeHelpers.h"
 #include "jit/syntax/OperatorNodes.h"
 #include "jit/syntax/ValueNodes.h"
@@ -105,6 +106,22 @@ bool objectMayMoveDuringCall (const FunctionCall& call, const Inliner& inliner)
                        || (b != nullptr && b->isInlinedFunction);
             }))
             return true;
+
+    return false;
+}
+
+/** Whether the value names the iterator of an enclosing range loop written without "&": a copy
+    of its element, which a write through a reference parameter changes and nothing else. */
+bool namesIteratorCopy (Expression* value)
+{
+    auto* v = cachedCast<VariableReference> (value);
+
+    if (v == nullptr)
+        return false;
+
+    for (auto* p = v->getParent(); p != nullptr; p = p->getParent())
+        if (auto* loop = cachedCast<Loop> (p); loop != nullptr && loop->iterator.id == v->symbol.id)
+            return ! loop->iteratorByReference;
 
     return false;
 }
@@ -853,6 +870,13 @@ bool InlinedArgument::isWrittenReference() const
 
 void InlinedArgument::releaseParameterRegister (bool giveUp)
 {
+    // What the body wrote into an iterator copy stays in the copy: the loop stores back only
+    // what the loop body writes by the iterator's own name.
+    if (copiedIterator != nullptr)
+        copiedIterator->dirty = copiedIteratorWasWritten;
+
+    copiedIterator = nullptr;
+
     if (parameterRegister == nullptr)
         return;
 
@@ -1016,6 +1040,12 @@ void InlinedArgument::bindParameter (BaseCompiler* compiler, BaseScope* scope)
     }
 
     parameterRegister = v;
+
+    if (type.isRef && CallNodeHelpers::namesIteratorCopy (value))
+    {
+        copiedIterator = v;
+        copiedIteratorWasWritten = v->dirty;
+    }
 
     // A temporary stays reserved while the body reads it.
     if (v->isAnonymous() && ! v->isIter)

@@ -135,6 +135,11 @@ private:
     bool bindPending = false;
     bool heldWhilePending = false;
 
+    /** A by-value loop iterator bound to a reference parameter, and whether the loop body had
+        written it before the call: the body's writes do not make the loop store it back. */
+    AssemblyRegister::Ptr copiedIterator;
+    bool copiedIteratorWasWritten = false;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (InlinedArgument)
 };
 

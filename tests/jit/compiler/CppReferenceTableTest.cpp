@@ -1116,6 +1116,22 @@ const test::ReferenceProgram valueCases[] = {
       "double get() { return (double) ci + (double) cf * 10.0 + cd * 100.0 + (double) (si[0] + si[1] * 7 + si[2] * 49) + (double) (sf[0] + sf[1] * 3.0f + sf[2] * 9.0f) + sd[0] + sd[1] * 5.0 + (double) (ss[0].a + ss[1].a * 3.0f) + (double) (ss[1].b + ss[0].b * 3 + o.b * 9) + o.c + ss[0].c * 7.0; }\n",
       {},
       { "cls()", "get()", "elems()", "get()", "wrapped()", "get()", "members()", "get()", "locals()", "branch(0)", "get()", "branch(3)", "get()", "loop()", "get()", "twice()", "get()" } },
+    { "an iterator by value written through a copied body's reference parameter stays a copy",
+      "span<int, 4> si = { 3, -7, 11, 0 };\nspan<float, 3> sf = { 1.5f, -2.0f, 0.25f };\nspan<double, 2> sd = { 0.5, 4.0 };\n"
+      "struct S { int k = 2; float v = 0.5f; };\nspan<S, 2> ss;\n"
+      "void bump(int& p) { p += 10; }\nvoid fbump(float& p) { p *= 2.0f; }\nvoid dbump(double& p) { p -= 1.5; }\n"
+      "void sbump(S& s) { s.k += 10; s.v += 1.0f; }\nvoid twice(int& p) { bump(p); if (p > 12) p -= 3; }\n"
+      "int f() { for (auto x : si) { bump(x); } return si[0] + si[1] * 3 + si[2] * 9 + si[3] * 27; }\n"
+      "int after() { int t = 0; for (auto x : si) { bump(x); t = t * 3 + x; } return t; }\n"
+      "float fl() { float t = 0.0f; for (auto x : sf) { fbump(x); t = t * 3.0f + x; } return t + sf[0] + sf[1] + sf[2]; }\n"
+      "double db() { double t = 0.0; for (auto x : sd) { dbump(x); t = t * 3.0 + x; } return t + sd[0] * 5.0 + sd[1]; }\n"
+      "float st() { float t = 0.0f; for (auto x : ss) { sbump(x); t = t * 3.0f + (float) x.k + x.v; } return t + (float) (ss[0].k + ss[1].k) + ss[0].v + ss[1].v; }\n"
+      "int brk() { int t = 0; for (auto x : si) { bump(x); if (x > 15) break; t = t * 3 + x; } return t + si[0] + si[1] * 3 + si[2] * 9 + si[3] * 27; }\n"
+      "int cont() { int t = 0; for (auto x : si) { if (x < 0) continue; bump(x); t = t * 3 + x; if (x > 12) continue; bump(x); t += x; } return t + si[0] + si[2] * 9; }\n"
+      "int nest() { int t = 0; for (auto x : si) { twice(x); t = t * 3 + x; } return t + si[0] + si[1] * 3 + si[2] * 9 + si[3] * 27; }\n"
+      "int ref() { int t = 0; for (auto& x : si) { bump(x); t = t * 3 + x; if (x > 15) break; } return t + si[0] + si[1] * 3 + si[2] * 9 + si[3] * 27; }\n",
+      {},
+      { "f()", "after()", "fl()", "db()", "st()", "brk()", "cont()", "nest()", "f()", "ref()", "f()" } },
     { "float literal rounded once",
       "float f() { return 1.000000059604644775390625000001f; }\n"
       "float g() { return 1.000000059604644775390625f; }\n",
