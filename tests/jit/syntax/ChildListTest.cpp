@@ -122,6 +122,10 @@ TEST (ChildList, ReleasesTheLastChildFirstAndDeletesWhatOnlyItHeld)
                 kept = list[1];
         }
 
+        // The list it names is gone: its own deletion has nothing to look into.
+        if (kept != nullptr)
+            kept->list = nullptr;
+
         std::vector<int> expected;
         for (int i = count - 1; i >= 0; --i)
             if (i != 1 || count <= 1)
