@@ -32,13 +32,6 @@ const TypedValue emptyBlockValue = TypedValue (block());
 
 namespace
 {
-/** A number held by value in a virtual register of its own: the values whose registers the
-    block frees after their last statement. */
-bool isNativeValue (const TypeDesc& t) noexcept
-{
-    return ! t.isComplexType() && ! t.isRef && (t.type == Types::Integer || t.type == Types::Float || t.type == Types::Double);
-}
-
 /** The innermost arithmetic operation down the left side of e ((x * a + b) * c gives x * a),
     the one that reads the leftmost operand first. */
 BinaryOp* leftmostOperation (Expression* e)
@@ -151,7 +144,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
         {
             if (auto* target = a->getTargetVariable(); target != nullptr && target->parameterIndex == -1)
             {
-                if (isNativeValue (target->symbol.typeInfo) && findLocal (target->symbol.id) == nullptr)
+                if (isNativeValueType (target->symbol.typeInfo) && findLocal (target->symbol.id) == nullptr)
                 {
                     localsByName.add (target->symbol.id.getIdentifier().getCharPointer().getAddress(), nullptr, static_cast<int> (locals.size()));
                     makeRoomFor (locals, numStatements - static_cast<size_t> (i));
@@ -175,7 +168,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                     {
                         named.push_back (static_cast<int> (l - locals.data()));
                     }
-                    else if (isFunctionBody && isNativeValue (v->symbol.typeInfo) && v->parameterIndex >= 0 && v->getObjectExpression() == nullptr)
+                    else if (isFunctionBody && isNativeValueType (v->symbol.typeInfo) && v->parameterIndex >= 0 && v->getObjectExpression() == nullptr)
                     {
                         // A parameter is a local of the body from its first reference on: after
                         // its last statement it frees its register, and the operation of that

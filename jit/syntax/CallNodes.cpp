@@ -1144,8 +1144,7 @@ AssemblyRegister* InlinedParameter::getWrittenClassVariable() const
     if (r == nullptr || ! r->isGlobalMemory())
         return nullptr;
 
-    const auto t = r->getType();
-    return t == Types::Float || t == Types::Double || t == Types::Integer ? r.get() : nullptr;
+    return Types::isNumeric (r->getType()) ? r.get() : nullptr;
 }
 
 void InlinedParameter::process (BaseCompiler* compiler, BaseScope* scope)

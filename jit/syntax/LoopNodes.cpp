@@ -66,11 +66,6 @@ const ComplexType* classDataObject (const VariableReference& v)
     return root != nullptr && root->contains (v.symbol) ? v.symbol.typeInfo.complexType.get() : nullptr;
 }
 
-bool isNativeValueType (const TypeDesc& t)
-{
-    return ! t.isComplexType() && ! t.isRef && (t.type == Types::Float || t.type == Types::Double || t.type == Types::Integer);
-}
-
 /** The reference is the object of a member access that only reads or writes a float, double or
     int member's value (the access, `DotOperator::process`, then takes the loop's register): no
     reference to the member is bound and it is passed to no call but a math routine's. Or it is

@@ -58,6 +58,9 @@ inline Types::ID nativeIdOf (const TypeDesc& t) noexcept { return t.isComplexTyp
 
 /** Not Dynamic, or a complex type. */
 inline bool isSet (const TypeDesc& t) noexcept { return t.isComplexType() || t.type != Types::Dynamic; }
+
+/** A float, double or int held by value: no complex type, no reference. */
+inline bool isNativeValueType (const TypeDesc& t) noexcept { return ! t.isComplexType() && ! t.isRef && Types::isNumeric (t.type); }
 } // namespace NodeHelpers
 
 } // namespace Operations
