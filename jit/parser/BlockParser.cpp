@@ -126,20 +126,36 @@ TypedSymbol BlockParser::matchSymbol (NamespaceHandler::SymbolType kind, bool* a
 const TypedSymbol& BlockParser::matchExistingSymbol()
 {
     auto& handler = getNamespaceHandler();
-    SymbolParser sp (*this, handler);
     const NamespaceHandler::Symbol* found = nullptr;
+    QualifiedId id;
 
     if (trialName.symbol != nullptr && trialName.start == location.location && is (JitTokens::identifier))
     {
         // As the trial read it: a single name, so no "::" follows.
         parseIdentifier();
-        sp.parsedId = std::move (trialName.id);
+        id = std::move (trialName.id);
         found = trialName.symbol;
     }
     else
     {
-        sp.parseExistingId();
-        found = sp.resolvedSymbol;
+        auto first = parseIdentifier();
+
+        if (is (JitTokens::doubleColon))
+        {
+            SymbolParser sp (*this, handler);
+            sp.parseExistingIdFrom (std::move (first));
+            id = std::move (sp.parsedId);
+            found = sp.resolvedSymbol;
+        }
+        else
+        {
+            // A single name, as most are: resolved here, without a symbol parser's state to
+            // set up and clear for each.
+            const auto r = handler.resolveName (first, id, false, found);
+
+            if (r.failed())
+                location.throwError (r.getErrorMessage());
+        }
     }
 
     trialName.symbol = nullptr;
@@ -161,10 +177,10 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
     }
     else
     {
-        type = handler.getVariableType (sp.parsedId);
+        type = handler.getVariableType (id);
     }
 
-    currentSymbol.id = std::move (sp.parsedId);
+    currentSymbol.id = std::move (id);
     currentSymbol.resolved = type.type != Types::Dynamic;
     currentSymbol.constExprValue = TypedValue();
     return currentSymbol;

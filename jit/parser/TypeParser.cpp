@@ -41,8 +41,11 @@ SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, Namespace
 
 void SymbolParser::readId()
 {
-    auto first = parent.parseIdentifier();
+    readIdFrom (parent.parseIdentifier());
+}
 
+void SymbolParser::readIdFrom (juce::Identifier first)
+{
     // A name written with "::" is rooted at the top level; a single name is relative to the
     // current namespace, and is made only when it is needed as written (see makeSingleName).
     if (! parent.is (JitTokens::doubleColon))
@@ -95,6 +98,12 @@ void SymbolParser::resolve (bool allowZeroMatches)
 void SymbolParser::parseExistingId()
 {
     readId();
+    resolve (false);
+}
+
+void SymbolParser::parseExistingIdFrom (juce::Identifier first)
+{
+    readIdFrom (std::move (first));
     resolve (false);
 }
 

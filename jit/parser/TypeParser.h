@@ -20,6 +20,9 @@ public:
     /** The name must resolve to one symbol. */
     void parseExistingId();
 
+    /** parseExistingId for a name whose first part the parent has read already. */
+    void parseExistingIdFrom (juce::Identifier first);
+
     /** The name may resolve to nothing (it stays as read) but not to several symbols. */
     void parseTypeId();
 
@@ -45,6 +48,7 @@ public:
 
 private:
     void readId();
+    void readIdFrom (juce::Identifier first);
     void makeSingleName();
     void resolve (bool allowZeroMatches);
 
