@@ -1142,7 +1142,13 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
         currentSymbol = TypedSymbol (QualifiedId().getChildId (parseIdentifier()), TypeDesc());
     }
 
-    auto* reference = new VariableReference (location, currentSymbol);
+    // Only a call reads the symbol again (after members and subscripts, which may lead to
+    // one); otherwise the next name overwrites it, so the reference takes it over instead of
+    // a copy that takes and later drops references to its names.
+    const bool symbolReadAgain = is (JitTokens::openParen) || is (JitTokens::lessThan) || is (JitTokens::dot)
+                                 || is (JitTokens::openBracket);
+    auto* reference = symbolReadAgain ? new VariableReference (location, currentSymbol)
+                                      : new VariableReference (location, std::move (currentSymbol));
 
     // The kind of the symbol the name resolved to; a name that resolved to nothing may still be
     // declared later, so only an existing symbol's kind is kept.
