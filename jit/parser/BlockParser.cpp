@@ -59,6 +59,19 @@ bool BlockParser::matchIfType()
             return false;
     }
 
+    // A native type keyword, the most common start of a type, is the whole type but for a "&"
+    // after it: read as the type parser reads it, without setting one up.
+    Types::ID nativeType;
+
+    if (TypeParser::getNativeType (currentTokenType, nativeType))
+    {
+        skip();
+        currentType = TypeDesc (nativeType);
+        currentType.isConst = false;
+        currentType.isRef = matchIf (JitTokens::bitwiseAnd);
+        return true;
+    }
+
     const auto start = location.location;
     const bool startsWithName = currentTokenType == JitTokens::identifier;
 

@@ -73,6 +73,9 @@ public:
     bool matchTypeId();
     bool matchType();
     bool matchNativeType();
+
+    /** The type a native type keyword stands for; false for every other token. */
+    static bool getNativeType (TokenType token, Types::ID& type) noexcept;
     bool matchComplexType();
 
     /** span, dyn or wrap after its keyword, registered with the namespace handler. */
