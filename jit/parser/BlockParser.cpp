@@ -20,18 +20,14 @@ BlockParser::BlockParser (BaseCompiler* c, CharPtr codeStart, CharPtr programSta
     : ParserHelpers::TokenIterator (programStart, codeStart),
       compiler (c),
       currentSymbol (QualifiedId::null(), TypeDesc (Types::Void)),
-      length (codeLength)
+      length (codeLength),
+      handlerOfCompiler (c != nullptr ? &c->namespaceHandler : nullptr)
 {
 }
 
-NamespaceHandler& BlockParser::getNamespaceHandler() const
+void BlockParser::throwNoCompiler() const
 {
-    auto* c = compiler.get();
-
-    if (c == nullptr)
-        location.throwError ("No compiler");
-
-    return c->namespaceHandler;
+    location.throwError ("No compiler");
 }
 
 bool BlockParser::matchIfType()
@@ -851,7 +847,9 @@ BlockParser::ExprPtr BlockParser::parseExpression()
         // The "!" level counts only while the condition is read: the values of a ternary start
         // again from this level.
         DepthGuard notLevel (*this);
-        condition = parseNotOperand();
+
+        // Most conditions start with no "!": straight to the operators.
+        condition = is (JitTokens::logicalNot) ? parseNotOperand() : parseBinaryOperators();
     }
 
     if (! matchIf (JitTokens::question))
@@ -886,7 +884,7 @@ BlockParser::ExprPtr BlockParser::parseBinaryOperators()
     // One loop reads all levels, but they count against the nesting limit as four levels
     // entered in turn: "||", "&&" (the comparisons count with it), "+ -", "* / %".
     DepthGuard dg (*this, BlockParserHelpers::numCountedBinaryLevels);
-    auto first = parseCastOrParenthesis();
+    auto first = parseOperand();
 
     if (BlockParserHelpers::binaryLevelOf (currentTokenType) == BlockParserHelpers::notBinary)
         return first;
@@ -930,7 +928,7 @@ BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel, ExprPtr left
         if (level == logicalOrLevel || level == logicalAndLevel)
             checkChainLength (numCounted);
 
-        auto right = parseCastOrParenthesis();
+        auto right = parseOperand();
 
         if (binaryLevelOf (currentTokenType) > level)
             right = parseOperatorsFrom (level + 1, std::move (right));

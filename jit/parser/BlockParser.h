@@ -57,8 +57,15 @@ public:
     /** "<" integers and types ">" of a call; commas between them are optional. */
     juce::Array<TemplateParameter> parseTemplateParameters();
 
-    /** The compiler's handler; fails when the compiler is gone. */
-    NamespaceHandler& getNamespaceHandler() const;
+    /** The compiler's handler; fails when the compiler is gone. Inline: every statement and
+        most names ask for it. */
+    NamespaceHandler& getNamespaceHandler() const
+    {
+        if (compiler.get() == nullptr)
+            throwNoCompiler();
+
+        return *handlerOfCompiler;
+    }
 
     // Statement lists ------------------------------------------------------------------------
 
@@ -175,6 +182,10 @@ public:
     /** The operators from that level up that follow the operand left, with their operands. */
     ExprPtr parseOperatorsFrom (int minLevel, ExprPtr left);
     ExprPtr parseCastOrParenthesis();
+
+    /** An operand of the binary operators: parseCastOrParenthesis, which without a "(" is
+        parseTerm, called directly then (most operands are a name or a literal). */
+    ExprPtr parseOperand() { return is (JitTokens::openParen) ? parseCastOrParenthesis() : parseTerm(); }
     ExprPtr parseTerm();
     /** A prefix "-", "++" or "--" and its operand. */
     ExprPtr parseUnary();
@@ -203,6 +214,12 @@ public:
     int nestingDepth = 0;
 
 private:
+    // The handler of the compiler given at construction, which keeps it for its lifetime; read
+    // only while the compiler is there.
+    NamespaceHandler* handlerOfCompiler = nullptr;
+
+    [[noreturn]] void throwNoCompiler() const;
+
     // numSymbolTypes until it is known.
     NamespaceHandler::SymbolType currentSymbolKind = NamespaceHandler::numSymbolTypes;
 
