@@ -250,7 +250,7 @@ bool BlockParser::DefinedIds::insert (const QualifiedId& id)
     return hashed.insert (id).second;
 }
 
-BlockParser::FunctionSignature::Argument BlockParser::FunctionSignature::Argument::of (const TypeDesc& t)
+BlockParser::DefinedSignatures::Argument BlockParser::DefinedSignatures::Argument::of (const TypeDesc& t)
 {
     // As the type's text tells types apart: a complex type by its name (a reference to one
     // reads the same), a native one by its id, where every id outside the table but "any" reads
@@ -269,31 +269,44 @@ BlockParser::FunctionSignature::Argument BlockParser::FunctionSignature::Argumen
     return a;
 }
 
-bool BlockParser::FunctionSignature::operator== (const FunctionSignature& other) const
+bool BlockParser::DefinedSignatures::Argument::operator== (const Argument& other) const
 {
-    if (! (id == other.id) || args.size() != other.args.size())
-        return false;
-
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        const auto& a = args[i];
-        const auto& b = other.args[i];
-
-        if (a.type != b.type || a.isConst != b.isConst || a.isRef != b.isRef || a.complexName != b.complexName)
-            return false;
-    }
-
-    return true;
+    return type == other.type && isConst == other.isConst && isRef == other.isRef && complexName == other.complexName;
 }
 
-size_t BlockParser::FunctionSignatureHash::operator() (const FunctionSignature& s) const noexcept
+bool BlockParser::DefinedSignatures::insert (const QualifiedId& id, const juce::Array<TypedSymbol>& parameters)
 {
-    auto h = IdHash() (s.id);
+    // The new one's arguments go on the list first; a duplicate takes them off again.
+    const auto first = arguments.size();
 
-    for (const auto& a : s.args)
-        h = (h * 0x9e3779b97f4a7c15ull) ^ static_cast<size_t> (a.type + 1) ^ (a.isConst ? 0x100u : 0u) ^ (a.isRef ? 0x200u : 0u);
+    for (const auto& p : parameters)
+        arguments.push_back (Argument::of (p.typeInfo));
 
-    return h ^ (h >> 29);
+    const auto num = arguments.size() - first;
+    const void* key = id.getIdentifier().getCharPointer().getAddress();
+
+    const auto sameSignature = [&] (size_t index) {
+        const auto& other = signatures[index];
+
+        if (other.numArguments != num || ! (other.id == id))
+            return false;
+
+        for (size_t i = 0; i < num; ++i)
+            if (! (arguments[other.firstArgument + i] == arguments[first + i]))
+                return false;
+
+        return true;
+    };
+
+    if (byName.find (key, nullptr, sameSignature) != nullptr)
+    {
+        arguments.resize (first);
+        return false;
+    }
+
+    byName.add (key, nullptr, signatures.size());
+    signatures.push_back ({ id, first, num });
+    return true;
 }
 
 void BlockParser::checkChainLength (int numOperators)
@@ -781,7 +794,7 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
 
             SymbolParser sp (*this, handler);
             sp.parseNewId();
-            const TypedSymbol parameter (sp.parsedId, currentType);
+            TypedSymbol parameter (sp.parsedId, currentType);
 
             if (! NodeHelpers::isSet (parameter.typeInfo))
                 location.throwError ("Can't resolve symbol type");
@@ -791,8 +804,8 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
 
             handler.addSymbol (parameter.id, parameter.typeInfo, NamespaceHandler::Variable);
             currentSymbol = parameter;
-            f->data.args.add (parameter);
             f->parameters.add (parameter.id.getIdentifier());
+            f->data.args.add (std::move (parameter));
             matchIf (JitTokens::comma);
         }
     }
@@ -802,17 +815,8 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
 
     // Overloads differ in their parameter types; a second function with the same ones is a
     // duplicate.
-    {
-        FunctionSignature signature;
-        signature.id = s.id;
-        signature.args.reserve (static_cast<size_t> (f->data.args.size()));
-
-        for (const auto& a : f->data.args)
-            signature.args.push_back (FunctionSignature::Argument::of (a.typeInfo));
-
-        if (! definedSignatures.insert (std::move (signature)).second)
-            location.throwError ("Duplicate function " + s.id.getIdentifier().toString());
-    }
+    if (! definedSignatures.insert (s.id, f->data.args))
+        location.throwError ("Duplicate function " + s.id.getIdentifier().toString());
 
     if (! is (JitTokens::openBrace))
         match (JitTokens::openBrace);
