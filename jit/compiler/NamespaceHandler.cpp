@@ -334,10 +334,10 @@ void NamespaceHandler::removeAddedBetween (const Snapshot& from, const Snapshot&
     if (to.numVariadicTypes >= from.numVariadicTypes && to.numVariadicTypes <= variadicTypes.size())
         variadicTypes.removeRange (from.numVariadicTypes, to.numVariadicTypes - from.numVariadicTypes);
 
-    namespacesByHash.clear();
+    namespacesByHash.clear (static_cast<size_t> (existingNamespaces.size()));
 
-    for (auto* n : existingNamespaces)
-        namespacesByHash[getNamespaceNamesHash (n->id)].add (n);
+    for (int i = 0; i < existingNamespaces.size(); ++i)
+        namespacesByHash.add (keyOfNamesHash (getNamespaceNamesHash (existingNamespaces.getObjectPointerUnchecked (i)->id)), nullptr, i);
 
     currentNamespace = getRoot();
     currentParent = nullptr;
@@ -437,28 +437,18 @@ QualifiedId NamespaceHandler::getRootNamespaceId() const
 
 void NamespaceHandler::addExistingNamespace (Namespace* n)
 {
+    namespacesByHash.add (keyOfNamesHash (getNamespaceNamesHash (n->id)), nullptr, existingNamespaces.size());
     existingNamespaces.add (n);
-    namespacesByHash[getNamespaceNamesHash (n->id)].add (n);
-}
-
-void NamespaceHandler::NamespacesOfHash::add (Namespace* n)
-{
-    if (first == nullptr)
-        first = n;
-    else
-        more.push_back (n);
 }
 
 NamespaceHandler::Namespace* NamespaceHandler::getNamespace (const QualifiedId& id) const
 {
-    const auto found = namespacesByHash.find (getNamespaceNamesHash (id));
-    return found != namespacesByHash.end() ? found->second.findFirst ([&] (const Namespace& n) { return n.id == id; }) : nullptr;
+    return findFirstNamespace (getNamespaceNamesHash (id), [&] (const Namespace& n) { return n.id == id; });
 }
 
 NamespaceHandler::Namespace* NamespaceHandler::findSymbolNamespace (const QualifiedId& id) const
 {
-    const auto found = namespacesByHash.find (getParentNamespaceNamesHash (id));
-    return found != namespacesByHash.end() ? found->second.findFirst ([&] (const Namespace& n) { return n.id.isParentOf (id); }) : nullptr;
+    return findFirstNamespace (getParentNamespaceNamesHash (id), [&] (const Namespace& n) { return n.id.isParentOf (id); });
 }
 
 juce::Result NamespaceHandler::addUsedNamespace (const QualifiedId& id)

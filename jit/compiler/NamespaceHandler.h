@@ -4,7 +4,6 @@
 #include "jit/types/TypeDesc.h"
 #include "jit/types/VariadicSubType.h"
 
-#include <unordered_map>
 #include <vector>
 
 namespace tumo
@@ -325,34 +324,29 @@ private:
     /** getTypeInfo with the kinds as a mask of (1 << kind). */
     TypeDesc getTypeInfoOfKinds (const QualifiedId& id, unsigned kindMask) const;
 
-    /** The namespaces of one hash of their names, in the order of existingNamespaces. Nearly
-        always one, kept without a block of its own: every function of a program has its own
-        namespace. */
-    struct NamespacesOfHash
+    /** The index in existingNamespaces of every namespace, by the hash of its names, in one
+        block: a map with a node per namespace cost an allocation for every function of a
+        program, each of which has a namespace of its own. */
+    AddressPairTable<int> namespacesByHash;
+
+    // The key of a hash in that table (never null, as its keys must not be).
+    static const void* keyOfNamesHash (size_t hash) noexcept { return reinterpret_cast<const void*> (hash | 1u); }
+
+    /** The first namespace in the order of existingNamespaces that has names of that hash and
+        passes the test, or null. */
+    template <typename Test>
+    Namespace* findFirstNamespace (size_t hash, Test&& test) const
     {
-        void add (Namespace* n);
+        int first = -1;
 
-        /** The first one that passes the test, or null. */
-        template <typename Test>
-        Namespace* findFirst (Test&& test) const
-        {
-            if (first != nullptr && test (*first))
-                return first;
+        namespacesByHash.forEach (keyOfNamesHash (hash), nullptr, [&] (int i) {
+            if ((first < 0 || i < first) && test (*existingNamespaces.getObjectPointerUnchecked (i)))
+                first = i;
+        });
 
-            for (auto* n : more)
-                if (test (*n))
-                    return n;
+        return first >= 0 ? existingNamespaces.getObjectPointerUnchecked (first) : nullptr;
+    }
 
-            return nullptr;
-        }
-
-        Namespace* first = nullptr;
-        std::vector<Namespace*> more;
-    };
-
-    /** The namespaces by the hash of their names, so that a lookup answers the first equal
-        one without a search. */
-    std::unordered_map<size_t, NamespacesOfHash> namespacesByHash;
     void addExistingNamespace (Namespace* n);
 
     /** Makes and enters the namespace with that id, which none has yet, as a child of the

@@ -20,18 +20,14 @@ BlockParser::BlockParser (BaseCompiler* c, CharPtr codeStart, CharPtr programSta
     : ParserHelpers::TokenIterator (programStart, codeStart),
       compiler (c),
       currentSymbol (QualifiedId::null(), TypeDesc (Types::Void)),
-      length (codeLength)
+      length (codeLength),
+      handlerOfCompiler (c != nullptr ? &c->namespaceHandler : nullptr)
 {
 }
 
-NamespaceHandler& BlockParser::getNamespaceHandler() const
+void BlockParser::throwNoCompiler() const
 {
-    auto* c = compiler.get();
-
-    if (c == nullptr)
-        location.throwError ("No compiler");
-
-    return c->namespaceHandler;
+    location.throwError ("No compiler");
 }
 
 bool BlockParser::matchIfType()
@@ -57,6 +53,19 @@ bool BlockParser::matchIfType()
             break;
         default:
             return false;
+    }
+
+    // A native type keyword, the most common start of a type, is the whole type but for a "&"
+    // after it: read as the type parser reads it, without setting one up.
+    Types::ID nativeType;
+
+    if (TypeParser::getNativeType (currentTokenType, nativeType))
+    {
+        skip();
+        currentType = TypeDesc (nativeType);
+        currentType.isConst = false;
+        currentType.isRef = matchIf (JitTokens::bitwiseAnd);
+        return true;
     }
 
     const auto start = location.location;
@@ -126,20 +135,36 @@ TypedSymbol BlockParser::matchSymbol (NamespaceHandler::SymbolType kind, bool* a
 const TypedSymbol& BlockParser::matchExistingSymbol()
 {
     auto& handler = getNamespaceHandler();
-    SymbolParser sp (*this, handler);
     const NamespaceHandler::Symbol* found = nullptr;
+    QualifiedId id;
 
     if (trialName.symbol != nullptr && trialName.start == location.location && is (JitTokens::identifier))
     {
         // As the trial read it: a single name, so no "::" follows.
         parseIdentifier();
-        sp.parsedId = std::move (trialName.id);
+        id = std::move (trialName.id);
         found = trialName.symbol;
     }
     else
     {
-        sp.parseExistingId();
-        found = sp.resolvedSymbol;
+        auto first = parseIdentifier();
+
+        if (is (JitTokens::doubleColon))
+        {
+            SymbolParser sp (*this, handler);
+            sp.parseExistingIdFrom (std::move (first));
+            id = std::move (sp.parsedId);
+            found = sp.resolvedSymbol;
+        }
+        else
+        {
+            // A single name, as most are: resolved here, without a symbol parser's state to
+            // set up and clear for each.
+            const auto r = handler.resolveName (first, id, false, found);
+
+            if (r.failed())
+                location.throwError (r.getErrorMessage());
+        }
     }
 
     trialName.symbol = nullptr;
@@ -161,10 +186,10 @@ const TypedSymbol& BlockParser::matchExistingSymbol()
     }
     else
     {
-        type = handler.getVariableType (sp.parsedId);
+        type = handler.getVariableType (id);
     }
 
-    currentSymbol.id = std::move (sp.parsedId);
+    currentSymbol.id = std::move (id);
     currentSymbol.resolved = type.type != Types::Dynamic;
     currentSymbol.constExprValue = TypedValue();
     return currentSymbol;
@@ -225,7 +250,7 @@ bool BlockParser::DefinedIds::insert (const QualifiedId& id)
     return hashed.insert (id).second;
 }
 
-BlockParser::FunctionSignature::Argument BlockParser::FunctionSignature::Argument::of (const TypeDesc& t)
+BlockParser::DefinedSignatures::Argument BlockParser::DefinedSignatures::Argument::of (const TypeDesc& t)
 {
     // As the type's text tells types apart: a complex type by its name (a reference to one
     // reads the same), a native one by its id, where every id outside the table but "any" reads
@@ -244,31 +269,44 @@ BlockParser::FunctionSignature::Argument BlockParser::FunctionSignature::Argumen
     return a;
 }
 
-bool BlockParser::FunctionSignature::operator== (const FunctionSignature& other) const
+bool BlockParser::DefinedSignatures::Argument::operator== (const Argument& other) const
 {
-    if (! (id == other.id) || args.size() != other.args.size())
-        return false;
-
-    for (size_t i = 0; i < args.size(); ++i)
-    {
-        const auto& a = args[i];
-        const auto& b = other.args[i];
-
-        if (a.type != b.type || a.isConst != b.isConst || a.isRef != b.isRef || a.complexName != b.complexName)
-            return false;
-    }
-
-    return true;
+    return type == other.type && isConst == other.isConst && isRef == other.isRef && complexName == other.complexName;
 }
 
-size_t BlockParser::FunctionSignatureHash::operator() (const FunctionSignature& s) const noexcept
+bool BlockParser::DefinedSignatures::insert (const QualifiedId& id, const juce::Array<TypedSymbol>& parameters)
 {
-    auto h = IdHash() (s.id);
+    // The new one's arguments go on the list first; a duplicate takes them off again.
+    const auto first = arguments.size();
 
-    for (const auto& a : s.args)
-        h = (h * 0x9e3779b97f4a7c15ull) ^ static_cast<size_t> (a.type + 1) ^ (a.isConst ? 0x100u : 0u) ^ (a.isRef ? 0x200u : 0u);
+    for (const auto& p : parameters)
+        arguments.push_back (Argument::of (p.typeInfo));
 
-    return h ^ (h >> 29);
+    const auto num = arguments.size() - first;
+    const void* key = id.getIdentifier().getCharPointer().getAddress();
+
+    const auto sameSignature = [&] (size_t index) {
+        const auto& other = signatures[index];
+
+        if (other.numArguments != num || ! (other.id == id))
+            return false;
+
+        for (size_t i = 0; i < num; ++i)
+            if (! (arguments[other.firstArgument + i] == arguments[first + i]))
+                return false;
+
+        return true;
+    };
+
+    if (byName.find (key, nullptr, sameSignature) != nullptr)
+    {
+        arguments.resize (first);
+        return false;
+    }
+
+    byName.add (key, nullptr, signatures.size());
+    signatures.push_back ({ id, first, num });
+    return true;
 }
 
 void BlockParser::checkChainLength (int numOperators)
@@ -756,7 +794,7 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
 
             SymbolParser sp (*this, handler);
             sp.parseNewId();
-            const TypedSymbol parameter (sp.parsedId, currentType);
+            TypedSymbol parameter (sp.parsedId, currentType);
 
             if (! NodeHelpers::isSet (parameter.typeInfo))
                 location.throwError ("Can't resolve symbol type");
@@ -766,8 +804,8 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
 
             handler.addSymbol (parameter.id, parameter.typeInfo, NamespaceHandler::Variable);
             currentSymbol = parameter;
-            f->data.args.add (parameter);
             f->parameters.add (parameter.id.getIdentifier());
+            f->data.args.add (std::move (parameter));
             matchIf (JitTokens::comma);
         }
     }
@@ -777,17 +815,8 @@ BlockParser::StatementPtr BlockParser::parseFunction (const TypedSymbol& s)
 
     // Overloads differ in their parameter types; a second function with the same ones is a
     // duplicate.
-    {
-        FunctionSignature signature;
-        signature.id = s.id;
-        signature.args.reserve (static_cast<size_t> (f->data.args.size()));
-
-        for (const auto& a : f->data.args)
-            signature.args.push_back (FunctionSignature::Argument::of (a.typeInfo));
-
-        if (! definedSignatures.insert (std::move (signature)).second)
-            location.throwError ("Duplicate function " + s.id.getIdentifier().toString());
-    }
+    if (! definedSignatures.insert (s.id, f->data.args))
+        location.throwError ("Duplicate function " + s.id.getIdentifier().toString());
 
     if (! is (JitTokens::openBrace))
         match (JitTokens::openBrace);
@@ -822,7 +851,9 @@ BlockParser::ExprPtr BlockParser::parseExpression()
         // The "!" level counts only while the condition is read: the values of a ternary start
         // again from this level.
         DepthGuard notLevel (*this);
-        condition = parseNotOperand();
+
+        // Most conditions start with no "!": straight to the operators.
+        condition = is (JitTokens::logicalNot) ? parseNotOperand() : parseBinaryOperators();
     }
 
     if (! matchIf (JitTokens::question))
@@ -857,7 +888,7 @@ BlockParser::ExprPtr BlockParser::parseBinaryOperators()
     // One loop reads all levels, but they count against the nesting limit as four levels
     // entered in turn: "||", "&&" (the comparisons count with it), "+ -", "* / %".
     DepthGuard dg (*this, BlockParserHelpers::numCountedBinaryLevels);
-    auto first = parseCastOrParenthesis();
+    auto first = parseOperand();
 
     if (BlockParserHelpers::binaryLevelOf (currentTokenType) == BlockParserHelpers::notBinary)
         return first;
@@ -901,7 +932,7 @@ BlockParser::ExprPtr BlockParser::parseOperatorsFrom (int minLevel, ExprPtr left
         if (level == logicalOrLevel || level == logicalAndLevel)
             checkChainLength (numCounted);
 
-        auto right = parseCastOrParenthesis();
+        auto right = parseOperand();
 
         if (binaryLevelOf (currentTokenType) > level)
             right = parseOperatorsFrom (level + 1, std::move (right));
@@ -1126,7 +1157,13 @@ BlockParser::ExprPtr BlockParser::parseReference (bool mustExist)
         currentSymbol = TypedSymbol (QualifiedId().getChildId (parseIdentifier()), TypeDesc());
     }
 
-    auto* reference = new VariableReference (location, currentSymbol);
+    // Only a call reads the symbol again (after members and subscripts, which may lead to
+    // one); otherwise the next name overwrites it, so the reference takes it over instead of
+    // a copy that takes and later drops references to its names.
+    const bool symbolReadAgain = is (JitTokens::openParen) || is (JitTokens::lessThan) || is (JitTokens::dot)
+                                 || is (JitTokens::openBracket);
+    auto* reference = symbolReadAgain ? new VariableReference (location, currentSymbol)
+                                      : new VariableReference (location, std::move (currentSymbol));
 
     // The kind of the symbol the name resolved to; a name that resolved to nothing may still be
     // declared later, so only an existing symbol's kind is kept.

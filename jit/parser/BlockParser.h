@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "jit/parser/TypeParser.h"
+#include "jit/types/AddressPairTable.h"
 #include "jit/syntax/Statement.h"
 #include "jit/types/InitialiserList.h"
 
@@ -57,8 +58,15 @@ public:
     /** "<" integers and types ">" of a call; commas between them are optional. */
     juce::Array<TemplateParameter> parseTemplateParameters();
 
-    /** The compiler's handler; fails when the compiler is gone. */
-    NamespaceHandler& getNamespaceHandler() const;
+    /** The compiler's handler; fails when the compiler is gone. Inline: every statement and
+        most names ask for it. */
+    NamespaceHandler& getNamespaceHandler() const
+    {
+        if (compiler.get() == nullptr)
+            throwNoCompiler();
+
+        return *handlerOfCompiler;
+    }
 
     // Statement lists ------------------------------------------------------------------------
 
@@ -116,28 +124,37 @@ public:
         }
     };
 
-    /** A function's id and its parameter types, equal where the texts of the types are equal,
-        without making the texts of native types. */
-    struct FunctionSignature
+    /** The signatures of the functions a parser defined: a function's id and its parameter
+        types, equal where the texts of the types are equal, without making the texts of native
+        types. All in three lists that grow as a whole, found by the final name of the id: a set
+        of signatures cost two allocations per function (its node and its argument list). */
+    class DefinedSignatures
     {
+    public:
         struct Argument
         {
             static Argument of (const TypeDesc& t);
+
+            bool operator== (const Argument& other) const;
 
             int type = 0;
             bool isConst = false, isRef = false;
             juce::String complexName;
         };
 
-        bool operator== (const FunctionSignature& other) const;
+        /** Adds the function's signature; false when an equal one was there already. */
+        bool insert (const QualifiedId& id, const juce::Array<TypedSymbol>& parameters);
 
-        QualifiedId id;
-        std::vector<Argument> args;
-    };
+    private:
+        struct Signature
+        {
+            QualifiedId id;
+            size_t firstArgument = 0, numArguments = 0;
+        };
 
-    struct FunctionSignatureHash
-    {
-        size_t operator() (const FunctionSignature& s) const noexcept;
+        std::vector<Signature> signatures;
+        std::vector<Argument> arguments;
+        AddressPairTable<size_t> byName;
     };
 
     /** A set of ids: the first few in a list of its own, the rest hashed. Most bodies define
@@ -160,7 +177,7 @@ public:
         functions. Hashed: every definition of a long body asks them, and an ordered set of
         texts compared texts scattered over the heap at every level. */
     DefinedIds definedIds;
-    std::unordered_set<FunctionSignature, FunctionSignatureHash> definedSignatures;
+    DefinedSignatures definedSignatures;
 
     /** Fails with "Nesting too deep" when a left-grouped chain of that many operators would
         pass the nesting limit. */
@@ -175,6 +192,10 @@ public:
     /** The operators from that level up that follow the operand left, with their operands. */
     ExprPtr parseOperatorsFrom (int minLevel, ExprPtr left);
     ExprPtr parseCastOrParenthesis();
+
+    /** An operand of the binary operators: parseCastOrParenthesis, which without a "(" is
+        parseTerm, called directly then (most operands are a name or a literal). */
+    ExprPtr parseOperand() { return is (JitTokens::openParen) ? parseCastOrParenthesis() : parseTerm(); }
     ExprPtr parseTerm();
     /** A prefix "-", "++" or "--" and its operand. */
     ExprPtr parseUnary();
@@ -203,6 +224,12 @@ public:
     int nestingDepth = 0;
 
 private:
+    // The handler of the compiler given at construction, which keeps it for its lifetime; read
+    // only while the compiler is there.
+    NamespaceHandler* handlerOfCompiler = nullptr;
+
+    [[noreturn]] void throwNoCompiler() const;
+
     // numSymbolTypes until it is known.
     NamespaceHandler::SymbolType currentSymbolKind = NamespaceHandler::numSymbolTypes;
 

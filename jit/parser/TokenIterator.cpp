@@ -376,9 +376,16 @@ struct TokenIterator::TokensByFirstByte
             const auto* text = JitTokens::getTokenText (type);
             lists[static_cast<unsigned char> (text[0])].push_back ({ type, text, JitTokens::getTokenLength (type) });
         }
+
+        for (int c = 0; c < 256; ++c)
+            onlyToken[c] = lists[c].size() == 1 && lists[c].front().length == 1 ? lists[c].front().type : JitTokens::numTokenTypes;
     }
 
     std::vector<Entry> lists[256];
+
+    // The token of a byte that is a whole token by itself and starts no other ("(", ";", ...),
+    // numTokenTypes for every other byte: most operators of a program are one of these.
+    TokenType onlyToken[256];
 };
 
 namespace
@@ -497,6 +504,12 @@ TokenType TokenIterator::matchNextToken()
 
     if (raw == '.' && readFloatingLiteral())
         return JitTokens::literal;
+
+    if (const auto only = operatorLists->onlyToken[static_cast<unsigned char> (raw)]; only != JitTokens::numTokenTypes)
+    {
+        p = CharPtr (p.getAddress() + 1);
+        return only;
+    }
 
     // Each operator of the list starts with this byte: only the rest is compared.
     for (const auto& o : operatorLists->lists[static_cast<unsigned char> (raw)])

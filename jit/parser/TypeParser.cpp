@@ -41,8 +41,11 @@ SymbolParser::SymbolParser (ParserHelpers::TokenIterator& parentToUse, Namespace
 
 void SymbolParser::readId()
 {
-    auto first = parent.parseIdentifier();
+    readIdFrom (parent.parseIdentifier());
+}
 
+void SymbolParser::readIdFrom (juce::Identifier first)
+{
     // A name written with "::" is rooted at the top level; a single name is relative to the
     // current namespace, and is made only when it is needed as written (see makeSingleName).
     if (! parent.is (JitTokens::doubleColon))
@@ -95,6 +98,12 @@ void SymbolParser::resolve (bool allowZeroMatches)
 void SymbolParser::parseExistingId()
 {
     readId();
+    resolve (false);
+}
+
+void SymbolParser::parseExistingIdFrom (juce::Identifier first)
+{
+    readIdFrom (std::move (first));
     resolve (false);
 }
 
@@ -217,21 +226,28 @@ TypeDesc TypeParser::getAliasTypeOfParsedId() const
     return kind == NamespaceHandler::Struct || kind == NamespaceHandler::UsingAlias ? parsedSymbol->type : TypeDesc();
 }
 
+bool TypeParser::getNativeType (TokenType token, Types::ID& type) noexcept
+{
+    switch (token)
+    {
+        case JitTokens::float_:  type = Types::Float; return true;
+        case JitTokens::int_:    type = Types::Integer; return true;
+        case JitTokens::double_: type = Types::Double; return true;
+        case JitTokens::block_:  type = Types::Block; return true;
+        case JitTokens::void_:   type = Types::Void; return true;
+        case JitTokens::auto_:   type = Types::Dynamic; return true;
+        default:                 return false;
+    }
+}
+
 bool TypeParser::matchNativeType()
 {
     Types::ID t;
 
-    switch (parent.currentTokenType)
+    if (! getNativeType (parent.currentTokenType, t))
     {
-        case JitTokens::float_:  t = Types::Float; break;
-        case JitTokens::int_:    t = Types::Integer; break;
-        case JitTokens::double_: t = Types::Double; break;
-        case JitTokens::block_:  t = Types::Block; break;
-        case JitTokens::void_:   t = Types::Void; break;
-        case JitTokens::auto_:   t = Types::Dynamic; break;
-        default:
-            currentType = {};
-            return false;
+        currentType = {};
+        return false;
     }
 
     parent.skip();

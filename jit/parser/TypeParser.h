@@ -20,6 +20,9 @@ public:
     /** The name must resolve to one symbol. */
     void parseExistingId();
 
+    /** parseExistingId for a name whose first part the parent has read already. */
+    void parseExistingIdFrom (juce::Identifier first);
+
     /** The name may resolve to nothing (it stays as read) but not to several symbols. */
     void parseTypeId();
 
@@ -45,6 +48,7 @@ public:
 
 private:
     void readId();
+    void readIdFrom (juce::Identifier first);
     void makeSingleName();
     void resolve (bool allowZeroMatches);
 
@@ -69,6 +73,9 @@ public:
     bool matchTypeId();
     bool matchType();
     bool matchNativeType();
+
+    /** The type a native type keyword stands for; false for every other token. */
+    static bool getNativeType (TokenType token, Types::ID& type) noexcept;
     bool matchComplexType();
 
     /** span, dyn or wrap after its keyword, registered with the namespace handler. */

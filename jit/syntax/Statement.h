@@ -242,6 +242,7 @@ class SymbolStatement
 {
 public:
     explicit SymbolStatement (const TypedSymbol& s) : symbol (s) {}
+    explicit SymbolStatement (TypedSymbol&& s) : symbol (std::move (s)) {}
 
     const TypedSymbol& getSymbol() const noexcept { return symbol; }
 

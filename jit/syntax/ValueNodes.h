@@ -43,6 +43,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<VariableReference>;
 
     VariableReference (Location l, const TypedSymbol& s) : Expression (l), SymbolStatement (s) {}
+    VariableReference (Location l, TypedSymbol&& s) : Expression (l), SymbolStatement (std::move (s)) {}
 
     TypeDesc getTypeInfo() const override { return symbol.typeInfo; }
     WalkKind getWalkKind() const noexcept override { return WalkKind::Reference; }

@@ -385,6 +385,9 @@ TEST (ProgramParser, ErrorsWithTheirLines)
         { "int f(wrap<4> a) { return 1; }\nint f(wrap<8> b) { return 2; }", "" },
         { "namespace A { int f(int a) { return a; } }\nint f(int a) { return 1; }", "" },
         { "int f() { return 1; }\nint f() { return 2; }", "Line 2: Duplicate function f" },
+        // Among several overloads of a name, only the equal one is a duplicate.
+        { "int f(int a) { return a; }\nint f(float a) { return 1; }\nint f(int a, int b) { return 2; }\nint f(float c) { return 3; }",
+          "Line 4: Duplicate function f" },
         // A function named as a variable before it turns that name into a function.
         { "float x = 1.0f;\nfloat x(float a) { return a; }\nfloat g(float b) { return x; }", "Line 3: Can't use function x as a value" },
     };
