@@ -90,6 +90,16 @@ juce::String VariableReference::getWriteAccessType() const
     return "void";
 }
 
+bool VariableReference::isWritten() const noexcept
+{
+    auto* p = getParent();
+
+    if (auto* a = cachedCast<Assignment> (p); a != nullptr && a->getChildPointer (1) == this)
+        return true;
+
+    return cachedCast<Increment> (p) != nullptr;
+}
+
 namespace
 {
 enum class FirstReferenceSearch { notYet, found, stop };
@@ -208,7 +218,7 @@ int VariableReference::getNumWriteAccesses() const
     int n = 0;
 
     while (auto* v = w.getNextStatementOfType<VariableReference>())
-        if (v->symbol.id == symbol.id && v->getWriteAccessType() != "void")
+        if (v->symbol.id == symbol.id && v->isWritten())
             ++n;
 
     return n;
@@ -630,9 +640,7 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    const auto access = getWriteAccessType();
-
-    if (access == "void")
+    if (! isWritten())
     {
         reg->createMemoryLocation (cc);
 
@@ -644,7 +652,7 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
         reg->loadMemoryIntoRegister (cc);
     }
-    else if (access == "=" && ! isOnConditionalPath())
+    else if (getWriteAccessType() == "=" && ! isOnConditionalPath())
     {
         // Written before anything reads it, on every path: the old value is not needed.
         reg->createRegister (cc);
