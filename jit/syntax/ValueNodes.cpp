@@ -12,6 +12,7 @@
 #include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 
+#include <cstring>
 #include <typeinfo>
 
 namespace tumo
@@ -78,26 +79,21 @@ juce::ValueTree VariableReference::toValueTree() const
 
 juce::String VariableReference::getWriteAccessType() const
 {
-    auto* p = getParent();
-
-    if (auto* a = cachedCast<Assignment> (p))
-        if (a->getChildPointer (1) == this)
-            return JitTokens::getTokenText (a->assignmentType);
-
-    if (auto* inc = cachedCast<Increment> (p))
-        return inc->isDecrement ? "-" : "+";
-
-    return "void";
+    const auto* access = getWriteAccess();
+    return access != nullptr ? access : "void";
 }
 
-bool VariableReference::isWritten() const noexcept
+const char* VariableReference::getWriteAccess() const noexcept
 {
     auto* p = getParent();
+    const char* access = nullptr;
 
     if (auto* a = cachedCast<Assignment> (p); a != nullptr && a->getChildPointer (1) == this)
-        return true;
+        access = JitTokens::getTokenText (a->assignmentType);
+    else if (auto* inc = cachedCast<Increment> (p))
+        access = inc->isDecrement ? "-" : "+";
 
-    return cachedCast<Increment> (p) != nullptr;
+    return access != nullptr && std::strcmp (access, "void") != 0 ? access : nullptr;
 }
 
 namespace
@@ -640,7 +636,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    if (! isWritten())
+    const auto* access = getWriteAccess();
+
+    if (access == nullptr)
     {
         reg->createMemoryLocation (cc);
 
@@ -652,7 +650,7 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
         reg->loadMemoryIntoRegister (cc);
     }
-    else if (getWriteAccessType() == "=" && ! isOnConditionalPath())
+    else if (std::strcmp (access, "=") == 0 && ! isOnConditionalPath())
     {
         // Written before anything reads it, on every path: the old value is not needed.
         reg->createRegister (cc);
