@@ -439,7 +439,12 @@ void RegisterPool::clear()
     }
 
     registers.clear();
-    freeLists.clear();
+
+    // Emptied, not dropped: the next function lists its free registers under the same few
+    // kinds, and each list's block was freed here and made again there.
+    for (auto& f : freeLists)
+        f.second.clear();
+
     symbolIndex.clear();
     loopDepth = 0;
     loopMembers.clear();
