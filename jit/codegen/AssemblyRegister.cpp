@@ -403,7 +403,11 @@ void AssemblyRegister::clearFor (BaseScope* newScope)
         scope = newScope;
 
     variable = TypedSymbol (QualifiedId::null(), TypeDesc());
-    symbolChanged();
+
+    // Without a symbol the register is not indexed: only an entry it had is to be dropped.
+    if (indexedName != nullptr)
+        symbolChanged();
+
     state = Reusable;
 }
 
