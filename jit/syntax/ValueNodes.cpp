@@ -139,20 +139,22 @@ const void* nameKeyOf (const VariableReference& v) noexcept
     return v.symbol.id.getIdentifier().getCharPointer().getAddress();
 }
 
+/** The test of a table entry under the reference's key: a reference to the same id. */
+auto namesSameId (const VariableReference& v) noexcept
+{
+    return [&v] (const Statement* s) { return static_cast<const VariableReference*> (s)->symbol.id == v.symbol.id; };
+}
+
 /** The first reference of the reference's variable in the table, or null. */
 const Statement* findFirstReferenceIn (BaseCompiler::FirstReferences& table, const VariableReference& v)
 {
-    const auto* found = table.table.find (nameKeyOf (v), v.variableScope.get(), [&v] (const Statement* s) {
-        return static_cast<const VariableReference*> (s)->symbol.id == v.symbol.id;
-    });
-
+    const auto* found = table.table.find (nameKeyOf (v), v.variableScope.get(), namesSameId (v));
     return found != nullptr ? *found : nullptr;
 }
 
 void addFirstReference (BaseCompiler::FirstReferences& table, const VariableReference& v)
 {
-    if (findFirstReferenceIn (table, v) == nullptr)
-        table.table.add (nameKeyOf (v), v.variableScope.get(), &v);
+    table.table.findOrAdd (nameKeyOf (v), v.variableScope.get(), namesSameId (v), &v);
 }
 
 /** The same walk as findFirstReference, for every variable at once: false where a missing
@@ -564,10 +566,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (reg == nullptr)
     {
-        auto* f = findCompilingFunctionScope (scope);
-
         // A member of the object the function is called on.
-        if (getObjectExpression() == nullptr && getObjectAddress().getType() == Types::Integer && f != nullptr && f->objectPointer != nullptr)
+        if (auto* f = getObjectExpression() == nullptr && getObjectAddress().getType() == Types::Integer ? findCompilingFunctionScope (scope) : nullptr;
+            f != nullptr && f->objectPointer != nullptr)
         {
             reg = acquireResultRegister (compiler, scope, symbol.typeInfo);
             reg->setReference (scope, symbol);
