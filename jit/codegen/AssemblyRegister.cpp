@@ -385,6 +385,11 @@ void AssemblyRegister::setUsed()
 
 void AssemblyRegister::clear()
 {
+    clearFor (nullptr);
+}
+
+void AssemblyRegister::clearFor (BaseScope* newScope)
+{
     isIter = false;
     immediateIntValue = 0;
     dataPointer = nullptr;
@@ -392,9 +397,17 @@ void AssemblyRegister::clear()
     immediate = {};
     dirty = false;
     setReusable (false);
-    scope = nullptr;
+
+    // Most registers taken again are for a value of the same scope: the weak reference stays.
+    if (scope.get() != newScope)
+        scope = newScope;
+
     variable = TypedSymbol (QualifiedId::null(), TypeDesc());
-    symbolChanged();
+
+    // Without a symbol the register is not indexed: only an entry it had is to be dropped.
+    if (indexedName != nullptr)
+        symbolChanged();
+
     state = Reusable;
 }
 
@@ -430,7 +443,12 @@ void RegisterPool::clear()
     }
 
     registers.clear();
-    freeLists.clear();
+
+    // Emptied, not dropped: the next function lists its free registers under the same few
+    // kinds, and each list's block was freed here and made again there.
+    for (auto& f : freeLists)
+        f.second.clear();
+
     symbolIndex.clear();
     loopDepth = 0;
     loopMembers.clear();
@@ -537,14 +555,15 @@ AssemblyRegister* RegisterPool::findBoundRegister (const BaseScope* scope, const
 
 AssemblyRegister::Ptr RegisterPool::takeFree (AssemblyRegister* r, BaseScope* scope, const TypeDesc& type)
 {
-    r->clear();
+    // Cleared for the new scope at once: the pool's symbol index is updated once, not for no
+    // scope and then for this one.
+    r->clearFor (scope);
     // The virtual register is kept; a memory operand of the previous value is not.
     r->hasCustomMemoryLocation = false;
     r->customMemoryIsGlobal = false;
     r->isZero = false;
     r->numMemoryReferences = 0;
     r->memory.reset();
-    r->setScope (scope);
     r->type = type;
     return r;
 }

@@ -188,6 +188,9 @@ private:
     /** Tells the pool that holds the register that its scope or symbol changed. */
     void symbolChanged();
 
+    /** clear(), with the scope set to newScope instead of none. */
+    void clearFor (BaseScope* newScope);
+
     // The pool that holds the register and its place there, the kind under which the pool
     // lists it as reusable and the key of the symbol index it is listed under.
     RegisterPool* pool = nullptr;

@@ -176,6 +176,9 @@ public:
         /** The locals given up after each statement, of every block being emitted: a block
             appends its own after those of the blocks around it and takes them off when done. */
         std::vector<std::pair<int, Operations::VariableReference*>> releases;
+
+        /** The nodes of a statement still to be met by the walk before it is emitted. */
+        std::vector<Operations::Statement*> nodesToVisit;
     };
 
     BlockLocals blockLocals;

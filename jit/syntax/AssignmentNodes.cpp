@@ -356,8 +356,10 @@ BinaryOp* Assignment::getOperationOnTarget() const
     auto* targetScope = target->variableScope.get();
 
     if (t.isComplexType() || t.isRef || (t.type != Types::Integer && t.type != Types::Float && t.type != Types::Double) || targetScope == nullptr
-        || (targetScope->getScopeType() != BaseScope::Function && targetScope->getScopeType() != BaseScope::Nested)
-        || op->getTypeInfo().type != t.type || op->getTypeInfo().isComplexType())
+        || (targetScope->getScopeType() != BaseScope::Function && targetScope->getScopeType() != BaseScope::Nested))
+        return nullptr;
+
+    if (const auto opType = op->getTypeInfo(); opType.type != t.type || opType.isComplexType())
         return nullptr;
 
     auto* left = asReference (op->getSubExpr (0));
@@ -367,7 +369,9 @@ BinaryOp* Assignment::getOperationOnTarget() const
         return nullptr;
 
     // Only where the right side can't change the variable between the two readings.
-    const auto changesVariables = [] (Statement& st) { return cachedCast<FunctionCall> (&st) != nullptr || cachedCast<Assignment> (&st) != nullptr; };
+    const auto changesVariables = [] (Statement& st) {
+        return st.getWalkKind() == Statement::WalkKind::Assignment || cachedCast<FunctionCall> (&st) != nullptr;
+    };
 
     return findFirstInSubtree (right, changesVariables) == nullptr ? op : nullptr;
 }

@@ -53,23 +53,31 @@ BinaryOp* leftmostOperation (Expression* e)
 }
 
 /** Statement::forEachRecursive without a reference taken per node and a std::function call:
-    the walk meets every node of every statement of a block once more before it is emitted. */
+    the walk meets every node of every statement of a block once more before it is emitted.
+    The nodes still to visit wait on a list of the caller's, not in a call per node: most nodes
+    are leaves, and a call saved and restored half a dozen registers for each. An empty child
+    is noted when its parent is met; the note counts only when the walk runs to the end. */
 template <typename Visit>
-bool forEachNode (Statement* s, const Visit& visit, bool& metEmptyChild)
+bool forEachNode (Statement* root, const Visit& visit, bool& metEmptyChild, std::vector<Statement*>& toVisit)
 {
-    if (visit (s))
-        return true;
+    toVisit.clear();
+    toVisit.push_back (root);
 
-    for (int i = 0; i < s->getNumChildStatements(); ++i)
+    while (! toVisit.empty())
     {
-        if (auto* c = s->getChildPointer (i))
+        auto* s = toVisit.back();
+        toVisit.pop_back();
+
+        if (visit (s))
+            return true;
+
+        // Last child first, so that the first is met next: the walk stays in pre-order.
+        for (int i = s->getNumChildStatements(); --i >= 0;)
         {
-            if (forEachNode (c, visit, metEmptyChild))
-                return true;
-        }
-        else
-        {
-            metEmptyChild = true;
+            if (auto* c = s->getChildPointer (i))
+                toVisit.push_back (c);
+            else
+                metEmptyChild = true;
         }
     }
 
@@ -192,6 +200,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
                         definesReference = true;
 
                     break;
+                case Statement::WalkKind::Parameter:
                 case Statement::WalkKind::Other:
                     break;
             }
@@ -199,7 +208,7 @@ void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, Ba
             return definesReference;
         };
 
-        forEachNode (child.get(), visit, metEmptyChild);
+        forEachNode (child.get(), visit, metEmptyChild, scratch.nodesToVisit);
 
         for (auto index : named)
         {
@@ -571,7 +580,7 @@ bool passesToWrittenReference (VariableReference& v)
 bool needsSetUpBeforeBranch (VariableReference& v, BaseCompiler* compiler)
 {
     return v.isFirstReferenceInTree (compiler)
-           || (! v.symbol.typeInfo.isComplexType() && (v.getWriteAccessType() != "void" || passesToWrittenReference (v)));
+           || (! v.symbol.typeInfo.isComplexType() && (v.isWritten() || passesToWrittenReference (v)));
 }
 
 /** The register of a class variable that the branch writes through an inlined reference
@@ -579,10 +588,9 @@ bool needsSetUpBeforeBranch (VariableReference& v, BaseCompiler* compiler)
     names the variable only through the parameter, which shares the variable's own register, so
     it would load it where it first writes it: a loop's next iteration would load the memory
     again and miss what the earlier ones wrote, which is only stored after the loop. */
-AssemblyRegister* classVariableWrittenThroughReference (Statement* s)
+AssemblyRegister* classVariableWrittenThroughReference (InlinedParameter& p)
 {
-    auto* p = cachedCast<InlinedParameter> (s);
-    auto* r = p != nullptr ? p->getWrittenClassVariable() : nullptr;
+    auto* r = p.getWrittenClassVariable();
     return r != nullptr && r->isMemoryLocation() ? r : nullptr;
 }
 
@@ -591,11 +599,24 @@ AssemblyRegister* classVariableWrittenThroughReference (Statement* s)
     answers are those the set-up itself would get). */
 bool namesClassDataToSetUp (Statement* s, BaseCompiler* compiler)
 {
-    if (auto* v = asReference (s); v != nullptr && outermostClassDataOf (*v) != nullptr && needsSetUpBeforeBranch (*v, compiler))
-        return true;
+    // One virtual call tells the two kinds that may need it from the rest of the nodes.
+    switch (s->getWalkKind())
+    {
+        case Statement::WalkKind::Reference:
+            if (auto* v = static_cast<VariableReference*> (s); outermostClassDataOf (*v) != nullptr && needsSetUpBeforeBranch (*v, compiler))
+                return true;
 
-    if (classVariableWrittenThroughReference (s) != nullptr)
-        return true;
+            break;
+        case Statement::WalkKind::Parameter:
+            if (classVariableWrittenThroughReference (*static_cast<InlinedParameter*> (s)) != nullptr)
+                return true;
+
+            break;
+        case Statement::WalkKind::Return:
+        case Statement::WalkKind::Assignment:
+        case Statement::WalkKind::Other:
+            break;
+    }
 
     for (int i = 0; i < s->getNumChildStatements(); ++i)
         if (auto* c = s->getChildPointer (i); c != nullptr && namesClassDataToSetUp (c, compiler))
@@ -643,7 +664,7 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
         // passed to), first reached by code that comes before it (the condition, a statement
         // before the if) or read only through its memory operand so far: the value goes into
         // its register here, so that the register stored back later holds it on every path.
-        if (v->getWriteAccessType() != "void" || passesToWrittenReference (*v))
+        if (v->isWritten() || passesToWrittenReference (*v))
         {
             auto r = findRegisterForSymbol (compiler->registerPool, s, v->symbol);
 
@@ -666,7 +687,7 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
     parameters.addOfType<InlinedParameter> (branch.get());
 
     while (auto* p = parameters.getNextStatementOfType<InlinedParameter>())
-        if (auto* r = classVariableWrittenThroughReference (p))
+        if (auto* r = classVariableWrittenThroughReference (*p))
             r->loadMemoryIntoRegister (getAsmCompiler (*p, compiler));
 }
 

@@ -152,6 +152,7 @@ public:
     InlinedParameter (Location l, const TypedSymbol& symbol, InlinedArgument* argument);
 
     TypeDesc getTypeInfo() const override;
+    WalkKind getWalkKind() const noexcept override { return WalkKind::Parameter; }
     bool isConstExpr() const override;
     TypedValue getConstExprValue() const override;
     void process (BaseCompiler* compiler, BaseScope* scope) override;

@@ -83,15 +83,17 @@ public:
     /** The node as a member access, null for other nodes: every name bound asks its parent. */
     virtual DotOperator* asDotOperator() noexcept { return nullptr; }
 
-    /** The node kinds a block tells apart in the walk over each statement before it is emitted:
-        one call for every node, where a cast per kind cost three cache look-ups on most. The
-        kinds include their subclasses, as a cast does. */
+    /** The node kinds a block tells apart in the walk over each statement before it is emitted,
+        and a branch in the look for class data to set up before it: one call for every node,
+        where a cast per kind cost three cache look-ups on most. The kinds include their
+        subclasses, as a cast does. */
     enum class WalkKind : uint8_t
     {
         Other,
         Reference,     // a VariableReference
         Return,        // a ReturnStatement
-        Assignment     // an Assignment
+        Assignment,    // an Assignment
+        Parameter      // an InlinedParameter
     };
 
     virtual WalkKind getWalkKind() const noexcept { return WalkKind::Other; }

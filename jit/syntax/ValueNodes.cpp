@@ -12,6 +12,7 @@
 #include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 
+#include <cstring>
 #include <typeinfo>
 
 namespace tumo
@@ -78,16 +79,21 @@ juce::ValueTree VariableReference::toValueTree() const
 
 juce::String VariableReference::getWriteAccessType() const
 {
+    const auto* access = getWriteAccess();
+    return access != nullptr ? access : "void";
+}
+
+const char* VariableReference::getWriteAccess() const noexcept
+{
     auto* p = getParent();
+    const char* access = nullptr;
 
-    if (auto* a = cachedCast<Assignment> (p))
-        if (a->getChildPointer (1) == this)
-            return JitTokens::getTokenText (a->assignmentType);
+    if (auto* a = cachedCast<Assignment> (p); a != nullptr && a->getChildPointer (1) == this)
+        access = JitTokens::getTokenText (a->assignmentType);
+    else if (auto* inc = cachedCast<Increment> (p))
+        access = inc->isDecrement ? "-" : "+";
 
-    if (auto* inc = cachedCast<Increment> (p))
-        return inc->isDecrement ? "-" : "+";
-
-    return "void";
+    return access != nullptr && std::strcmp (access, "void") != 0 ? access : nullptr;
 }
 
 namespace
@@ -133,20 +139,22 @@ const void* nameKeyOf (const VariableReference& v) noexcept
     return v.symbol.id.getIdentifier().getCharPointer().getAddress();
 }
 
+/** The test of a table entry under the reference's key: a reference to the same id. */
+auto namesSameId (const VariableReference& v) noexcept
+{
+    return [&v] (const Statement* s) { return static_cast<const VariableReference*> (s)->symbol.id == v.symbol.id; };
+}
+
 /** The first reference of the reference's variable in the table, or null. */
 const Statement* findFirstReferenceIn (BaseCompiler::FirstReferences& table, const VariableReference& v)
 {
-    const auto* found = table.table.find (nameKeyOf (v), v.variableScope.get(), [&v] (const Statement* s) {
-        return static_cast<const VariableReference*> (s)->symbol.id == v.symbol.id;
-    });
-
+    const auto* found = table.table.find (nameKeyOf (v), v.variableScope.get(), namesSameId (v));
     return found != nullptr ? *found : nullptr;
 }
 
 void addFirstReference (BaseCompiler::FirstReferences& table, const VariableReference& v)
 {
-    if (findFirstReferenceIn (table, v) == nullptr)
-        table.table.add (nameKeyOf (v), v.variableScope.get(), &v);
+    table.table.findOrAdd (nameKeyOf (v), v.variableScope.get(), namesSameId (v), &v);
 }
 
 /** The same walk as findFirstReference, for every variable at once: false where a missing
@@ -208,7 +216,7 @@ int VariableReference::getNumWriteAccesses() const
     int n = 0;
 
     while (auto* v = w.getNextStatementOfType<VariableReference>())
-        if (v->symbol.id == symbol.id && v->getWriteAccessType() != "void")
+        if (v->symbol.id == symbol.id && v->isWritten())
             ++n;
 
     return n;
@@ -558,10 +566,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     if (reg == nullptr)
     {
-        auto* f = findCompilingFunctionScope (scope);
-
         // A member of the object the function is called on.
-        if (getObjectExpression() == nullptr && getObjectAddress().getType() == Types::Integer && f != nullptr && f->objectPointer != nullptr)
+        if (auto* f = getObjectExpression() == nullptr && getObjectAddress().getType() == Types::Integer ? findCompilingFunctionScope (scope) : nullptr;
+            f != nullptr && f->objectPointer != nullptr)
         {
             reg = acquireResultRegister (compiler, scope, symbol.typeInfo);
             reg->setReference (scope, symbol);
@@ -630,9 +637,9 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    const auto access = getWriteAccessType();
+    const auto* access = getWriteAccess();
 
-    if (access == "void")
+    if (access == nullptr)
     {
         reg->createMemoryLocation (cc);
 
@@ -644,7 +651,7 @@ void VariableReference::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
         reg->loadMemoryIntoRegister (cc);
     }
-    else if (access == "=" && ! isOnConditionalPath())
+    else if (std::strcmp (access, "=") == 0 && ! isOnConditionalPath())
     {
         // Written before anything reads it, on every path: the old value is not needed.
         reg->createRegister (cc);

@@ -61,6 +61,13 @@ public:
         operator of a compound form), "+" or "-" under an increment, else "void". */
     juce::String getWriteAccessType() const;
 
+    /** getWriteAccessType() without a string made of it, null for "void": the branches and the
+        code of class variables ask it of every reference they meet. */
+    const char* getWriteAccess() const noexcept;
+
+    /** Whether getWriteAccessType() is other than "void". */
+    bool isWritten() const noexcept { return getWriteAccess() != nullptr; }
+
     /** Whether no reference to the same variable comes before this one in pre-order of the
         tree. With a compiler in register allocation or code generation, the answer comes from
         one walk of the tree per pass. */

@@ -123,6 +123,43 @@ public:
         return true;
     }
 
+    /** The value of the first entry with that key for which matches (value) is true, as find()
+        answers it; else the value is added under the key, where add() puts it, and the answer is
+        null. One probe does both. */
+    template <typename Matches>
+    Value* findOrAdd (const void* first, const void* second, const Matches& matches, const Value& value)
+    {
+        jassert (first != nullptr);
+
+        if (! entries.empty() && 4 * (numUsed + 1) <= 3 * entries.size())
+        {
+            const auto mask = entries.size() - 1;
+
+            for (auto i = hashOf (first, second) & mask;; i = (i + 1) & mask)
+            {
+                auto& e = entries[i];
+
+                if (e.first == nullptr)
+                {
+                    e.first = first;
+                    e.second = second;
+                    e.value = value;
+                    ++numUsed;
+                    return nullptr;
+                }
+
+                if (e.first == first && e.second == second && matches (e.value))
+                    return &e.value;
+            }
+        }
+
+        if (auto* found = find (first, second, matches))
+            return found;
+
+        add (first, second, value);
+        return nullptr;
+    }
+
     /** Adds an entry (also when an equal key is there already) and answers its value. */
     Value& add (const void* first, const void* second, const Value& value)
     {
