@@ -1,5 +1,7 @@
 #include "jit/codegen/ShortJumps.h"
 
+#include <algorithm>
+
 namespace tumo
 {
 namespace jit
@@ -22,60 +24,95 @@ bool isLabelJump (const InstNode& inst) noexcept
     return jumps && inst.opCount() == 1 && inst.op (0).isLabel();
 }
 
-/** Whether the label follows the jump within shortReach bytes at most. */
-bool reachesShortly (const BaseNode* jump, const LabelNode* target) noexcept
-{
-    uint32_t bound = 0;
-
-    for (const auto* n = jump->next(); n != nullptr; n = n->next())
-    {
-        if (n == target)
-            return true;
-
-        switch (n->type())
-        {
-            case NodeType::kInst:
-            case NodeType::kJump:    bound += longestInstruction; break;
-            case NodeType::kAlign:   bound += n->as<AlignNode>()->alignment(); break;
-            case NodeType::kLabel:
-            case NodeType::kComment: break;
-            default:                 return false;
-        }
-
-        if (bound > shortReach)
-            return false;
-    }
-
-    return false;
-}
-
 class ShortJumpPass : public Pass
 {
 public:
     ShortJumpPass() noexcept : Pass ("ShortJumpPass") {}
 
+    /** One walk over the nodes keeps the bytes emitted so far at most and the forward jumps still
+        within reach of them; a label settles the ones that jump to it. A walk ahead from every
+        jump, with a look-up of its label's node, cost more than this walk over every node. */
     Error run (Zone*, Logger*) override
     {
-        auto* builder = const_cast<BaseBuilder*> (cb());
+        numOpen = 0;
+        uint32_t end = 0;
 
-        for (auto* n = builder->firstNode(); n != nullptr; n = n->next())
+        for (auto* n = cb()->firstNode(); n != nullptr; n = n->next())
         {
-            if (n->type() != NodeType::kInst && n->type() != NodeType::kJump)
-                continue;
+            switch (n->type())
+            {
+                case NodeType::kInst:
+                case NodeType::kJump:
+                {
+                    end += longestInstruction;
+                    auto* inst = n->as<InstNode>();
 
-            auto* inst = n->as<InstNode>();
+                    if (isLabelJump (*inst) && ! Support::test (inst->options(), InstOptions::kLongForm))
+                        open (inst, end);
 
-            if (! isLabelJump (*inst) || Support::test (inst->options(), InstOptions::kLongForm))
-                continue;
-
-            LabelNode* target = nullptr;
-
-            if (builder->labelNodeOf (&target, inst->op (0).as<Label>()) == kErrorOk && target != nullptr && reachesShortly (n, target))
-                inst->addOptions (InstOptions::kShortForm);
+                    break;
+                }
+                case NodeType::kAlign:   end += n->as<AlignNode>()->alignment(); break;
+                case NodeType::kLabel:   settleJumpsTo (n->as<LabelNode>()->labelId(), end); break;
+                case NodeType::kComment: break;
+                // Nothing bounds what a call, a return's epilogue or data takes: no short jump crosses it.
+                default:                 numOpen = 0; break;
+            }
         }
 
         return kErrorOk;
     }
+
+private:
+    struct OpenJump
+    {
+        InstNode* jump;
+        uint32_t labelId;
+        uint32_t end; // where the jump ends at most, in the bytes counted since the walk began
+    };
+
+    void open (InstNode* jump, uint32_t end) noexcept
+    {
+        dropJumpsOutOfReach (end);
+
+        if (numOpen < maxOpen)
+            openJumps[numOpen++] = { jump, jump->op (0).id(), end };
+    }
+
+    void settleJumpsTo (uint32_t labelId, uint32_t at) noexcept
+    {
+        dropJumpsOutOfReach (at);
+
+        for (int i = 0; i < numOpen; ++i)
+        {
+            if (openJumps[i].labelId == labelId)
+            {
+                openJumps[i].jump->addOptions (InstOptions::kShortForm);
+                openJumps[i].labelId = Globals::kInvalidId;
+            }
+        }
+    }
+
+    /** The jumps are open in the order they end: the ones that reach no more lead. */
+    void dropJumpsOutOfReach (uint32_t at) noexcept
+    {
+        int first = 0;
+
+        while (first < numOpen && at - openJumps[first].end > shortReach)
+            ++first;
+
+        if (first > 0)
+        {
+            std::copy (openJumps + first, openJumps + numOpen, openJumps);
+            numOpen -= first;
+        }
+    }
+
+    /** Every jump adds longestInstruction to the ones before it, so no more than
+        shortReach / longestInstruction + 1 are within reach at once. */
+    static constexpr int maxOpen = 16;
+    OpenJump openJumps[maxOpen];
+    int numOpen = 0;
 };
 } // namespace
 

@@ -1,6 +1,8 @@
 // Forward jumps encoded in two bytes where what they jump over is sure to fit, through whole
 // programs: every size of true branch around the limit compiles and computes what the closed
 // form says, a branch holding a call or a loop keeps the long form, and a short one is short.
+// The pass itself, on hand-made code: which jumps it marks at the edge of the reach.
+#include "jit/codegen/ShortJumps.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
 
@@ -103,6 +105,109 @@ TEST (ShortJumps, EverySizeOfBranchComputesItsClosedForm)
                 }
             }
         }
+    }
+}
+
+/** A step of hand-made code: a jump to label 0 or 1, a binding of one, a nop, data, alignment.
+    The jumps are conditional but one: the register allocator drops code no path reaches. */
+enum class Step
+{
+    JzTo0,
+    LongJzTo0,
+    JnzTo1,
+    JmpTo0,
+    Bind0,
+    Bind1,
+    Nop,
+    Data,
+    Align64
+};
+
+/** Emits the steps into one function and returns the listing's jump lines in order. */
+juce::StringArray jumpLinesOf (const std::vector<Step>& steps)
+{
+    asmjit::JitRuntime runtime;
+    asmjit::CodeHolder code;
+    asmjit::StringLogger logger;
+    code.init (runtime.environment());
+    code.setLogger (&logger);
+    asmjit::x86::Compiler cc (&code);
+    addShortJumpPass (cc);
+    cc.addFunc (asmjit::FuncSignatureT<void>());
+    const asmjit::Label labels[] = { cc.newLabel(), cc.newLabel() };
+
+    for (const auto s : steps)
+    {
+        switch (s)
+        {
+            case Step::JzTo0:     cc.jz (labels[0]); break;
+            case Step::LongJzTo0: cc.long_().jz (labels[0]); break;
+            case Step::JnzTo1:    cc.jnz (labels[1]); break;
+            case Step::JmpTo0:    cc.jmp (labels[0]); break;
+            case Step::Bind0:      cc.bind (labels[0]); break;
+            case Step::Bind1:      cc.bind (labels[1]); break;
+            case Step::Nop:        cc.nop(); break;
+            case Step::Data:       cc.embedUInt8 (0x90); break;
+            case Step::Align64:    cc.align (asmjit::AlignMode::kCode, 64); break;
+        }
+    }
+
+    cc.ret();
+    cc.endFunc();
+    EXPECT_EQ (cc.finalize(), asmjit::kErrorOk);
+
+    juce::StringArray jumps;
+
+    for (const auto& l : juce::StringArray::fromLines (juce::String (logger.data())))
+        if (l.contains (" L") && ! l.trim().startsWith ("L"))
+            jumps.add (l.trim().upToFirstOccurrenceOf (" L", false, false));
+
+    return jumps;
+}
+
+TEST (ShortJumps, ThePassMarksTheForwardJumpsThatSurelyReach)
+{
+    using S = Step;
+
+    // The steps given, then n nops.
+    const auto nops = [] (int n, std::vector<Step> v) {
+        v.insert (v.end(), static_cast<size_t> (n), Step::Nop);
+        return v;
+    };
+
+    const auto with = [] (std::vector<Step> a, const std::vector<Step>& b) {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        juce::StringArray expected;
+    };
+
+    const Case cases[] = {
+        // Eight instructions are at most 120 bytes, nine may be 135.
+        { "8 nops", with (nops (8, { S::JzTo0 }), { S::Bind0 }), { "short jz" } },
+        { "9 nops", with (nops (9, { S::JzTo0 }), { S::Bind0 }), { "jz" } },
+        { "unconditional", { S::JmpTo0, S::Bind0, S::Nop }, { "short jmp" } },
+        { "asked long", with (nops (1, { S::LongJzTo0 }), { S::Bind0 }), { "long jz" } },
+        // Data between has no bound.
+        { "data", with (nops (1, { S::JzTo0 }), { S::Data, S::Bind0 }), { "jz" } },
+        // Alignment counts its whole size: 30 + 64 fits, 30 + 64 + 45 does not.
+        { "align", with (nops (2, { S::JzTo0 }), { S::Align64, S::Bind0 }), { "short jz" } },
+        { "align and 3", with (nops (2, { S::JzTo0 }), with (nops (3, { S::Align64 }), { S::Bind0 })), { "jz" } },
+        // A jump counts for the ones before it: the first covers 9, the second 7.
+        { "two to one label", with (with (nops (1, { S::JzTo0 }), nops (7, { S::JzTo0 })), { S::Bind0 }), { "jz", "short jz" } },
+        // Each jump settles at its own label: the second label is 8 past the first jump, or 10.
+        { "two labels", with (with (nops (3, { S::JzTo0, S::JnzTo1 }), nops (3, { S::Bind0 })), { S::Bind1 }), { "short jz", "short jnz" } },
+        { "two labels, far", with (with (nops (3, { S::JnzTo1, S::JzTo0 }), nops (6, { S::Bind0 })), { S::Bind1 }), { "jnz", "short jz" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (jumpLinesOf (c.steps).joinIntoString (", "), c.expected.joinIntoString (", ")) << c.what;
     }
 }
 
