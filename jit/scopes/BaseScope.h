@@ -194,8 +194,13 @@ public:
 
     juce::Array<TypedSymbol> capturedSymbols;   // kept for the syntax tree; unused here
     Operations::Function* parentFunction = nullptr;
-    FunctionSpec functionData;
-    juce::Array<juce::Identifier> parameters;
+
+    /** The description and the parameter names of the function whose body this is, as its
+        definition holds them (empty while none is set). The definition owns this scope, so it
+        outlives it: a copy of each for every function cost two lists made and freed. */
+    const FunctionSpec& getFunctionData() const noexcept;
+    const juce::Array<juce::Identifier>& getParameters() const noexcept;
+    void setFunction (const FunctionSpec& data, const juce::Array<juce::Identifier>& parameterNames) noexcept;
 
     /** Set by the function that compiles this body, for as long as its asmjit function is open:
         the function (parameters bind to its arguments) and, for a member function, the register
@@ -208,6 +213,10 @@ public:
         argument in, so that the first reference the register pass meets binds it and the
         others need not search the body for the first one. */
     std::array<const AssemblyRegister*, 16> boundParameters {};
+
+private:
+    const FunctionSpec* functionData = nullptr;
+    const juce::Array<juce::Identifier>* parameters = nullptr;
 };
 
 } // namespace jit

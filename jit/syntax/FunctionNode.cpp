@@ -223,16 +223,15 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
             data.args.getReference (i).id = firstId.withIdentifier (parameters[i]);
     }
 
-    functionScope->functionData = data;
-    functionScope->parameters = parameters;
+    functionScope->setFunction (data, parameters);
     functionScope->parentFunction = this;
 
     auto registered = std::make_unique<FunctionSpec> (data);
 
-    // A copied list keeps room for eight parameters or more: the node, its scope and the class
-    // each keep a signature for the whole compile, several hundred bytes a function of one
-    // parameter beside the trees of a program of thousands of functions.
-    for (auto* kept : { &data, &functionScope->functionData, registered.get() })
+    // A copied list keeps room for eight parameters or more: the node and the class each keep
+    // a signature for the whole compile, several hundred bytes a function of one parameter
+    // beside the trees of a program of thousands of functions.
+    for (auto* kept : { &data, registered.get() })
         kept->args.minimiseStorageOverheads();
     auto* outermost = FunctionNodeHelpers::findOutermostClassScope (scope);
 
