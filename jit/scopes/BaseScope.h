@@ -3,6 +3,7 @@
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/types/AddressPairTable.h"
 #include "jit/types/FunctionSpec.h"
+#include "jit/types/SmallObjectCache.h"
 
 #include <array>
 #include <vector>
@@ -189,6 +190,10 @@ class FunctionScope : public RegisterScope
 public:
     FunctionScope (BaseScope* parent, const QualifiedId& functionId);
     ~FunctionScope() override = default;
+
+    // One for every function of a compile, all freed together at its end: too large for the
+    // heap's per-thread cache to keep more than a few, each cost a trip through its bins.
+    TUMO_JIT_SMALL_OBJECT_ALLOCATION
 
     FunctionScope* asFunctionScope() noexcept final { return this; }
 
