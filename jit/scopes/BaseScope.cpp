@@ -438,17 +438,8 @@ FunctionScope::FunctionScope (BaseScope* p, const QualifiedId& functionId) : Reg
     scopeType = Function;
 }
 
-const FunctionSpec& FunctionScope::getFunctionData() const noexcept
-{
-    static const FunctionSpec none;
-    return functionData != nullptr ? *functionData : none;
-}
-
-const juce::Array<juce::Identifier>& FunctionScope::getParameters() const noexcept
-{
-    static const juce::Array<juce::Identifier> none;
-    return parameters != nullptr ? *parameters : none;
-}
+const FunctionSpec FunctionScope::noFunctionData;
+const juce::Array<juce::Identifier> FunctionScope::noParameters;
 
 void FunctionScope::setFunction (const FunctionSpec& data, const juce::Array<juce::Identifier>& parameterNames) noexcept
 {

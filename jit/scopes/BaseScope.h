@@ -203,8 +203,8 @@ public:
     /** The description and the parameter names of the function whose body this is, as its
         definition holds them (empty while none is set). The definition owns this scope, so it
         outlives it: a copy of each for every function cost two lists made and freed. */
-    const FunctionSpec& getFunctionData() const noexcept;
-    const juce::Array<juce::Identifier>& getParameters() const noexcept;
+    const FunctionSpec& getFunctionData() const noexcept { return *functionData; }
+    const juce::Array<juce::Identifier>& getParameters() const noexcept { return *parameters; }
     void setFunction (const FunctionSpec& data, const juce::Array<juce::Identifier>& parameterNames) noexcept;
 
     /** Set by the function that compiles this body, for as long as its asmjit function is open:
@@ -220,8 +220,13 @@ public:
     std::array<const AssemblyRegister*, 16> boundParameters {};
 
 private:
-    const FunctionSpec* functionData = nullptr;
-    const juce::Array<juce::Identifier>* parameters = nullptr;
+    // Every name a body binds asks for the parameters: empty ones stand in until a function is
+    // set, so that the answer needs no test.
+    static const FunctionSpec noFunctionData;
+    static const juce::Array<juce::Identifier> noParameters;
+
+    const FunctionSpec* functionData = &noFunctionData;
+    const juce::Array<juce::Identifier>* parameters = &noParameters;
 };
 
 } // namespace jit
