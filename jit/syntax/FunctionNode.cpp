@@ -214,8 +214,18 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     functionScope.reset();
     functionScope = std::make_unique<FunctionScope> (scope, symbol.id);
 
-    // The parameters' ids share one namespace list.
-    if (! data.args.isEmpty())
+    // The parameters' ids share one namespace list. The parser names each parameter as a child
+    // of the function, from the list of the function's namespace: those ids are kept as they
+    // are, where a new list for them cost more than the rest of this set-up.
+    const auto namedAsChildren = [this] {
+        for (int i = 0; i < data.args.size(); ++i)
+            if (! symbol.id.isChildOfThis (data.args.getReference (i).id, parameters[i]))
+                return false;
+
+        return true;
+    };
+
+    if (! data.args.isEmpty() && ! namedAsChildren())
     {
         const auto firstId = symbol.id.getChildId (parameters[0]);
 
