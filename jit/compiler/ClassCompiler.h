@@ -55,7 +55,9 @@ public:
 
     ClassCompiler* asClassCompiler() noexcept override { return this; }
 
-    /** Parses and compiles; the class is handed out (the caller owns it) also after an error. */
+    /** Parses and compiles; the class is handed out (the caller owns it) also after an error.
+        The parser reads the text up to its terminator: length is the text's size as the caller
+        knows it. */
     JitCompiledFunctionClass* compileCode (ParserHelpers::CodeLocation code, int length);
 
     /** The passes after parsing: 1 and 2, the class data block, then 4, 5, 3, 6, 7, 9, 8, 10

@@ -2,6 +2,8 @@
 
 #include "jit/scopes/GlobalScope.h"
 
+#include <cstring>
+
 namespace tumo
 {
 namespace jit
@@ -77,7 +79,11 @@ JitObject Compiler::compileJitObject (const juce::String& code)
     beforeLastCompile = handler.takeSnapshot();
     lastCode = code;
     const auto start = lastCode.getCharPointer();
-    JitCompiledFunctionClass::Ptr compiled (compiler->compileCode ({ start, start }, static_cast<int> (start.length())));
+
+    // The size in bytes, which strlen finds: a count of the characters (or of the bytes, as the
+    // string counts them) decodes the program byte by byte, some 70 K instructions for one of
+    // 500 lines.
+    JitCompiledFunctionClass::Ptr compiled (compiler->compileCode ({ start, start }, static_cast<int> (std::strlen (start.getAddress()))));
     afterLastCompile = handler.takeSnapshot();
     hasCompiled = true;
     return JitObject (compiled);

@@ -284,6 +284,10 @@ NamespaceHandler::Snapshot NamespaceHandler::takeSnapshot() const
     s.numComplexTypes = complexTypes.size();
     s.numVariadicTypes = variadicTypes.size();
 
+    // Taken after every compile, with a namespace for each function: grown one by one, the list
+    // was copied some ten times.
+    s.namespaces.reserve (static_cast<size_t> (existingNamespaces.size()));
+
     for (auto* n : existingNamespaces)
         s.namespaces.push_back ({ n, n->symbols.size(), n->usedNamespaces.size(), n->childNamespaces.size() });
 

@@ -967,7 +967,7 @@ bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* s
     if (auto* root = scope->getRootData(); root != nullptr && root->contains (target->symbol))
         return false;
 
-    if (auto* f = cachedCast<FunctionScope> (scope->getScopeForSymbol (id)); f != nullptr && f->parameters.contains (id.getIdentifier()))
+    if (auto* f = cachedCast<FunctionScope> (scope->getScopeForSymbol (id)); f != nullptr && f->getParameters().contains (id.getIdentifier()))
         return false;
 
     // A store inside a memory access writes memory; a loop's iterator may be its element.

@@ -438,5 +438,14 @@ FunctionScope::FunctionScope (BaseScope* p, const QualifiedId& functionId) : Reg
     scopeType = Function;
 }
 
+const FunctionSpec FunctionScope::noFunctionData;
+const juce::Array<juce::Identifier> FunctionScope::noParameters;
+
+void FunctionScope::setFunction (const FunctionSpec& data, const juce::Array<juce::Identifier>& parameterNames) noexcept
+{
+    functionData = &data;
+    parameters = &parameterNames;
+}
+
 } // namespace jit
 } // namespace tumo

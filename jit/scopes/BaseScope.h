@@ -3,6 +3,7 @@
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/types/AddressPairTable.h"
 #include "jit/types/FunctionSpec.h"
+#include "jit/types/SmallObjectCache.h"
 
 #include <array>
 #include <vector>
@@ -190,12 +191,21 @@ public:
     FunctionScope (BaseScope* parent, const QualifiedId& functionId);
     ~FunctionScope() override = default;
 
+    // One for every function of a compile, all freed together at its end: too large for the
+    // heap's per-thread cache to keep more than a few, each cost a trip through its bins.
+    TUMO_JIT_SMALL_OBJECT_ALLOCATION
+
     FunctionScope* asFunctionScope() noexcept final { return this; }
 
     juce::Array<TypedSymbol> capturedSymbols;   // kept for the syntax tree; unused here
     Operations::Function* parentFunction = nullptr;
-    FunctionSpec functionData;
-    juce::Array<juce::Identifier> parameters;
+
+    /** The description and the parameter names of the function whose body this is, as its
+        definition holds them (empty while none is set). The definition owns this scope, so it
+        outlives it: a copy of each for every function cost two lists made and freed. */
+    const FunctionSpec& getFunctionData() const noexcept { return *functionData; }
+    const juce::Array<juce::Identifier>& getParameters() const noexcept { return *parameters; }
+    void setFunction (const FunctionSpec& data, const juce::Array<juce::Identifier>& parameterNames) noexcept;
 
     /** Set by the function that compiles this body, for as long as its asmjit function is open:
         the function (parameters bind to its arguments) and, for a member function, the register
@@ -208,6 +218,15 @@ public:
         argument in, so that the first reference the register pass meets binds it and the
         others need not search the body for the first one. */
     std::array<const AssemblyRegister*, 16> boundParameters {};
+
+private:
+    // Every name a body binds asks for the parameters: empty ones stand in until a function is
+    // set, so that the answer needs no test.
+    static const FunctionSpec noFunctionData;
+    static const juce::Array<juce::Identifier> noParameters;
+
+    const FunctionSpec* functionData = &noFunctionData;
+    const juce::Array<juce::Identifier>* parameters = &noParameters;
 };
 
 } // namespace jit

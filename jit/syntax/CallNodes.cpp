@@ -407,8 +407,8 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
     // A program function calling itself has no entry point yet when its call is emitted, and
     // no number of inlined copies ends it: refused the same way with and without "Inlining".
     if (callType == RootFunction || callType == MemberFunction)
-        if (auto* fs = NodeHelpers::findFunctionScope (scope); fs != nullptr && fs->functionData.id == chosen->id
-                                                              && fs->functionData.getSignature() == chosen->getSignature())
+        if (auto* fs = NodeHelpers::findFunctionScope (scope); fs != nullptr && fs->getFunctionData().id == chosen->id
+                                                              && fs->getFunctionData().getSignature() == chosen->getSignature())
             throwError ("Can't call recursive function " + chosen->id.getIdentifier().toString());
 
     // Checked before inlining too, so that an inlined call refuses what a called one does.

@@ -214,8 +214,18 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     functionScope.reset();
     functionScope = std::make_unique<FunctionScope> (scope, symbol.id);
 
-    // The parameters' ids share one namespace list.
-    if (! data.args.isEmpty())
+    // The parameters' ids share one namespace list. The parser names each parameter as a child
+    // of the function, from the list of the function's namespace: those ids are kept as they
+    // are, where a new list for them cost more than the rest of this set-up.
+    const auto namedAsChildren = [this] {
+        for (int i = 0; i < data.args.size(); ++i)
+            if (! symbol.id.isChildOfThis (data.args.getReference (i).id, parameters[i]))
+                return false;
+
+        return true;
+    };
+
+    if (! data.args.isEmpty() && ! namedAsChildren())
     {
         const auto firstId = symbol.id.getChildId (parameters[0]);
 
@@ -223,16 +233,15 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
             data.args.getReference (i).id = firstId.withIdentifier (parameters[i]);
     }
 
-    functionScope->functionData = data;
-    functionScope->parameters = parameters;
+    functionScope->setFunction (data, parameters);
     functionScope->parentFunction = this;
 
     auto registered = std::make_unique<FunctionSpec> (data);
 
-    // A copied list keeps room for eight parameters or more: the node, its scope and the class
-    // each keep a signature for the whole compile, several hundred bytes a function of one
-    // parameter beside the trees of a program of thousands of functions.
-    for (auto* kept : { &data, &functionScope->functionData, registered.get() })
+    // A copied list keeps room for eight parameters or more: the node and the class each keep
+    // a signature for the whole compile, several hundred bytes a function of one parameter
+    // beside the trees of a program of thousands of functions.
+    for (auto* kept : { &data, registered.get() })
         kept->args.minimiseStorageOverheads();
     auto* outermost = FunctionNodeHelpers::findOutermostClassScope (scope);
 

@@ -470,7 +470,7 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
 
         if (declaring->getScopeType() == BaseScope::Function)
             if (auto* f = declaring->asFunctionScope())
-                parameterIndex = static_cast<std::int16_t> (f->parameters.indexOf (symbol.id.getIdentifier()));
+                parameterIndex = static_cast<std::int16_t> (f->getParameters().indexOf (symbol.id.getIdentifier()));
     }
     else
     {
@@ -546,7 +546,7 @@ void VariableReference::allocateRegister (BaseCompiler* compiler, BaseScope* sco
     if (recorded ? bound[static_cast<size_t> (parameterIndex)] == reg.get() : ! isFirstReferenceInTree (compiler))
         return;
 
-    makeGenerator (*this, compiler, reg->getType()).emitParameter (f->asmFunction, f->functionData, f->hasObjectPointer, reg, parameterIndex);
+    makeGenerator (*this, compiler, reg->getType()).emitParameter (f->asmFunction, f->getFunctionData(), f->hasObjectPointer, reg, parameterIndex);
 
     if (recorded)
         bound[static_cast<size_t> (parameterIndex)] = reg.get();

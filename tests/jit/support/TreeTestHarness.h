@@ -96,7 +96,9 @@ public:
     void setParameters (const juce::StringArray& names)
     {
         for (const auto& n : names)
-            h.functionScope.parameters.add (juce::Identifier (n));
+            parameterNames.add (juce::Identifier (n));
+
+        h.functionScope.setFunction (functionData, parameterNames);
     }
 
     // Passes --------------------------------------------------------------------------------
@@ -160,6 +162,11 @@ public:
     }
 
     juce::String text;
+
+    // What a function definition holds for its scope; they outlive the harness's scope.
+    FunctionSpec functionData;
+    juce::Array<juce::Identifier> parameterNames;
+
     AsmFunctionHarness h;
     LogLines log;
     SyntaxTree::Ptr body;
