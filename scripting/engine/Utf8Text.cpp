@@ -18,19 +18,36 @@ bool isAsciiBlock (const char* p) noexcept
     return (w & highBits) == 0;
 }
 
+/** The number of bytes before the first one with the high bit set (numBytes when there is none).
+    Texts are mostly ASCII, so 32 bytes are tested at once: the compiler joins the four words in
+    vector registers, where a test per word would branch four times as often. */
+size_t asciiPrefix (const char* bytes, size_t numBytes) noexcept
+{
+    const char* p = bytes;
+    const char* end = bytes + numBytes;
+
+    for (; end - p >= 32; p += 32)
+    {
+        juce::uint64 w[4];
+        std::memcpy (w, p, sizeof (w));
+
+        if (((w[0] | w[1] | w[2] | w[3]) & highBits) != 0)
+            break;
+    }
+
+    for (; end - p >= 8 && isAsciiBlock (p); p += 8)
+    {
+    }
+
+    while (p < end && ((juce::uint8) *p & 0x80) == 0)
+        ++p;
+
+    return (size_t) (p - bytes);
+}
+
 bool isAscii (const char* p, size_t numBytes) noexcept
 {
-    const char* end = p + numBytes;
-
-    for (; end - p >= 8; p += 8)
-        if (! isAsciiBlock (p))
-            return false;
-
-    for (; p < end; ++p)
-        if (((juce::uint8) *p & 0x80) != 0)
-            return false;
-
-    return true;
+    return asciiPrefix (p, numBytes) == numBytes;
 }
 
 /** One character on, as juce::CharPointer_UTF8's increment steps (by its lead byte). */
@@ -47,18 +64,21 @@ const char* nextCharacter (const char* p, const char* end) noexcept
 
 /** The number of characters in [p, end), counted as juce::CharPointer_UTF8::length counts them:
     after a byte with the high bit set it passes over every continuation byte, so exactly the
-    continuation bytes that follow such a byte are not characters of their own. Without branches,
-    so the compiler does many bytes at once. */
+    continuation bytes that follow such a byte are not characters of their own. An ASCII start is
+    one character per byte and is crossed at once; after it, the count has no branches, so the
+    compiler does many bytes at once. The first byte after the ASCII start follows an ASCII byte
+    (or begins the text), so it is never passed over and the count may begin there. */
 int countCharacters (const char* p, const char* end) noexcept
 {
-    const auto* b = reinterpret_cast<const juce::uint8*> (p);
-    const auto n = (size_t) (end - p);
+    const auto numAscii = asciiPrefix (p, (size_t) (end - p));
+    const auto* b = reinterpret_cast<const juce::uint8*> (p + numAscii);
+    const auto n = (size_t) (end - p) - numAscii;
     unsigned int passedOver = 0;
 
     for (size_t i = 1; i < n; ++i)
         passedOver += (unsigned int) ((b[i] & 0xc0) == 0x80) & (unsigned int) (b[i - 1] >> 7);
 
-    return (int) (n - passedOver);
+    return (int) (numAscii + n - passedOver);
 }
 
 /** Where juce::String keeps the size of its storage, and whether that could be confirmed. */
@@ -144,6 +164,18 @@ const juce::String& asciiCharacter (char c)
 
     return table[(size_t) (juce::uint8) c & 0x7f];
 }
+
+/** A text of ASCII bytes (not empty), shared where it is one character or short. */
+juce::String asciiText (const char* bytes, size_t numBytes)
+{
+    if (numBytes == 1 && bytes[0] != 0)
+        return asciiCharacter (bytes[0]);
+
+    if (numBytes <= sizeof (juce::uint64))
+        return shortText (bytes, numBytes);
+
+    return newText (bytes, numBytes);
+}
 } // namespace
 
 int length (const juce::String& text) noexcept
@@ -154,8 +186,21 @@ int length (const juce::String& text) noexcept
 
 size_t byteOffsetOf (const char* bytes, size_t numBytes, int charIndex) noexcept
 {
-    const char* p = bytes;
+    // Every character takes at least one byte, and the bytes of an ASCII start are characters.
+    if (charIndex <= 0)
+        return 0;
+
+    if ((size_t) charIndex >= numBytes)
+        return numBytes;
+
+    const auto numAscii = asciiPrefix (bytes, (size_t) charIndex);
+
+    if (numAscii == (size_t) charIndex)
+        return numAscii;
+
+    const char* p = bytes + numAscii;
     const char* end = bytes + numBytes;
+    charIndex -= (int) numAscii;
 
     while (charIndex > 0 && p < end)
     {
@@ -240,6 +285,22 @@ juce::String substring (const juce::String& text, int start, int end)
         return {};
 
     const auto* bytes = text.getCharPointer().getAddress();
+
+    // Where the bytes up to the end are ASCII, the indices are byte offsets and the rest of the
+    // text need not be measured: a short piece near the start of a long text reads only its start.
+    if (const auto numNear = strnlen (bytes, (size_t) end); asciiPrefix (bytes, numNear) == numNear)
+    {
+        const auto from = (size_t) start;
+
+        if (from >= numNear)
+            return {};
+
+        if (from == 0 && bytes[numNear] == 0)
+            return text;
+
+        return asciiText (bytes + from, numNear - from);
+    }
+
     const auto numBytes = std::strlen (bytes);
     const auto from = byteOffsetOf (bytes, numBytes, start);
 
@@ -264,13 +325,7 @@ juce::String fromBytes (const char* bytes, size_t numBytes)
     if (! isAscii (bytes, numBytes))
         return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + numBytes));
 
-    if (numBytes == 1 && bytes[0] != 0)
-        return asciiCharacter (bytes[0]);
-
-    if (numBytes <= sizeof (juce::uint64))
-        return shortText (bytes, numBytes);
-
-    return newText (bytes, numBytes);
+    return asciiText (bytes, numBytes);
 }
 
 size_t writeDecimal (char* digits, juce::int64 value) noexcept
