@@ -4,6 +4,13 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+ #define OVRA_UTF8_TEXT_SSE2 1
+#else
+ #define OVRA_UTF8_TEXT_SSE2 0
+#endif
+
 // Bytes are read through getCharPointer(), which is inlined; the library's toRawUTF8 is a call.
 namespace ovra::Utf8Text
 {
@@ -19,21 +26,36 @@ bool isAsciiBlock (const char* p) noexcept
 }
 
 /** The number of bytes before the first one with the high bit set (numBytes when there is none).
-    Texts are mostly ASCII, so 32 bytes are tested at once: the compiler joins the four words in
-    vector registers, where a test per word would branch four times as often. */
+    Texts are mostly ASCII and often hundreds of bytes long: with SSE2 one test covers 32 bytes and
+    the byte sought is found from the test's mask, with no loop over the last bytes (the last 16
+    are read as one block that ends at the end, so nothing past it is read). */
 size_t asciiPrefix (const char* bytes, size_t numBytes) noexcept
 {
     const char* p = bytes;
     const char* end = bytes + numBytes;
 
-    for (; end - p >= 32; p += 32)
+   #if OVRA_UTF8_TEXT_SSE2
+    if (numBytes >= 16)
     {
-        juce::uint64 w[4];
-        std::memcpy (w, p, sizeof (w));
+        auto load = [] (const char* at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (at)); };
+        auto firstSet = [bytes] (const char* at, unsigned int mask) { return (size_t) (at - bytes) + (size_t) __builtin_ctz (mask); };
 
-        if (((w[0] | w[1] | w[2] | w[3]) & highBits) != 0)
-            break;
+        for (; end - p >= 32; p += 32)
+            if (_mm_movemask_epi8 (_mm_or_si128 (load (p), load (p + 16))) != 0)
+                break;
+
+        for (; end - p >= 16; p += 16)
+            if (const auto mask = (unsigned int) _mm_movemask_epi8 (load (p)); mask != 0)
+                return firstSet (p, mask);
+
+        if (p == end)
+            return numBytes;
+
+        // The block ending at the end, of which only the bytes from p on are new.
+        const auto mask = (unsigned int) _mm_movemask_epi8 (load (end - 16)) >> (16 - (end - p));
+        return mask != 0 ? firstSet (p, mask) : numBytes;
     }
+   #endif
 
     for (; end - p >= 8 && isAsciiBlock (p); p += 8)
     {
