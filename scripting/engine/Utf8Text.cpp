@@ -26,7 +26,7 @@ bool isAsciiBlock (const char* p) noexcept
 }
 
 /** The number of bytes before the first one with the high bit set (numBytes when there is none).
-    Texts are mostly ASCII and often hundreds of bytes long: with SSE2 one test covers 32 bytes and
+    Texts are mostly ASCII and often hundreds of bytes long: with SSE2 one test covers 64 bytes and
     the byte sought is found from the test's mask, with no loop over the last bytes (the last 16
     are read as one block that ends at the end, so nothing past it is read). */
 size_t asciiPrefix (const char* bytes, size_t numBytes) noexcept
@@ -40,8 +40,8 @@ size_t asciiPrefix (const char* bytes, size_t numBytes) noexcept
         auto load = [] (const char* at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (at)); };
         auto firstSet = [bytes] (const char* at, unsigned int mask) { return (size_t) (at - bytes) + (size_t) __builtin_ctz (mask); };
 
-        for (; end - p >= 32; p += 32)
-            if (_mm_movemask_epi8 (_mm_or_si128 (load (p), load (p + 16))) != 0)
+        for (; end - p >= 64; p += 64)
+            if (_mm_movemask_epi8 (_mm_or_si128 (_mm_or_si128 (load (p), load (p + 16)), _mm_or_si128 (load (p + 32), load (p + 48)))) != 0)
                 break;
 
         for (; end - p >= 16; p += 16)

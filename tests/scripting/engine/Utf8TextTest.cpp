@@ -23,7 +23,8 @@ juce::StringArray texts()
              // a block's edge, far enough in that a block test decides.
              juce::CharPointer_UTF8 ("abcdefghabcdefghabcdefghabcdefgh" "\xc3\xa9" "0123456789012345678901234567890"
                                      "\xe2\x82\xac" "x" "\xf0\x9f\x8e\xb9" "0123456789012345678901234567890123456789"
-                                     "\xc3\xa9") };
+                                     "\xc3\xa9"),
+             juce::CharPointer_UTF8 ("abcdefghabcdefghabcdefghabcdefghabcdefghabcdefghabcdefgh" "\xc3\xa9" "abcdefghabcd") };
 }
 
 TEST (Utf8Text, LengthIndexOfLastIndexOfAndSubstringAgreeWithJuceString)
