@@ -383,7 +383,14 @@ juce::Array<juce::var> split (const juce::String& text, juce::juce_wchar separat
     if (numBytes == 0)
         return pieces;
 
-    auto add = [&pieces] (const char* from, const char* to) { pieces.add (fromBytes (from, (size_t) (to - from))); };
+    // The pieces of an ASCII text are ASCII: tested once for the whole text, not for each piece.
+    const bool asciiOnly = isAscii (bytes, numBytes);
+
+    auto add = [&pieces, asciiOnly] (const char* from, const char* to)
+    {
+        const auto size = (size_t) (to - from);
+        pieces.add (asciiOnly && size > 0 ? asciiText (from, size) : fromBytes (from, size));
+    };
 
     const char* end = bytes + numBytes;
 
