@@ -620,11 +620,12 @@ juce::var Root::DotOperator::getResult (const Scope& s)
         if (auto* array = ScriptValueAccess::arrayOf (p))
             return array->size();
 
-        if (auto b = ScriptBuffers::get (p))
-            return b.size;
-
+        // A text before a buffer: its test is inline, the buffer's a call.
         if (auto* text = ScriptValueAccess::textOf (p))
             return Utf8Text::length (*text);
+
+        if (auto b = ScriptBuffers::get (p))
+            return b.size;
     }
 
     if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
@@ -2002,7 +2003,7 @@ OVRA_BINARY_OP_WITH (EqualsOp, NumberOp::equal)
     juce::var getWithUndefinedArg() const override { return true; }
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
-    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a == b; }
+    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return Utf8Text::equal (a, b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return compare (a, b); }
     bool getCondition (const Root::Scope& s) override
     {
@@ -2014,7 +2015,7 @@ OVRA_BINARY_OP_WITH (NotEqualsOp, NumberOp::notEqual)
     juce::var getWithUndefinedArg() const override { return false; }
     juce::var getWithDoubles (double a, double b) const override { return a != b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
-    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a != b; }
+    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return ! Utf8Text::equal (a, b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return ! compare (a, b); }
     bool getCondition (const Root::Scope& s) override
     {
