@@ -179,6 +179,14 @@ struct TextPieces
 {
     static constexpr int maxPieces = 17;
 
+    TextPieces() = default;
+
+    ~TextPieces()
+    {
+        for (int i = numHeld; --i >= 0;)
+            reinterpret_cast<juce::String*> (heldStorage + (size_t) i * sizeof (juce::String))->~String();
+    }
+
     void addText (const juce::String& text) noexcept
     {
         add (text.getCharPointer().getAddress(), numBytesOf (text));
@@ -208,8 +216,10 @@ struct TextPieces
 
     void hold (juce::String&& text)
     {
-        held[count] = std::move (text);
-        addText (held[count]);
+        jassert (numHeld < maxPieces);
+        auto* h = new (heldStorage + (size_t) numHeld * sizeof (juce::String)) juce::String (std::move (text));
+        ++numHeld;
+        addText (*h);
     }
 
     /** The size of the last piece. */
@@ -252,7 +262,13 @@ private:
     const char* bytes[maxPieces];
     size_t sizes[maxPieces];
     char digits[maxPieces][Utf8Text::maxDecimalBytes];
-    juce::String held[maxPieces];
+
+    // Only the texts held are made and destroyed: most concatenations hold none, and a full array
+    // of texts cost a call to the library's destructor for each of them on every concatenation.
+    alignas (juce::String) unsigned char heldStorage[maxPieces * sizeof (juce::String)];
+    int numHeld = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (TextPieces)
 };
 
 /** The text in the slot with the texts of the values appended, grown in place: only when the slot
@@ -604,11 +620,12 @@ juce::var Root::DotOperator::getResult (const Scope& s)
         if (auto* array = ScriptValueAccess::arrayOf (p))
             return array->size();
 
-        if (auto b = ScriptBuffers::get (p))
-            return b.size;
-
+        // A text before a buffer: its test is inline, the buffer's a call.
         if (auto* text = ScriptValueAccess::textOf (p))
             return Utf8Text::length (*text);
+
+        if (auto b = ScriptBuffers::get (p))
+            return b.size;
     }
 
     if (auto* o = ScriptValueAccess::dynamicObjectOf (p))
@@ -1986,7 +2003,7 @@ OVRA_BINARY_OP_WITH (EqualsOp, NumberOp::equal)
     juce::var getWithUndefinedArg() const override { return true; }
     juce::var getWithDoubles (double a, double b) const override { return a == b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a == b; }
-    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a == b; }
+    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return Utf8Text::equal (a, b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return compare (a, b); }
     bool getCondition (const Root::Scope& s) override
     {
@@ -1998,7 +2015,7 @@ OVRA_BINARY_OP_WITH (NotEqualsOp, NumberOp::notEqual)
     juce::var getWithUndefinedArg() const override { return false; }
     juce::var getWithDoubles (double a, double b) const override { return a != b; }
     juce::var getWithInts (juce::int64 a, juce::int64 b) const override { return a != b; }
-    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return a != b; }
+    juce::var getWithStrings (const juce::String& a, const juce::String& b) const override { return ! Utf8Text::equal (a, b); }
     juce::var getWithArrayOrObject (const juce::var& a, const juce::var& b) const override { return ! compare (a, b); }
     bool getCondition (const Root::Scope& s) override
     {

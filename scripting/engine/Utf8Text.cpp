@@ -4,6 +4,13 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+ #define OVRA_UTF8_TEXT_SSE2 1
+#else
+ #define OVRA_UTF8_TEXT_SSE2 0
+#endif
+
 // Bytes are read through getCharPointer(), which is inlined; the library's toRawUTF8 is a call.
 namespace ovra::Utf8Text
 {
@@ -18,19 +25,51 @@ bool isAsciiBlock (const char* p) noexcept
     return (w & highBits) == 0;
 }
 
+/** The number of bytes before the first one with the high bit set (numBytes when there is none).
+    Texts are mostly ASCII and often hundreds of bytes long: with SSE2 one test covers 64 bytes and
+    the byte sought is found from the test's mask, with no loop over the last bytes (the last 16
+    are read as one block that ends at the end, so nothing past it is read). */
+size_t asciiPrefix (const char* bytes, size_t numBytes) noexcept
+{
+    const char* p = bytes;
+    const char* end = bytes + numBytes;
+
+   #if OVRA_UTF8_TEXT_SSE2
+    if (numBytes >= 16)
+    {
+        auto load = [] (const char* at) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (at)); };
+        auto firstSet = [bytes] (const char* at, unsigned int mask) { return (size_t) (at - bytes) + (size_t) __builtin_ctz (mask); };
+
+        for (; end - p >= 64; p += 64)
+            if (_mm_movemask_epi8 (_mm_or_si128 (_mm_or_si128 (load (p), load (p + 16)), _mm_or_si128 (load (p + 32), load (p + 48)))) != 0)
+                break;
+
+        for (; end - p >= 16; p += 16)
+            if (const auto mask = (unsigned int) _mm_movemask_epi8 (load (p)); mask != 0)
+                return firstSet (p, mask);
+
+        if (p == end)
+            return numBytes;
+
+        // The block ending at the end, of which only the bytes from p on are new.
+        const auto mask = (unsigned int) _mm_movemask_epi8 (load (end - 16)) >> (16 - (end - p));
+        return mask != 0 ? firstSet (p, mask) : numBytes;
+    }
+   #endif
+
+    for (; end - p >= 8 && isAsciiBlock (p); p += 8)
+    {
+    }
+
+    while (p < end && ((juce::uint8) *p & 0x80) == 0)
+        ++p;
+
+    return (size_t) (p - bytes);
+}
+
 bool isAscii (const char* p, size_t numBytes) noexcept
 {
-    const char* end = p + numBytes;
-
-    for (; end - p >= 8; p += 8)
-        if (! isAsciiBlock (p))
-            return false;
-
-    for (; p < end; ++p)
-        if (((juce::uint8) *p & 0x80) != 0)
-            return false;
-
-    return true;
+    return asciiPrefix (p, numBytes) == numBytes;
 }
 
 /** One character on, as juce::CharPointer_UTF8's increment steps (by its lead byte). */
@@ -47,18 +86,21 @@ const char* nextCharacter (const char* p, const char* end) noexcept
 
 /** The number of characters in [p, end), counted as juce::CharPointer_UTF8::length counts them:
     after a byte with the high bit set it passes over every continuation byte, so exactly the
-    continuation bytes that follow such a byte are not characters of their own. Without branches,
-    so the compiler does many bytes at once. */
+    continuation bytes that follow such a byte are not characters of their own. An ASCII start is
+    one character per byte and is crossed at once; after it, the count has no branches, so the
+    compiler does many bytes at once. The first byte after the ASCII start follows an ASCII byte
+    (or begins the text), so it is never passed over and the count may begin there. */
 int countCharacters (const char* p, const char* end) noexcept
 {
-    const auto* b = reinterpret_cast<const juce::uint8*> (p);
-    const auto n = (size_t) (end - p);
+    const auto numAscii = asciiPrefix (p, (size_t) (end - p));
+    const auto* b = reinterpret_cast<const juce::uint8*> (p + numAscii);
+    const auto n = (size_t) (end - p) - numAscii;
     unsigned int passedOver = 0;
 
     for (size_t i = 1; i < n; ++i)
         passedOver += (unsigned int) ((b[i] & 0xc0) == 0x80) & (unsigned int) (b[i - 1] >> 7);
 
-    return (int) (n - passedOver);
+    return (int) (numAscii + n - passedOver);
 }
 
 /** Where juce::String keeps the size of its storage, and whether that could be confirmed. */
@@ -144,6 +186,18 @@ const juce::String& asciiCharacter (char c)
 
     return table[(size_t) (juce::uint8) c & 0x7f];
 }
+
+/** A text of ASCII bytes (not empty), shared where it is one character or short. */
+juce::String asciiText (const char* bytes, size_t numBytes)
+{
+    if (numBytes == 1 && bytes[0] != 0)
+        return asciiCharacter (bytes[0]);
+
+    if (numBytes <= sizeof (juce::uint64))
+        return shortText (bytes, numBytes);
+
+    return newText (bytes, numBytes);
+}
 } // namespace
 
 int length (const juce::String& text) noexcept
@@ -154,8 +208,21 @@ int length (const juce::String& text) noexcept
 
 size_t byteOffsetOf (const char* bytes, size_t numBytes, int charIndex) noexcept
 {
-    const char* p = bytes;
+    // Every character takes at least one byte, and the bytes of an ASCII start are characters.
+    if (charIndex <= 0)
+        return 0;
+
+    if ((size_t) charIndex >= numBytes)
+        return numBytes;
+
+    const auto numAscii = asciiPrefix (bytes, (size_t) charIndex);
+
+    if (numAscii == (size_t) charIndex)
+        return numAscii;
+
+    const char* p = bytes + numAscii;
     const char* end = bytes + numBytes;
+    charIndex -= (int) numAscii;
 
     while (charIndex > 0 && p < end)
     {
@@ -240,6 +307,22 @@ juce::String substring (const juce::String& text, int start, int end)
         return {};
 
     const auto* bytes = text.getCharPointer().getAddress();
+
+    // Where the bytes up to the end are ASCII, the indices are byte offsets and the rest of the
+    // text need not be measured: a short piece near the start of a long text reads only its start.
+    if (const auto numNear = strnlen (bytes, (size_t) end); asciiPrefix (bytes, numNear) == numNear)
+    {
+        const auto from = (size_t) start;
+
+        if (from >= numNear)
+            return {};
+
+        if (from == 0 && bytes[numNear] == 0)
+            return text;
+
+        return asciiText (bytes + from, numNear - from);
+    }
+
     const auto numBytes = std::strlen (bytes);
     const auto from = byteOffsetOf (bytes, numBytes, start);
 
@@ -264,13 +347,7 @@ juce::String fromBytes (const char* bytes, size_t numBytes)
     if (! isAscii (bytes, numBytes))
         return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + numBytes));
 
-    if (numBytes == 1 && bytes[0] != 0)
-        return asciiCharacter (bytes[0]);
-
-    if (numBytes <= sizeof (juce::uint64))
-        return shortText (bytes, numBytes);
-
-    return newText (bytes, numBytes);
+    return asciiText (bytes, numBytes);
 }
 
 size_t writeDecimal (char* digits, juce::int64 value) noexcept
@@ -306,7 +383,14 @@ juce::Array<juce::var> split (const juce::String& text, juce::juce_wchar separat
     if (numBytes == 0)
         return pieces;
 
-    auto add = [&pieces] (const char* from, const char* to) { pieces.add (fromBytes (from, (size_t) (to - from))); };
+    // The pieces of an ASCII text are ASCII: tested once for the whole text, not for each piece.
+    const bool asciiOnly = isAscii (bytes, numBytes);
+
+    auto add = [&pieces, asciiOnly] (const char* from, const char* to)
+    {
+        const auto size = (size_t) (to - from);
+        pieces.add (asciiOnly && size > 0 ? asciiText (from, size) : fromBytes (from, size));
+    };
 
     const char* end = bytes + numBytes;
 

@@ -18,7 +18,13 @@ juce::StringArray texts()
              "key0=v;key1=v;key2=v;",
              juce::CharPointer_UTF8 ("gr\xc3\xbc\xc3\x9f" "e, abcdefghijklmnop \xe2\x82\xac" "12345678 \xf0\x9f\x8e\xb9 end,"),
              juce::CharPointer_UTF8 ("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac" "aaaaaaaaaaaaaaaaaaaa" "\xc3\xa9"),
-             juce::String::repeatedString ("abcdefgh,", 40) };
+             juce::String::repeatedString ("abcdefgh,", 40),
+             // Long ASCII runs are crossed in blocks: characters of every size just before, at and after
+             // a block's edge, far enough in that a block test decides.
+             juce::CharPointer_UTF8 ("abcdefghabcdefghabcdefghabcdefgh" "\xc3\xa9" "0123456789012345678901234567890"
+                                     "\xe2\x82\xac" "x" "\xf0\x9f\x8e\xb9" "0123456789012345678901234567890123456789"
+                                     "\xc3\xa9"),
+             juce::CharPointer_UTF8 ("abcdefghabcdefghabcdefghabcdefghabcdefghabcdefghabcdefgh" "\xc3\xa9" "abcdefghabcd") };
 }
 
 TEST (Utf8Text, LengthIndexOfLastIndexOfAndSubstringAgreeWithJuceString)
@@ -81,19 +87,40 @@ TEST (Utf8Text, SplitCutsAtEveryOccurrenceOfTheCharacter)
 
 namespace Utf8TextTest
 {
-/** A text holding exactly these bytes, broken UTF-8 included (juce keeps a null-terminated UTF-8
-    text as it stands). */
-juce::String rawText (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); }
+/** A text holding exactly these bytes, broken UTF-8 included. Copied into the text's storage:
+    juce's constructor re-encodes what it decodes and, for some broken texts, writes past the
+    storage it sized. */
+juce::String rawText (const char* bytes)
+{
+    const auto n = std::strlen (bytes);
+    juce::String text;
+    text.preallocateBytes (n);
+    std::memcpy (const_cast<char*> (text.getCharPointer().getAddress()), bytes, n + 1);
+    return text;
+}
 
 TEST (Utf8Text, LengthAndEqualityAgreeWithJuceStringOnBrokenUtf8)
 {
     const char* const broken[] = { "\x80", "a\x80\x80" "b", "\xc3", "x\xc3", "\xe2\x82", "\xff\x80\x80\x80\x80" "z",
-                                   "\xc3" "A", "\xc3\x01", "ok\xf0\x9f\x8e", "\xed\xa0\x80", "abcdefgh\x80" "abcdefgh" };
+                                   "\xc3" "A", "\xc3\x01", "ok\xf0\x9f\x8e", "\xed\xa0\x80", "abcdefgh\x80" "abcdefgh",
+                                   "abcdefghijklmnopqrstuvwxyz012345\x80\x80" "abcdefgh", "abcdefghijklmnopqrstuvwxyz01234\xc3",
+                                   "abcdefghijklmnopqrstuvwxyz0123456789\x80" "abcdefghijklmnopqrstuvwxyz0123456789" };
 
     for (const auto* a : broken)
     {
         const auto text = rawText (a);
         EXPECT_EQ (Utf8Text::length (text), text.length()) << a;
+
+        // Pieces of the ASCII start are cut by bytes however broken the rest is. (Further on, juce's
+        // substring steps over bytes its length does not count, so the two need not agree there.)
+        int asciiStart = 0;
+
+        while (a[asciiStart] != 0 && (juce::uint8) a[asciiStart] < 0x80)
+            ++asciiStart;
+
+        for (int start = 0; start <= asciiStart; ++start)
+            for (int end = start + 1; end <= asciiStart; ++end)
+                ASSERT_EQ (Utf8Text::substring (text, start, end), text.substring (start, end)) << a << " " << start << " " << end;
 
         for (const auto* b : broken)
             EXPECT_EQ (Utf8Text::equal (text, rawText (b)), text == rawText (b)) << a << " / " << b;
