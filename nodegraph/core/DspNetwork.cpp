@@ -50,16 +50,64 @@ int trailingNumber (const juce::String& id)
     const int n = digits.getIntValue();
     return (start > 0 && id[start - 1] == '-') ? -n : n;
 }
+
+/** An ID as the stem its unique variants are built on and the number they count up from. */
+struct NumberedId
+{
+    juce::String base;
+    int number = 0;
+};
+
+NumberedId splitTrailingNumber (const juce::String& id)
+{
+    NumberedId split { id, trailingNumber (id) };
+
+    if (split.number != 0)
+    {
+        const int at = id.lastIndexOf (juce::String (split.number));
+
+        if (at >= 0)
+            split.base = id.substring (0, at);
+    }
+
+    return split;
+}
+
+/** An ID with its hash worked out once. In an index of thousands of nodes, a search that reads
+    the text of every key it passes (to hash or to compare it) is mostly waiting for memory: the
+    stored hash settles both the bucket walk and nearly every mismatch without that read. */
+struct HashedId
+{
+    explicit HashedId (const juce::String& id) : text (id), hash (id.hash()) {}
+
+    bool operator== (const HashedId& other) const noexcept { return hash == other.hash && text == other.text; }
+
+    juce::String text;
+    size_t hash;
+};
+
+struct HashedIdHash
+{
+    size_t operator() (const HashedId& id) const noexcept { return id.hash; }
+};
 } // namespace
 
 /** Nothing renames or removes a node while a tree is being built, so the IDs of the nodes
-    present, and of those the build adds, are known; the next free number of an ID stem is
-    remembered per starting number, so a thousand nodes sharing one ID do not search the same
-    taken numbers again and again. */
+    present, and of those the build adds, are known; the next free number is remembered per ID
+    asked for, so a thousand nodes sharing one ID do not search the same taken numbers again
+    and again. */
 struct DspNetwork::BuildIndex
 {
-    std::unordered_map<juce::String, NodeBase*> ids;
-    std::unordered_map<juce::String, int> lastNumbers;
+    struct NextNumber
+    {
+        NumberedId start;
+        int last = 0;
+        juce::String lastGiven;
+    };
+
+    std::unordered_map<HashedId, NodeBase*, HashedIdHash> ids;
+    /** By the ID asked for: its stem, starting number and the number given last. */
+    std::unordered_map<juce::String, NextNumber> nextNumbers;
     /** The node whose tree takes its unique ID now: not a node of the network yet. */
     NodeBase* beingNamed = nullptr;
 };
@@ -286,7 +334,7 @@ juce::var DspNetwork::lookUp (const juce::var& id) const
 
     if (buildIndex != nullptr)
     {
-        const auto found = buildIndex->ids.find (text);
+        const auto found = buildIndex->ids.find (HashedId (text));
         return found != buildIndex->ids.end() ? juce::var (found->second) : juce::var();
     }
 
@@ -314,9 +362,8 @@ juce::var DspNetwork::create (const juce::String& path, const juce::String& id)
 
     if (newId.isEmpty())
     {
-        juce::StringArray used;
         const auto name = path.containsChar ('.') ? path.fromFirstOccurrenceOf (".", false, false) : path;
-        newId = makeUniqueId (name, used);
+        newId = isIdTaken (name) ? nextFreeId (name, nullptr) : name;
     }
 
     tree.setProperty (PropertyIds::ID, newId, nullptr);
@@ -334,8 +381,20 @@ NodeBase* DspNetwork::createNodesFromTree (bool createPolyIfAvailable, juce::Val
 
     buildIndex = std::make_unique<BuildIndex>();
 
+    // Room for every node the tree may add: growing the index on the way would move every entry
+    // again at each step.
+    size_t numTreeNodes = 0;
+
+    ovra::valuetree::forEach (tree, [&numTreeNodes] (juce::ValueTree& v)
+    {
+        numTreeNodes += v.hasType (PropertyIds::Node) ? 1 : 0;
+        return false;
+    });
+
+    buildIndex->ids.reserve ((size_t) nodes.size() + numTreeNodes);
+
     for (auto* n : nodes)
-        buildIndex->ids.emplace (n->readId(), n);
+        buildIndex->ids.emplace (HashedId (n->readId()), n);
 
     NodeBase* result = nullptr;
 
@@ -389,8 +448,7 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
 
         if (auto* node = factory->createNode (tree, poly))
         {
-            juce::StringArray used;
-            const auto newId = makeUniqueId (id, used);
+            const auto newId = isIdTaken (id) ? nextFreeId (id, nullptr) : id;
 
             if (buildIndex != nullptr)
                 buildIndex->beingNamed = node;
@@ -404,7 +462,7 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
             nodes.add (node);
 
             if (buildIndex != nullptr)
-                buildIndex->ids.emplace (newId, node);
+                buildIndex->ids.emplace (HashedId (newId), node);
 
             return node;
         }
@@ -415,47 +473,76 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
     return nullptr;
 }
 
+bool DspNetwork::isIdTaken (const juce::String& id) const
+{
+    // The index answers without making a value of the node it finds: while thousands of nodes
+    // are built, touching each found node only to count its references costs more than the search.
+    if (buildIndex != nullptr && id.isNotEmpty() && id != getId())
+        return buildIndex->ids.count (HashedId (id)) > 0;
+
+    return lookUp (id).isObject();
+}
+
 juce::String DspNetwork::makeUniqueId (const juce::String& id, juce::StringArray& usedIds) const
 {
-    auto isTaken = [this] (const juce::String& candidate) { return lookUp (candidate).isObject(); };
-
-    if (! isTaken (id))
+    if (! isIdTaken (id))
         return id;
 
-    int n = trailingNumber (id);
-    auto base = id;
+    const auto newId = nextFreeId (id, &usedIds);
+    usedIds.add (newId);
+    return newId;
+}
 
-    if (n != 0)
+juce::String DspNetwork::nextFreeId (const juce::String& id, const juce::StringArray* usedIds) const
+{
+    auto isFree = [this, usedIds] (const juce::String& candidate)
     {
-        const auto numberText = juce::String (n);
-        const int at = id.lastIndexOf (numberText);
+        return ! isIdTaken (candidate) && (usedIds == nullptr || ! usedIds->contains (candidate));
+    };
 
-        if (at >= 0)
-            base = id.substring (0, at);
+    // One allocation per candidate: the number is written straight behind a copy of the stem.
+    auto numbered = [] (const juce::String& base, int n)
+    {
+        auto candidate = base;
+        candidate += n;
+        return candidate;
+    };
+
+    // Bounded: every step takes a new number, and only as many IDs as there are nodes are taken.
+    if (buildIndex == nullptr)
+    {
+        const auto start = splitTrailingNumber (id);
+        int n = start.number;
+        juce::String candidate;
+
+        do
+            candidate = numbered (start.base, ++n);
+        while (! isFree (candidate));
+
+        return candidate;
     }
 
     // While a tree is built every number between this start and the one it gave last was taken
-    // then and still is (nothing is removed meanwhile): the search goes on from there.
-    const auto memoKey = base + "#" + juce::String (n);
-    int* last = nullptr;
+    // then and still is (nothing is removed meanwhile): the search goes on from there. The one
+    // given last is asked first, as it is usually taken now but need not be (a script's create()
+    // may name a node no factory then builds).
+    auto [memo, isNew] = buildIndex->nextNumbers.try_emplace (id);
+    auto& next = memo->second;
 
-    if (buildIndex != nullptr)
+    if (isNew)
     {
-        last = &buildIndex->lastNumbers.emplace (memoKey, n).first->second;
-        n = juce::jmax (n, *last - 1);
+        next.start = splitTrailingNumber (id);
+        next.last = next.start.number;
     }
 
-    // Bounded: every step takes a new number, and only as many IDs as there are nodes are taken.
-    auto candidate = base + juce::String (++n);
+    if (isNew || ! isFree (next.lastGiven))
+    {
+        do
+            next.lastGiven = numbered (next.start.base, ++next.last);
+        while (! isFree (next.lastGiven));
+    }
 
-    while (isTaken (candidate) || usedIds.contains (candidate))
-        candidate = base + juce::String (++n);
-
-    if (last != nullptr)
-        *last = n;
-
-    usedIds.add (candidate);
-    return candidate;
+    return next.lastGiven;
 }
 
 NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
@@ -463,7 +550,7 @@ NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
     // While a tree is built every node's ID is unique: the index names the one candidate.
     if (buildIndex != nullptr)
     {
-        const auto found = buildIndex->ids.find (tree.getProperty (PropertyIds::ID).toString());
+        const auto found = buildIndex->ids.find (HashedId (tree.getProperty (PropertyIds::ID).toString()));
 
         if (found != buildIndex->ids.end() && found->second->getValueTree() == tree)
             return found->second;
@@ -493,7 +580,7 @@ void DspNetwork::addNodeObject (NodeBase* node)
         nodes.add (node);
 
         if (buildIndex != nullptr)
-            buildIndex->ids.emplace (node->readId(), node);
+            buildIndex->ids.emplace (HashedId (node->readId()), node);
     }
 }
 

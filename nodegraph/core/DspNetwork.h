@@ -312,6 +312,9 @@ private:
     };
 
     juce::var lookUp (const juce::var& id) const;
+    bool isIdTaken (const juce::String& id) const;
+    /** The first free "stem + number" after a taken ID (none of usedIds either, when given). */
+    juce::String nextFreeId (const juce::String& id, const juce::StringArray* usedIds) const;
     void onNodeIdChanged (juce::ValueTree tree, const juce::Identifier& property);
     NodeBase* createNodes (bool poly, juce::ValueTree tree, bool forceCreate, juce::Array<int>& path, int depth);
     void deliver (Pending p) noexcept;

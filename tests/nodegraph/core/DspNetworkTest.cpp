@@ -146,6 +146,57 @@ TEST (DspNetwork, UniqueIdsIncreaseTheTrailingNumber)
     EXPECT_EQ (n.makeUniqueId ("gain", used), "gain3") << "IDs handed out before are taken too";
 }
 
+TEST (DspNetwork, ATreeWhoseNodesShareIdsIsBuiltWithTheIdsASearchFromNothingGives)
+{
+    // A restored tree's IDs in tree order for its children's IDs: each child takes the first free
+    // number after its own while earlier children, and IDs given before, stay taken.
+    struct Case
+    {
+        std::vector<const char*> ids, expected;
+    };
+
+    const Case cases[] = {
+        { { "g", "g", "g", "g" }, { "g", "g1", "g2", "g3" } },
+        { { "g", "g", "g2", "g" }, { "g", "g1", "g2", "g3" } },
+        { { "g1", "g1", "g", "g", "g" }, { "g1", "g2", "g", "g3", "g4" } },
+        { { "g5", "g5", "g", "g", "g5" }, { "g5", "g6", "g", "g1", "g7" } },
+        { { "g0", "g0", "x-3", "x-3", "x-3" }, { "g0", "g01", "x-3", "x-2", "x-1" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        NetworkRig t;
+        auto chain = nodeTree ("c", "container.chain");
+        auto nodes = chain.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+        for (auto id : c.ids)
+            nodes.appendChild (nodeTree (id, "test.gain"), nullptr);
+
+        ASSERT_NE (t.network().createNodesFromTree (false, chain, true), nullptr);
+
+        juce::StringArray built, expected;
+
+        for (const auto& child : nodes)
+            built.add (child.getProperty (PropertyIds::ID).toString());
+
+        for (auto id : c.expected)
+            expected.add (id);
+
+        EXPECT_EQ (built.joinIntoString (","), expected.joinIntoString (","));
+    }
+
+    // Children are built before their container, so a container sharing their ID comes after them.
+    NetworkRig t;
+    auto outer = nodeTree ("g", "container.chain");
+    auto nodes = outer.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+    nodes.appendChild (nodeTree ("g", "test.gain"), nullptr);
+    nodes.appendChild (nodeTree ("g", "test.gain"), nullptr);
+
+    ASSERT_NE (t.network().createNodesFromTree (false, outer, true), nullptr);
+    EXPECT_EQ (outer.getProperty (PropertyIds::ID).toString(), "g2");
+    EXPECT_EQ (nodes.getChild (1).getProperty (PropertyIds::ID).toString(), "g1");
+}
+
 TEST (DspNetwork, CreateDerivesRefusesAndReusesIds)
 {
     NetworkRig t;
