@@ -89,24 +89,6 @@ juce::Array<QualifiedId> FunctionClass::getFunctionIds() const
     return ids;
 }
 
-FunctionClass* FunctionClass::getSubFunctionClass (const QualifiedId& id) const
-{
-    for (auto* c : subFunctionClasses)
-        if (c->classSymbol == id)
-            return c;
-
-    return nullptr;
-}
-
-FunctionClass* FunctionClass::getSubFunctionClassOfMember (const QualifiedId& memberId) const
-{
-    for (auto* c : subFunctionClasses)
-        if (c->classSymbol.isParentOf (memberId))
-            return c;
-
-    return nullptr;
-}
-
 bool FunctionClass::hasFunction (const QualifiedId& id) const
 {
     if (id == classSymbol)

@@ -46,11 +46,28 @@ public:
     /** The ids of the functions in order (an overloaded id once per overload). */
     juce::Array<QualifiedId> getFunctionIds() const;
 
+    // Inline, with getSubFunctionClassOfMember: every name a body binds and every reference it
+    // emits asks, and most classes have no sub-classes, where the call cost more than the loop.
+
     /** The nested class with that id, or null. */
-    FunctionClass* getSubFunctionClass (const QualifiedId& id) const;
+    FunctionClass* getSubFunctionClass (const QualifiedId& id) const
+    {
+        for (auto* c : subFunctionClasses)
+            if (c->classSymbol == id)
+                return c;
+
+        return nullptr;
+    }
 
     /** getSubFunctionClass (memberId.getParent()) without making the parent id. */
-    FunctionClass* getSubFunctionClassOfMember (const QualifiedId& memberId) const;
+    FunctionClass* getSubFunctionClassOfMember (const QualifiedId& memberId) const
+    {
+        for (auto* c : subFunctionClasses)
+            if (c->classSymbol.isParentOf (memberId))
+                return c;
+
+        return nullptr;
+    }
 
     /** True for the class id itself, for the id of one of its functions, and for what a nested
         class knows. */

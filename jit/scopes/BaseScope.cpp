@@ -261,6 +261,23 @@ GlobalScope* BaseScope::getGlobalScope() const
     return cachedCast<GlobalScope> (s);
 }
 
+FunctionClass* BaseScope::getFunctionClassForId (const QualifiedId& id) const
+{
+    // Here, beside the two walks up, so that they inline: every name a body binds and every
+    // reference it emits asks, and the calls cost more than the answers.
+    if (auto* global = getGlobalScope())
+        if (auto* fc = global->getGlobalFunctionClass (id))
+            return fc;
+
+    if (scopeType == Global)
+        return nullptr;
+
+    if (auto* root = getRootData())
+        return root->getSubFunctionClass (id);
+
+    return nullptr;
+}
+
 bool BaseScope::isKnownSymbol (const QualifiedId& id) const
 {
     if (auto* h = getNamespaceHandler())

@@ -19,6 +19,7 @@ struct Function;
 }
 
 class ClassScope;
+class FunctionClass;
 class FunctionScope;
 class GlobalScope;
 class NamespaceHandler;
@@ -64,6 +65,10 @@ public:
 
     /** The global scope at the top, or null when the top is no global scope. */
     GlobalScope* getGlobalScope() const;
+
+    /** The global object class with that id, else (below the global scope) the outermost
+        class's nested class with that id; null when neither exists. */
+    FunctionClass* getFunctionClassForId (const QualifiedId& id) const;
 
     /** Whether the outermost class's namespace handler knows the id. */
     bool isKnownSymbol (const QualifiedId& id) const;

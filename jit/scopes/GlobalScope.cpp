@@ -42,15 +42,6 @@ void GlobalScope::logMessage (const juce::String& text)
             h->logMessage (text);
 }
 
-FunctionClass* GlobalScope::getGlobalFunctionClass (const QualifiedId& id) const
-{
-    for (auto* c : objectClasses)
-        if (c->getClassId() == id)
-            return c;
-
-    return nullptr;
-}
-
 void GlobalScope::registerGlobalSymbols (NamespaceHandler& handler) const
 {
     NamespaceHandler::NamespaceScope restore (handler);

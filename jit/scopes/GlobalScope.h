@@ -32,7 +32,14 @@ public:
     void logMessage (const juce::String& text);
 
     /** The object class with that class id, or null. */
-    FunctionClass* getGlobalFunctionClass (const QualifiedId& id) const;
+    FunctionClass* getGlobalFunctionClass (const QualifiedId& id) const
+    {
+        for (auto* c : objectClasses)
+            if (c->getClassId() == id)
+                return c;
+
+        return nullptr;
+    }
 
     /** Enters the ids of the object classes and the sub-classes into the handler's root
         namespace as static function classes; the current namespace stays current. */

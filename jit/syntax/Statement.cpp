@@ -271,22 +271,7 @@ void ScopeStatementBase::allocateReturnRegister (BaseCompiler* compiler, BaseSco
 
 FunctionClass* SymbolStatement::getFunctionClassForSymbol (BaseScope* scope) const
 {
-    if (scope == nullptr)
-        return nullptr;
-
-    const auto& id = getSymbol().id;
-
-    if (auto* global = scope->getGlobalScope())
-        if (auto* fc = global->getGlobalFunctionClass (id))
-            return fc;
-
-    if (scope->getScopeType() == BaseScope::Global)
-        return nullptr;
-
-    if (auto* root = scope->getRootData())
-        return root->getSubFunctionClass (id);
-
-    return nullptr;
+    return scope != nullptr ? scope->getFunctionClassForId (getSymbol().id) : nullptr;
 }
 
 bool SymbolStatement::isApiClass (BaseScope* scope) const
