@@ -560,12 +560,23 @@ juce::Result NamespaceHandler::checkSymbolType (const QualifiedId& id, SymbolTyp
 
 TypedValue NamespaceHandler::getConstantValue (const QualifiedId& id) const
 {
-    if (auto* n = findSymbolNamespace (id))
-        if (auto* s = n->findSymbol (id))
-            if (s->symbolType == Constant)
-                return n->getConstantValue (*s);
+    TypedValue value;
+    findConstantValue (id, value);
+    return value;
+}
 
-    return {};
+bool NamespaceHandler::findConstantValue (const QualifiedId& id, TypedValue& valueToFill) const
+{
+    if (auto* n = findSymbolNamespace (id))
+    {
+        if (auto* s = n->findSymbol (id); s != nullptr && s->symbolType == Constant)
+        {
+            valueToFill = n->getConstantValue (*s);
+            return true;
+        }
+    }
+
+    return false;
 }
 
 juce::Result NamespaceHandler::setConstantValue (const QualifiedId& id, const TypedValue& value)

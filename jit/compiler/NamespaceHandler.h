@@ -240,6 +240,10 @@ public:
     /** The value of a constant; a zero value for anything else. */
     TypedValue getConstantValue (const QualifiedId& id) const;
 
+    /** Whether the id names a constant, and then its value in valueToFill: one look-up where a
+        name that may be a constant asked for the kind and then the value. */
+    bool findConstantValue (const QualifiedId& id, TypedValue& valueToFill) const;
+
     /** Stores a constant's value in the current namespace, converted to the symbol's type
         (float, double and int through a double; a pointer symbol gets a zero pointer, any other
         type an empty block). Fails with "fail" when the symbol is not there. */

@@ -367,9 +367,9 @@ void VariableReference::bindName (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    if (! namesNoConstant && handler.getSymbolType (symbol.id) == NamespaceHandler::Constant)
+    if (TypedValue constant; ! namesNoConstant && handler.findConstantValue (symbol.id, constant))
     {
-        replaceInParent (new Immediate (location, handler.getConstantValue (symbol.id)));
+        replaceInParent (new Immediate (location, constant));
         return;
     }
 
