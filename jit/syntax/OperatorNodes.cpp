@@ -18,7 +18,7 @@ using namespace NodeHelpers;
 
 namespace
 {
-void addOperatorOperand (Statement& node, Expression::Ptr e)
+void addOperatorOperand (Statement& node, const Expression::Ptr& e)
 {
     if (e != nullptr)
         node.addStatement (e.get());
