@@ -45,7 +45,7 @@ int getAssignedValueSize (Types::ID t)
 
 // Assignment -----------------------------------------------------------------------------------
 
-Assignment::Assignment (Location l, Expression::Ptr target, TokenType op, Expression::Ptr value, bool isFirstAssignment_)
+Assignment::Assignment (Location l, const Expression::Ptr& target, TokenType op, const Expression::Ptr& value, bool isFirstAssignment_)
     : Expression (l), assignmentType (op), isFirstAssignment (isFirstAssignment_)
 {
     addStatement (value.get());

@@ -28,7 +28,7 @@ public:
         Other
     };
 
-    Assignment (Location l, Expression::Ptr target, TokenType op, Expression::Ptr value, bool isFirstAssignment_);
+    Assignment (Location l, const Expression::Ptr& target, TokenType op, const Expression::Ptr& value, bool isFirstAssignment_);
 
     TypeDesc getTypeInfo() const override;
     WalkKind getWalkKind() const noexcept override { return WalkKind::Assignment; }

@@ -497,7 +497,7 @@ juce::Identifier Noop::getStatementId() const
 
 // IfStatement ----------------------------------------------------------------------------------
 
-IfStatement::IfStatement (Location l, Expression::Ptr condition, Statement::Ptr trueBranch, Statement::Ptr falseBranch) : Statement (l)
+IfStatement::IfStatement (Location l, const Expression::Ptr& condition, const Statement::Ptr& trueBranch, const Statement::Ptr& falseBranch) : Statement (l)
 {
     addStatement (condition.get());
     addStatement (trueBranch);
@@ -693,7 +693,7 @@ void preallocateVariableRegistersBeforeBranching (Statement::Ptr branch, BaseCom
 
 // ReturnStatement ------------------------------------------------------------------------------
 
-ReturnStatement::ReturnStatement (Location l, Expression::Ptr value) : Expression (l)
+ReturnStatement::ReturnStatement (Location l, const Expression::Ptr& value) : Expression (l)
 {
     if (value != nullptr)
         addStatement (value.get());

@@ -97,7 +97,7 @@ class IfStatement : public Statement,
                     public BranchingStatement
 {
 public:
-    IfStatement (Location l, Expression::Ptr condition, Statement::Ptr trueBranch, Statement::Ptr falseBranch);
+    IfStatement (Location l, const Expression::Ptr& condition, const Statement::Ptr& trueBranch, const Statement::Ptr& falseBranch);
 
     TypeDesc getTypeInfo() const override { return TypeDesc (Types::Void); }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
@@ -117,7 +117,7 @@ public:
 class ReturnStatement : public Expression
 {
 public:
-    ReturnStatement (Location l, Expression::Ptr value);
+    ReturnStatement (Location l, const Expression::Ptr& value);
 
     /** The return type of the enclosing function body or block; unset when there is none. */
     TypeDesc getTypeInfo() const override;

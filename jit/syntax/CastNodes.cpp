@@ -18,7 +18,7 @@ using namespace NodeHelpers;
 
 // Cast -----------------------------------------------------------------------------------------
 
-Cast::Cast (Location l, Expression::Ptr operand, Types::ID target) : Expression (l), targetType (target)
+Cast::Cast (Location l, const Expression::Ptr& operand, Types::ID target) : Expression (l), targetType (target)
 {
     addStatement (operand.get());
 }

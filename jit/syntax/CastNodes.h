@@ -15,7 +15,7 @@ namespace Operations
 class Cast : public Expression
 {
 public:
-    Cast (Location l, Expression::Ptr operand, Types::ID target);
+    Cast (Location l, const Expression::Ptr& operand, Types::ID target);
 
     TypeDesc getTypeInfo() const override { return targetType; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;

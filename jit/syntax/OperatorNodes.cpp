@@ -18,7 +18,7 @@ using namespace NodeHelpers;
 
 namespace
 {
-void addOperatorOperand (Statement& node, Expression::Ptr e)
+void addOperatorOperand (Statement& node, const Expression::Ptr& e)
 {
     if (e != nullptr)
         node.addStatement (e.get());
@@ -61,7 +61,7 @@ bool BinaryOp::isDyingLocal (const VariableReference* ref, const AssemblyRegiste
            && ! left.isGlobalVariableRegister() && ! left.type.isRef && ! left.isSimd4Float();
 }
 
-BinaryOp::BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
+BinaryOp::BinaryOp (Location l, const Expression::Ptr& left, const Expression::Ptr& right, TokenType op_) : Expression (l), op (op_)
 {
     addOperatorOperand (*this, left);
     addOperatorOperand (*this, right);
@@ -190,7 +190,7 @@ void BinaryOp::process (BaseCompiler* compiler, BaseScope* scope)
 
 // Compare --------------------------------------------------------------------------------------
 
-Compare::Compare (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_) : Expression (l), op (op_)
+Compare::Compare (Location l, const Expression::Ptr& left, const Expression::Ptr& right, TokenType op_) : Expression (l), op (op_)
 {
     addOperatorOperand (*this, left);
     addOperatorOperand (*this, right);
@@ -266,7 +266,7 @@ void Compare::process (BaseCompiler* compiler, BaseScope* scope)
 
 // LogicalNot -----------------------------------------------------------------------------------
 
-LogicalNot::LogicalNot (Location l, Expression::Ptr operand) : Expression (l)
+LogicalNot::LogicalNot (Location l, const Expression::Ptr& operand) : Expression (l)
 {
     addOperatorOperand (*this, operand);
 }
@@ -373,7 +373,7 @@ void Negation::process (BaseCompiler* compiler, BaseScope* scope)
 
 // TernaryOp ------------------------------------------------------------------------------------
 
-TernaryOp::TernaryOp (Location l, Expression::Ptr condition, Expression::Ptr trueValue, Expression::Ptr falseValue) : Expression (l)
+TernaryOp::TernaryOp (Location l, const Expression::Ptr& condition, const Expression::Ptr& trueValue, const Expression::Ptr& falseValue) : Expression (l)
 {
     addOperatorOperand (*this, condition);
     addOperatorOperand (*this, trueValue);

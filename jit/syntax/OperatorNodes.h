@@ -17,7 +17,7 @@ class VariableReference;
 class BinaryOp : public Expression
 {
 public:
-    BinaryOp (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_);
+    BinaryOp (Location l, const Expression::Ptr& left, const Expression::Ptr& right, TokenType op_);
 
     /** The left operand's type. */
     TypeDesc getTypeInfo() const override;
@@ -49,7 +49,7 @@ public:
 class Compare : public Expression
 {
 public:
-    Compare (Location l, Expression::Ptr left, Expression::Ptr right, TokenType op_);
+    Compare (Location l, const Expression::Ptr& left, const Expression::Ptr& right, TokenType op_);
 
     TypeDesc getTypeInfo() const override { return TypeDesc (Types::Integer); }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
@@ -67,7 +67,7 @@ public:
 class LogicalNot : public Expression
 {
 public:
-    LogicalNot (Location l, Expression::Ptr operand);
+    LogicalNot (Location l, const Expression::Ptr& operand);
 
     TypeDesc getTypeInfo() const override { return TypeDesc (Types::Integer); }
     void process (BaseCompiler* compiler, BaseScope* scope) override;
@@ -94,7 +94,7 @@ class TernaryOp : public Expression,
                   public BranchingStatement
 {
 public:
-    TernaryOp (Location l, Expression::Ptr condition, Expression::Ptr trueValue, Expression::Ptr falseValue);
+    TernaryOp (Location l, const Expression::Ptr& condition, const Expression::Ptr& trueValue, const Expression::Ptr& falseValue);
 
     TypeDesc getTypeInfo() const override { return resultType; }
     void process (BaseCompiler* compiler, BaseScope* scope) override;

@@ -107,12 +107,12 @@ juce::ValueTree Statement::toValueTree() const
     return v;
 }
 
-void Statement::addStatement (Ptr child, bool addFirst)
+void Statement::addStatement (Statement* child, bool addFirst)
 {
     if (addFirst)
-        children.insert (0, child.get());
+        children.insert (0, child);
     else
-        children.add (child.get());
+        children.add (child);
 
     child->parent = this;
 }

@@ -98,7 +98,11 @@ public:
 
     virtual WalkKind getWalkKind() const noexcept { return WalkKind::Other; }
 
-    void addStatement (Ptr child, bool addFirst = false);
+    /** The list takes its own reference: a raw pointer, so that adding a node (most callers hand
+        one over with .get() or new) makes no reference count of its own, an atomic operation
+        per child while a tree is built. */
+    void addStatement (Statement* child, bool addFirst = false);
+    void addStatement (const Ptr& child, bool addFirst = false) { addStatement (child.get(), addFirst); }
 
     /** The old child, or null (and nothing changes) for an index out of range. */
     Ptr replaceChildStatement (int index, Ptr newChild);
