@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace ovra
@@ -181,12 +182,6 @@ struct TextPieces
 
     TextPieces() = default;
 
-    ~TextPieces()
-    {
-        for (int i = numHeld; --i >= 0;)
-            reinterpret_cast<juce::String*> (heldStorage + (size_t) i * sizeof (juce::String))->~String();
-    }
-
     void addText (const juce::String& text) noexcept
     {
         add (text.getCharPointer().getAddress(), numBytesOf (text));
@@ -217,9 +212,7 @@ struct TextPieces
     void hold (juce::String&& text)
     {
         jassert (numHeld < maxPieces);
-        auto* h = new (heldStorage + (size_t) numHeld * sizeof (juce::String)) juce::String (std::move (text));
-        ++numHeld;
-        addText (*h);
+        addText (held[numHeld++].emplace (std::move (text)));
     }
 
     /** The size of the last piece. */
@@ -265,7 +258,7 @@ private:
 
     // Only the texts held are made and destroyed: most concatenations hold none, and a full array
     // of texts cost a call to the library's destructor for each of them on every concatenation.
-    alignas (juce::String) unsigned char heldStorage[maxPieces * sizeof (juce::String)];
+    std::optional<juce::String> held[maxPieces];
     int numHeld = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TextPieces)
