@@ -363,7 +363,7 @@ juce::var DspNetwork::create (const juce::String& path, const juce::String& id)
     if (newId.isEmpty())
     {
         const auto name = path.containsChar ('.') ? path.fromFirstOccurrenceOf (".", false, false) : path;
-        newId = isIdTaken (name) ? nextFreeId (name, nullptr) : name;
+        newId = uniqueIdFor (name);
     }
 
     tree.setProperty (PropertyIds::ID, newId, nullptr);
@@ -448,7 +448,7 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
 
         if (auto* node = factory->createNode (tree, poly))
         {
-            const auto newId = isIdTaken (id) ? nextFreeId (id, nullptr) : id;
+            const auto newId = uniqueIdFor (id);
 
             if (buildIndex != nullptr)
                 buildIndex->beingNamed = node;
@@ -481,6 +481,11 @@ bool DspNetwork::isIdTaken (const juce::String& id) const
         return buildIndex->ids.count (HashedId (id)) > 0;
 
     return lookUp (id).isObject();
+}
+
+juce::String DspNetwork::uniqueIdFor (const juce::String& id) const
+{
+    return isIdTaken (id) ? nextFreeId (id, nullptr) : id;
 }
 
 juce::String DspNetwork::makeUniqueId (const juce::String& id, juce::StringArray& usedIds) const

@@ -313,6 +313,8 @@ private:
 
     juce::var lookUp (const juce::var& id) const;
     bool isIdTaken (const juce::String& id) const;
+    /** The ID itself while it is free, else nextFreeId's: makeUniqueId without a list of IDs to avoid. */
+    juce::String uniqueIdFor (const juce::String& id) const;
     /** The first free "stem + number" after a taken ID (none of usedIds either, when given). */
     juce::String nextFreeId (const juce::String& id, const juce::StringArray* usedIds) const;
     void onNodeIdChanged (juce::ValueTree tree, const juce::Identifier& property);
