@@ -10,6 +10,7 @@
 #include "vq_core/synth/ModulatorSynthChain.h"
 
 #include <cmath>
+#include <exception>
 
 namespace ovra
 {
@@ -115,11 +116,30 @@ ModulatorSamplerSound::ModulatorSamplerSound (SampleMap* parent, const juce::Val
     if (pitchRatioChanged)
         checkPitchRatio();
 
-    // Clearing the delay runs the loop work and the preload at the stored size once.
-    for (auto* s : soundArray)
-        s->setDelayPreloadInitialisation (false);
-
+    // The preloads stay held until releasePreloads(): read now, at the size a new streaming sound
+    // starts with, each would be emptied here and read again once the map has set its size.
     enableAsyncPropertyChange = wasAsync;
+}
+
+void ModulatorSamplerSound::releasePreloads()
+{
+    std::exception_ptr firstError;
+
+    for (auto* s : soundArray)
+    {
+        try
+        {
+            s->setDelayPreloadInitialisation (false);
+        }
+        catch (...)
+        {
+            if (firstError == nullptr)
+                firstError = std::current_exception();
+        }
+    }
+
+    if (firstError != nullptr)
+        std::rethrow_exception (firstError);
 }
 
 ModulatorSamplerSound::~ModulatorSamplerSound()

@@ -31,7 +31,11 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>;
 
     /** indexHint: where the tree is expected among its parent's children (-1: unknown); it spares
-        a search of the map for the sample index while the children keep their places. */
+        a search of the map for the sample index while the children keep their places.
+
+        The streaming sounds come out with their preloads held back: the owner sets what bears on
+        them (purge states, preload sizes) and then calls releasePreloads(), so that each preload
+        is read once, at its final size. */
     ModulatorSamplerSound (SampleMap* parent, const juce::ValueTree& sampleTree, ZorvMonolithInfo* monolith, int indexHint = -1);
     ~ModulatorSamplerSound() override;
 
@@ -65,6 +69,11 @@ public:
     void setPurged (bool shouldBePurged);
     bool isPurged() const noexcept { return purged; }
     void setReversed (bool shouldBeReversed);
+
+    /** Ends the hold the constructor put on the streaming sounds' preloads: each runs its loop work
+        and reads its preload at the size it was given meanwhile. Every sound is released even when
+        one of them fails to read; the first failure is thrown afterwards. */
+    void releasePreloads();
     bool isReversed() const noexcept { return reversed; }
     void setChannelPurged (int index, bool shouldBePurged);
     bool isChannelPurged (int index) const { return purgedChannels[index]; }

@@ -859,6 +859,16 @@ void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
         throw juce::String ("Can't find monolith");
 
     ModulatorSamplerSound::Ptr sound = new ModulatorSamplerSound (this, entry->tree, currentMonolith.get(), entry->indexWhenAdded);
+
+    // A file sound opens its file for its loop settings before its file reference is checked, and
+    // a file refused as it opens counts as missing until that check: it is released as it is made,
+    // and its preload read once more below. A monolith sample's state does not hang on that order,
+    // so its preload is read once, after its size and purge state are set.
+    const bool readPreloadOnce = currentMonolith != nullptr;
+
+    if (! readPreloadOnce)
+        sound->releasePreloads();
+
     sampler.addSamplerSound (sound.get());
 
     {
@@ -882,6 +892,9 @@ void SampleMap::addSoundFromTree (const SampleEntry::Ptr& entry)
 
         sound->getReferenceToSound (i)->setPreloadSize (whole ? -1 : preload, true);
     }
+
+    if (readPreloadOnce)
+        sound->releasePreloads();
 
     sound->setReversed (sampler.isReversed());
 
