@@ -9,6 +9,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/synth/ModulatorSynthChain.h"
 
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -45,10 +46,23 @@ void setBitRange (juce::BigInteger& bits, int start, int num)
     bits <<= start;
 }
 
+// The lowest set bit (-1 when none), 32 bits at a time: JUCE tests one bit after another, up to
+// 128 for every high end a new sound sets.
+int lowestSetBit (const juce::BigInteger& bits)
+{
+    const int highest = bits.getHighestBit();
+
+    for (int start = 0; start <= highest; start += 32)
+        if (const auto word = bits.getBitRangeAsInt (start, 32); word != 0)
+            return start + __builtin_ctz (word);
+
+    return -1;
+}
+
 // Rebuilds a bit range from its current low end up to n ("HiVel", "HiKey").
 void setHighEnd (juce::BigInteger& bits, int n)
 {
-    const int low = juce::jmax (0, juce::jmin (bits.findNextSetBit (0), n, 127));
+    const int low = juce::jmax (0, juce::jmin (lowestSetBit (bits), n, 127));
     bits.clear();
     if (n >= low)
         setBitRange (bits, low, n - low + 1);
@@ -450,9 +464,10 @@ void ModulatorSamplerSound::applySampleRangeProperty (const juce::Identifier& id
         return;
     }
 
-    for (int i = 0; i < soundArray.size(); ++i)
+    // The array keeps its sounds alive meanwhile: a counted pointer would write each sound's
+    // count twice for every range property of every new sound.
+    for (auto* s : soundArray)
     {
-        StreamingSamplerSound::Ptr s = soundArray[i];
 
         if (id == SP::SampleStart)
             s->setSampleStart (n);
@@ -529,7 +544,17 @@ double ModulatorSamplerSound::getMaxPitchRatio() const
 {
     if (soundArray.isEmpty())
         return 1.0;
-    return std::pow (2.0, ((int) getSoundProperty (SP::HiKey) - (int) getSoundProperty (SP::Root)) / 12.0);
+
+    // Both notes are limited to 0...127, so the ratio is one of 255 values; each is computed once,
+    // by the same expression, rather than twice for every sound a map makes.
+    static const auto ratios = [] {
+        std::array<double, 255> r {};
+        for (int d = -127; d <= 127; ++d)
+            r[(size_t) (d + 127)] = std::pow (2.0, d / 12.0);
+        return r;
+    }();
+
+    return ratios[(size_t) ((int) getSoundProperty (SP::HiKey) - (int) getSoundProperty (SP::Root) + 127)];
 }
 
 void ModulatorSamplerSound::checkPitchRatio()

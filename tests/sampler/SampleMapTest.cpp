@@ -597,6 +597,49 @@ TEST (SampleMap, MessageThreadEditsReachListenersOncePerSoundAndMarkTheMapChange
 
 namespace SampleMapTest
 {
+// A monolith sample's preload is read once, after the map has set its size and purge state:
+// each state of the sampler must still give the preload it gave when the preload was read twice.
+TEST (SampleMap, AMonolithSamplesPreloadFollowsTheSamplersStateAsItLoads)
+{
+    struct Case { const char* name; bool purged, reversed, wideRange; };
+    const Case cases[] = { { "plain", false, false, false }, { "purged", true, false, false },
+                           { "reversed", false, true, false }, { "pitched over 8", false, false, true } };
+
+    for (const auto& c : cases)
+    {
+        MapFixture f;
+        f.sampler->setAttribute (ModulatorSampler::Purged, c.purged ? 1.0f : 0.0f, juce::dontSendNotification);
+        f.sampler->setAttribute (ModulatorSampler::Reversed, c.reversed ? 1.0f : 0.0f, juce::dontSendNotification);
+        ASSERT_EQ (f.sampler->isPurged(), c.purged) << c.name;
+        ASSERT_EQ (f.sampler->isReversed(), c.reversed) << c.name;
+
+        auto tree = f.set.sampleMap.createCopy();
+        if (c.wideRange)
+            tree.getChild (0).setProperty ("HiKey", (int) tree.getChild (0).getProperty ("Root") + 37, nullptr);
+
+        f.map().loadFromValueTree (tree);
+        auto* s = f.sound (0)->getReferenceToSound();
+        const int preload = s->getPreloadBuffer().getNumSamples();
+
+        EXPECT_EQ (s->isPurged(), c.purged) << c.name;
+        EXPECT_EQ (s->isReversed(), c.reversed) << c.name;
+
+        if (c.purged)
+            EXPECT_EQ (preload, 0) << c.name;
+        else if (c.reversed || c.wideRange)
+        {
+            EXPECT_TRUE (s->isEntireSampleLoaded()) << c.name;
+            EXPECT_GE (preload, s->getSampleLength()) << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE (s->isEntireSampleLoaded()) << c.name;
+            EXPECT_GE (preload, f.sampler->getEffectivePreloadSize()) << c.name;
+            EXPECT_LT (preload, s->getSampleLength()) << c.name;
+        }
+    }
+}
+
 TEST (SamplerSound, SampleRangeStateAndNormalisationValues)
 {
     MapFixture f;
