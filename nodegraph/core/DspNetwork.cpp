@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vennet
 {
@@ -110,6 +112,13 @@ struct DspNetwork::BuildIndex
     std::unordered_map<juce::String, NextNumber> nextNumbers;
     /** The node whose tree takes its unique ID now: not a node of the network yet. */
     NodeBase* beingNamed = nullptr;
+    /** The children just built for the container being made, in tree order, with their trees.
+        A container takes every child of its tree as it is made: found here as the next one, a
+        child is known by its tree handle alone. Looking it up by ID reads the child's tree, which
+        in a network of thousands has left the cache since the child was built. */
+    std::vector<std::pair<juce::ValueTree, NodeBase*>> builtChildren;
+    /** The entry the next look-up of a tree tries first. */
+    size_t nextBuiltChild = 0;
 };
 
 struct DspNetwork::HolderLink
@@ -429,13 +438,41 @@ NodeBase* DspNetwork::createNodes (bool createPolyIfAvailable, juce::ValueTree t
     }
 
     const auto children = tree.getChildWithName (PropertyIds::Nodes);
+    const auto firstBuilt = buildIndex != nullptr ? buildIndex->builtChildren.size() : 0;
 
     for (int i = 0; i < children.getNumChildren(); ++i)
     {
         path.add (i);
-        createNodes (poly, children.getChild (i), forceCreate, path, depth + 1);
+        const auto child = children.getChild (i);
+        auto* built = createNodes (poly, child, forceCreate, path, depth + 1);
         path.removeLast();
+
+        if (buildIndex != nullptr && built != nullptr && built->getValueTree() == child)
+            buildIndex->builtChildren.emplace_back (child, built);
     }
+
+    // The children's entries serve the container made next (a container built inside its
+    // constructor keeps its own and gives these back).
+    struct BuiltChildrenScope
+    {
+        BuiltChildrenScope (BuildIndex* b, size_t first) : index (b), begin (first)
+        {
+            if (index != nullptr)
+                previousNext = std::exchange (index->nextBuiltChild, first);
+        }
+
+        ~BuiltChildrenScope()
+        {
+            if (index == nullptr)
+                return;
+
+            index->builtChildren.erase (index->builtChildren.begin() + (std::ptrdiff_t) begin, index->builtChildren.end());
+            index->nextBuiltChild = previousNext;
+        }
+
+        BuildIndex* index;
+        size_t begin, previousNext = 0;
+    } builtScope (buildIndex.get(), firstBuilt);
 
     for (auto& f : nodeFactories)
     {
@@ -555,6 +592,11 @@ NodeBase* DspNetwork::getNodeForValueTree (const juce::ValueTree& tree) const
     // While a tree is built every node's ID is unique: the index names the one candidate.
     if (buildIndex != nullptr)
     {
+        auto& built = buildIndex->builtChildren;
+
+        if (auto& next = buildIndex->nextBuiltChild; next < built.size() && built[next].first == tree)
+            return built[next++].second;
+
         const auto found = buildIndex->ids.find (HashedId (tree.getProperty (PropertyIds::ID).toString()));
 
         if (found != buildIndex->ids.end() && found->second->getValueTree() == tree)

@@ -61,14 +61,23 @@ void ParameterData::setBypass (double v) const
 
 juce::ValueTree ParameterData::toParameterTree() const
 {
-    juce::ValueTree t (PropertyIds::Parameter);
-    storeRangeInTree (t, range, nullptr);
-    t.setProperty (PropertyIds::ID, id, nullptr);
     // A default outside the range would be held to it (and named on the console) whenever such
     // a node is made: the new tree starts from the nearest value inside.
     const double lowest = juce::jmin (range.start, range.end), highest = juce::jmax (range.start, range.end);
-    t.setProperty (PropertyIds::Value, std::isfinite (defaultValue) ? juce::jlimit (lowest, highest, defaultValue) : lowest, nullptr);
-    return t;
+    const double value = std::isfinite (defaultValue) ? juce::jlimit (lowest, highest, defaultValue) : lowest;
+
+    // All properties at once, in storeRangeInTree's order: set one by one, the tree would fill a
+    // block of eight and copy it into a larger one, twice the memory written for every
+    // parameter of a restore.
+    return juce::ValueTree (PropertyIds::Parameter, { { PropertyIds::Inverted, false },
+                                                      { PropertyIds::MinValue, range.start },
+                                                      { PropertyIds::MaxValue, range.end },
+                                                      { PropertyIds::LowerLimit, range.start },
+                                                      { PropertyIds::UpperLimit, range.end },
+                                                      { PropertyIds::StepSize, range.interval },
+                                                      { PropertyIds::SkewFactor, range.skew },
+                                                      { PropertyIds::ID, id },
+                                                      { PropertyIds::Value, value } });
 }
 
 // ---------------------------------------------------------------------------------- ranges
@@ -100,6 +109,7 @@ juce::NormalisableRange<double> createRangeFromTree (const juce::ValueTree& t)
     return r;
 }
 
+// The order of these properties is also written out by ParameterData::toParameterTree.
 void storeRangeInTree (juce::ValueTree t, const juce::NormalisableRange<double>& r, juce::UndoManager* um)
 {
     t.setProperty (PropertyIds::Inverted, false, um);

@@ -47,6 +47,38 @@ TEST (NodeContainer, StoredChildrenComeInTreeOrderAndFollowMoves)
     EXPECT_EQ (c->getNumChildNodes(), 3);
 }
 
+TEST (NodeContainer, ABuiltTreeGivesEachContainerTheChildrenBuiltForItsOwnTree)
+{
+    NetworkRig t;
+    auto* existing = t.network().createNodesFromTree (false, nodeTree ("a", "test.gain"), false);
+    ASSERT_NE (existing, nullptr);
+
+    // "a" names the node made above, which a build without force keeps: the tree's own "a" gets
+    // no object, and the chain must not take the other tree's node for it. The inner chain's
+    // children are its own, and a child of no known type is passed over.
+    auto outer = nodeTree ("outer", "container.chain");
+    auto outerNodes = outer.getOrCreateChildWithName ("Nodes", nullptr);
+    outerNodes.appendChild (nodeTree ("a", "test.gain"), nullptr);
+    auto inner = nodeTree ("inner", "container.chain");
+    auto innerNodes = inner.getOrCreateChildWithName ("Nodes", nullptr);
+    innerNodes.appendChild (nodeTree ("x", "test.gain"), nullptr);
+    innerNodes.appendChild (nodeTree ("y", "test.gain"), nullptr);
+    outerNodes.appendChild (inner, nullptr);
+    outerNodes.appendChild (nodeTree ("ghost", "nowhere.node"), nullptr);
+    outerNodes.appendChild (nodeTree ("b", "test.gain"), nullptr);
+
+    auto* c = dynamic_cast<ChainNode*> (t.network().createNodesFromTree (false, outer, false));
+    ASSERT_NE (c, nullptr);
+    EXPECT_EQ (childIds (*c), juce::StringArray ({ "inner", "b" }));
+    EXPECT_EQ (existing->findParentNode(), nullptr);
+
+    auto* innerChain = dynamic_cast<ChainNode*> (t.network().findNode ("inner"));
+    ASSERT_NE (innerChain, nullptr);
+    EXPECT_EQ (childIds (*innerChain), juce::StringArray ({ "x", "y" }));
+    EXPECT_EQ (innerChain->findParentNode(), c);
+    EXPECT_EQ (t.network().findNode ("x")->findParentNode(), innerChain);
+}
+
 TEST (NodeContainer, ListChangesPrepareAgainOnlyWhenPreparedAndCountsBelowChildrenStayInside)
 {
     NetworkRig t;

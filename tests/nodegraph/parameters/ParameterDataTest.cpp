@@ -149,6 +149,14 @@ TEST (ParameterData, TheNumbersOfConvertersRangesNamesBypassAndTreesHoldTheirClo
     EXPECT_DOUBLE_EQ ((double) t["SkewFactor"], 1.0);
     EXPECT_EQ (t["ID"].toString(), "Gain");
     EXPECT_DOUBLE_EQ ((double) t["Value"], 0.0);
+
+    // Written in one go, the tree still holds what storing the range and then the ID and the
+    // value gives, in that order.
+    juce::ValueTree stored (PropertyIds::Parameter);
+    storeRangeInTree (stored, gain.range, nullptr);
+    stored.setProperty (PropertyIds::ID, "Gain", nullptr);
+    stored.setProperty (PropertyIds::Value, 0.0, nullptr);
+    EXPECT_EQ (t.toXmlString(), stored.toXmlString());
 }
 
 TEST (ParameterData, CopiesKeepEverythingAndMovesTakeTheIdOver)
