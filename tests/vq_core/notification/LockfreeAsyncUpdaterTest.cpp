@@ -153,3 +153,31 @@ TEST (LockFreeUpdater, EmptyCallbackIgnoresDeliveries)
     u.sendSynchronousChangeMessage();
     SUCCEED();
 }
+
+TEST (PooledCallback, RunsOncePerTickAndNotAfterItsOwnerGoes)
+{
+    ManualUpdater updater;
+    int calls = 0;
+
+    {
+        ovra::PooledCallback u (&updater);
+        EXPECT_EQ (u.getNumPooledChangeListeners(), 1);
+        u.sendPooledChangeMessage();
+        updater.timerCallback(); // no callback yet: ignored
+        u.callback = [&] { ++calls; };
+
+        std::thread t ([&] {
+            for (int i = 0; i < 100; ++i)
+                u.sendPooledChangeMessage();
+        });
+        t.join();
+        updater.timerCallback();
+        EXPECT_EQ (calls, 1);
+
+        u.sendPooledChangeMessage();
+    }
+
+    // Queued, then destroyed before the tick.
+    updater.timerCallback();
+    EXPECT_EQ (calls, 1);
+}
