@@ -112,6 +112,15 @@ struct ManualUpdater : public ovra::PooledUIUpdater
 {
     ManualUpdater() { stopTimer(); }
 };
+
+void sendFromAnotherThread (ovra::PooledUIUpdater::Broadcaster& b, int times)
+{
+    std::thread t ([&] {
+        for (int i = 0; i < times; ++i)
+            b.sendPooledChangeMessage();
+    });
+    t.join();
+}
 } // namespace
 
 TEST (LockFreeUpdater, RunsItsCallbackOnPooledDelivery)
@@ -123,11 +132,7 @@ TEST (LockFreeUpdater, RunsItsCallbackOnPooledDelivery)
     int calls = 0;
     u.callback = [&] { ++calls; };
 
-    std::thread t ([&] {
-        for (int i = 0; i < 100; ++i)
-            u.sendPooledChangeMessage();
-    });
-    t.join();
+    sendFromAnotherThread (u, 100);
     updater.timerCallback();
     EXPECT_EQ (calls, 1);
 }
@@ -166,11 +171,7 @@ TEST (PooledCallback, RunsOncePerTickAndNotAfterItsOwnerGoes)
         updater.timerCallback(); // no callback yet: ignored
         u.callback = [&] { ++calls; };
 
-        std::thread t ([&] {
-            for (int i = 0; i < 100; ++i)
-                u.sendPooledChangeMessage();
-        });
-        t.join();
+        sendFromAnotherThread (u, 100);
         updater.timerCallback();
         EXPECT_EQ (calls, 1);
 
