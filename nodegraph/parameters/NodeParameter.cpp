@@ -60,7 +60,8 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
       fallback (fallbackRange),
       storeUpdater (updaterOfParameter (p))
 {
-    callback.store (new SetterOf<Setter> (Setter ([] (double) {})));
+    // No setter until the owner installs one: a call finds none and does nothing, as the empty
+    // setter did, without a block per parameter that the owner replaces at once.
     storeUpdater.callback = [this]
     {
         reportHeldValue();

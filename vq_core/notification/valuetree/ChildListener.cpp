@@ -11,7 +11,7 @@ ChildListener::~ChildListener()
 void ChildListener::setCallback (juce::ValueTree newTree, AsyncMode newMode, const Callback& f)
 {
     tree.removeListener (this);
-    mode = newMode;
+    setMode (newMode);
     tree = std::move (newTree);
     tree.addListener (this);
     callback = f;

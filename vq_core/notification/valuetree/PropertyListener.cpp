@@ -16,7 +16,7 @@ void PropertyListener::setCallback (juce::ValueTree newTree, const juce::Array<j
 
     ids = newIds;
     callback = f;
-    mode = newMode;
+    setMode (newMode);
 
     sendMessageForAllProperties();
 }

@@ -16,7 +16,7 @@ void RecursivePropertyListener::setCallback (juce::ValueTree newTree, const juce
 
     ids = newIds;
     callback = f;
-    mode = newMode;
+    setMode (newMode);
 }
 
 void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
