@@ -24,12 +24,12 @@ void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& v, co
     if (ids.isEmpty() || ! ids.contains (id))
         return;
 
-    if (mode == AsyncMode::Synchronously)
+    if (getMode() == AsyncMode::Synchronously)
     {
         if (callback)
             callback (v, id);
     }
-    else if (mode == AsyncMode::Asynchronously)
+    else if (getMode() == AsyncMode::Asynchronously)
     {
         const juce::ScopedLock sl (lock);
         pending.add ({ v, id });

@@ -53,9 +53,11 @@ protected:
     void cancelPendingUpdate();
 
     juce::CriticalSection lock;
-    AsyncMode mode = AsyncMode::Unregistered;
 
 private:
+    // Written only by setMode, so an asynchronous mode always comes with its updater.
+    AsyncMode mode = AsyncMode::Unregistered;
+
     struct Updater : public juce::AsyncUpdater
     {
         explicit Updater (Base& b) : owner (b) {}
