@@ -190,7 +190,7 @@ private:
     juce::CachedValue<bool> bypassed;
     std::atomic<bool> pendingBypass { false };
     std::atomic<bool> bypassMirror { false };
-    ovra::LockFreeUpdater bypassUpdater;
+    ovra::PooledCallback bypassUpdater;
     juce::ReferenceCountedArray<Parameter> parameters;
     juce::WeakReference<NodeBase> parentNode;
 

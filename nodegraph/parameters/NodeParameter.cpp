@@ -60,7 +60,8 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
       fallback (fallbackRange),
       storeUpdater (updaterOfParameter (p))
 {
-    callback.store (new SetterOf<Setter> (Setter ([] (double) {})));
+    // No setter until the owner installs one: a call finds none and does nothing, as the empty
+    // setter did, without a block per parameter that the owner replaces at once.
     storeUpdater.callback = [this]
     {
         reportHeldValue();
@@ -75,8 +76,8 @@ NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Ran
 
     // One listener for the range, "Value" and "ModulationTarget" (a restore makes thousands of
     // parameters, and each listener costs its own registration on the tree). It reports the
-    // stored state at once, in this order: the range again, "Value" to record 0 (and the no-op
-    // setter), then "ModulationTarget", which arms or disarms the deferred store.
+    // stored state at once, in this order: the range again, "Value" to record 0 (no setter is
+    // installed yet, so none is called), then "ModulationTarget", which arms or disarms the deferred store.
     treeListener.setCallback (data, { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::Value, PropertyIds::ModulationTarget },
                               ovra::valuetree::AsyncMode::Synchronously,
                               [this] (const juce::Identifier& id, const juce::var& v)

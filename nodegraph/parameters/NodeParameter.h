@@ -310,7 +310,7 @@ private:
     ovra::valuetree::PropertyListener treeListener;
     std::atomic<SetterHolder*> callback { nullptr };
     std::atomic<int> activeCalls { 0 };
-    ovra::LockFreeUpdater storeUpdater;
+    ovra::PooledCallback storeUpdater;
     std::atomic<bool> storeArmed { true };
     /** Record 0 inline, the other 255 (with their written flags) made once, the first time the
         parameter is prepared in a polyphonic network, and kept until it goes: a writer on

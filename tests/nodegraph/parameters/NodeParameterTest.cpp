@@ -201,6 +201,38 @@ TEST (NodeParameter, ReplacingTheSetterNeverCallsItAndAnEmptyOneIsANoOp)
     EXPECT_EQ (calls, 1);
 }
 
+TEST (NodeParameter, BeforeItsOwnerInstallsASetterEveryWritePathStoresAndCallsNothing)
+{
+    // A restore's stored "Value" and a script's write may come before the owner's replaceCallback.
+    juce::ValueTree tree ("Parameter");
+    tree.setProperty ("Value", 0.25, nullptr);
+    NodeBase::Parameter::Ptr p (new NodeBase::Parameter (nullptr, tree));
+    EXPECT_DOUBLE_EQ (p->getValue(), 0.25);
+
+    tree.setProperty ("Value", 0.5, nullptr);
+    p->setOffset (0.1);
+    p->setMultiplier (2.0);
+    p->callSetterWithCurrentValue();
+
+    std::atomic<int> voice { 3 };
+    PrepareSpecs specs;
+    specs.voiceIndex = &voice;
+    p->prepare (specs);
+    voice = -1;
+    p->setOffset (0.2); // every record
+    p->setValueAndStoreAsync (0.5);
+    voice = 3;
+    onOtherThread ([&] { p->storeVoiceValue (0.75); }); // inside voice 3 only
+    voice = -1;
+
+    double heard = -1.0;
+    p->replaceCallback ([&] (double v) { heard = v; });
+    EXPECT_EQ (heard, -1.0);
+    p->callSetterWithCurrentValue();
+    EXPECT_NEAR (heard, (0.5 + 0.2) * 2.0, 1e-15);
+    EXPECT_NEAR (p->getRecord (3).computeModValue(), (0.75 + 0.2) * 2.0, 1e-15);
+}
+
 TEST (NodeParameter, ValueWritesAllocateNothingOnARenderingThread)
 {
     ParameterRig t;

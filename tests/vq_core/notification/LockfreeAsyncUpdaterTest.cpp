@@ -112,6 +112,15 @@ struct ManualUpdater : public ovra::PooledUIUpdater
 {
     ManualUpdater() { stopTimer(); }
 };
+
+void sendFromAnotherThread (ovra::PooledUIUpdater::Broadcaster& b, int times)
+{
+    std::thread t ([&] {
+        for (int i = 0; i < times; ++i)
+            b.sendPooledChangeMessage();
+    });
+    t.join();
+}
 } // namespace
 
 TEST (LockFreeUpdater, RunsItsCallbackOnPooledDelivery)
@@ -123,11 +132,7 @@ TEST (LockFreeUpdater, RunsItsCallbackOnPooledDelivery)
     int calls = 0;
     u.callback = [&] { ++calls; };
 
-    std::thread t ([&] {
-        for (int i = 0; i < 100; ++i)
-            u.sendPooledChangeMessage();
-    });
-    t.join();
+    sendFromAnotherThread (u, 100);
     updater.timerCallback();
     EXPECT_EQ (calls, 1);
 }
@@ -152,4 +157,28 @@ TEST (LockFreeUpdater, EmptyCallbackIgnoresDeliveries)
     updater.timerCallback();
     u.sendSynchronousChangeMessage();
     SUCCEED();
+}
+
+TEST (PooledCallback, RunsOncePerTickAndNotAfterItsOwnerGoes)
+{
+    ManualUpdater updater;
+    int calls = 0;
+
+    {
+        ovra::PooledCallback u (&updater);
+        EXPECT_EQ (u.getNumPooledChangeListeners(), 1);
+        u.sendPooledChangeMessage();
+        updater.timerCallback(); // no callback yet: ignored
+        u.callback = [&] { ++calls; };
+
+        sendFromAnotherThread (u, 100);
+        updater.timerCallback();
+        EXPECT_EQ (calls, 1);
+
+        u.sendPooledChangeMessage();
+    }
+
+    // Queued, then destroyed before the tick.
+    updater.timerCallback();
+    EXPECT_EQ (calls, 1);
 }

@@ -71,6 +71,24 @@ TEST (PropertyListener, AsynchronousAnnouncementComesOnNextDelivery)
     EXPECT_EQ (calls, 2);
 }
 
+TEST (PropertyListener, SwitchedFromSynchronousToAsynchronousDeliversLater)
+{
+    // A listener made synchronous has no updater until it turns asynchronous.
+    ValueTree t ("T");
+    int calls = 0;
+    PropertyListener l;
+    l.setCallback (t, { a }, AsyncMode::Synchronously, [&] (const Identifier&, const var&) { ++calls; });
+    EXPECT_EQ (calls, 1);
+    EXPECT_FALSE (l.isUpdatePending());
+
+    l.setCallback (t, { a }, AsyncMode::Coallescated, [&] (const Identifier&, const var&) { ++calls; });
+    t.setProperty (a, 1, nullptr);
+    EXPECT_EQ (calls, 1);
+    EXPECT_TRUE (l.isUpdatePending());
+    deliver();
+    EXPECT_EQ (calls, 2);
+}
+
 TEST (PropertyListener, AsynchronousDeliversEachIdOnceWithItsCurrentValue)
 {
     ValueTree t ("T");

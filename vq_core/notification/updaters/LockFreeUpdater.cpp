@@ -18,4 +18,21 @@ void LockFreeUpdater::changeListenerCallback (SafeChangeBroadcaster*)
     if (callback)
         callback();
 }
+
+PooledCallback::PooledCallback (PooledUIUpdater* updater)
+{
+    setHandler (updater);
+    addPooledChangeListener (this);
+}
+
+PooledCallback::~PooledCallback()
+{
+    removePooledChangeListener (this);
+}
+
+void PooledCallback::handlePooledMessage (PooledUIUpdater::Broadcaster*)
+{
+    if (callback)
+        callback();
+}
 } // namespace ovra

@@ -11,7 +11,7 @@ ChildListener::~ChildListener()
 void ChildListener::setCallback (juce::ValueTree newTree, AsyncMode newMode, const Callback& f)
 {
     tree.removeListener (this);
-    mode = newMode;
+    setMode (newMode);
     tree = std::move (newTree);
     tree.addListener (this);
     callback = f;
@@ -21,7 +21,7 @@ void ChildListener::setCallback (juce::ValueTree newTree, AsyncMode newMode, con
 
 void ChildListener::sendAddMessageForAllChildren()
 {
-    switch (mode)
+    switch (getMode())
     {
         case AsyncMode::Synchronously:
         {
@@ -89,7 +89,7 @@ void ChildListener::handleChildChange (juce::ValueTree& parent, juce::ValueTree&
     if (! callback || (parent != tree && ! includeDescendants))
         return;
 
-    switch (mode)
+    switch (getMode())
     {
         case AsyncMode::Synchronously:
             callback (child, wasAdded);

@@ -16,14 +16,14 @@ void PropertyListener::setCallback (juce::ValueTree newTree, const juce::Array<j
 
     ids = newIds;
     callback = f;
-    mode = newMode;
+    setMode (newMode);
 
     sendMessageForAllProperties();
 }
 
 void PropertyListener::sendMessageForAllProperties()
 {
-    switch (mode)
+    switch (getMode())
     {
         case AsyncMode::Synchronously:
             if (callback)
@@ -60,7 +60,7 @@ void PropertyListener::valueTreePropertyChanged (juce::ValueTree& v, const juce:
     if (v != tree || ids.isEmpty() || ! ids.contains (id))
         return;
 
-    switch (mode)
+    switch (getMode())
     {
         case AsyncMode::Synchronously:
             if (callback)

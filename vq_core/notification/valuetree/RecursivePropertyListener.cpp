@@ -16,7 +16,7 @@ void RecursivePropertyListener::setCallback (juce::ValueTree newTree, const juce
 
     ids = newIds;
     callback = f;
-    mode = newMode;
+    setMode (newMode);
 }
 
 void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
@@ -24,12 +24,12 @@ void RecursivePropertyListener::valueTreePropertyChanged (juce::ValueTree& v, co
     if (ids.isEmpty() || ! ids.contains (id))
         return;
 
-    if (mode == AsyncMode::Synchronously)
+    if (getMode() == AsyncMode::Synchronously)
     {
         if (callback)
             callback (v, id);
     }
-    else if (mode == AsyncMode::Asynchronously)
+    else if (getMode() == AsyncMode::Asynchronously)
     {
         const juce::ScopedLock sl (lock);
         pending.add ({ v, id });

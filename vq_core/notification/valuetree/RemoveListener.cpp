@@ -27,7 +27,7 @@ void RemoveListener::attach (juce::ValueTree treeToWatch, const Callback& f)
     attachedTo.removeListener (this);
 
     callback = f;
-    mode = AsyncMode::Synchronously;
+    setMode (AsyncMode::Synchronously);
     watched = treeToWatch;
     attachedTo = treeToWatch.getParent();
     attachedTo.addListener (this);

@@ -7,6 +7,39 @@ Base::~Base()
     cancelPendingUpdate();
 }
 
+void Base::setMode (AsyncMode newMode)
+{
+    if ((newMode == AsyncMode::Asynchronously || newMode == AsyncMode::Coallescated) && updater == nullptr)
+        updater = std::make_unique<Updater> (*this);
+
+    mode = newMode;
+}
+
+void Base::triggerAsyncUpdate()
+{
+    jassert (updater != nullptr);
+
+    if (updater != nullptr)
+        updater->triggerAsyncUpdate();
+}
+
+void Base::cancelPendingUpdate()
+{
+    if (updater != nullptr)
+        updater->cancelPendingUpdate();
+}
+
+void Base::handleUpdateNowIfNeeded()
+{
+    if (updater != nullptr)
+        updater->handleUpdateNowIfNeeded();
+}
+
+bool Base::isUpdatePending() const noexcept
+{
+    return updater != nullptr && updater->isUpdatePending();
+}
+
 IterationProtector::IterationProtector (juce::ValueTree t) : tree (std::move (t))
 {
     tree.addListener (this);

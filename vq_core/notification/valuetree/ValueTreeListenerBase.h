@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace ovra::valuetree
 {
@@ -21,8 +22,13 @@ enum class AsyncMode
     between the changing thread and the message thread. Deliveries hold the lock while the
     callbacks run, so a thread that changes a watched tree during a delivery waits for its end; a
     callback may change the watched tree on the message thread (the changes reach the next
-    delivery). Configure on the message thread. */
-class Base : public juce::ValueTree::Listener, public juce::AsyncUpdater
+    delivery). Configure on the message thread.
+
+    The updater is made by the first setMode to an asynchronous mode: most listeners deliver
+    synchronously and never need one, and a restore makes several per node. Made at configuration,
+    it is there before any change is recorded, so a trigger from the changing thread (the audio
+    thread included) allocates nothing. */
+class Base : public juce::ValueTree::Listener
 {
 public:
     Base() = default;
@@ -31,9 +37,35 @@ public:
 
     AsyncMode getMode() const noexcept { return mode; }
 
+    /** Delivers a pending asynchronous change now. Message thread. */
+    void handleUpdateNowIfNeeded();
+    bool isUpdatePending() const noexcept;
+
+    /** The asynchronous delivery, on the message thread. */
+    virtual void handleAsyncUpdate() = 0;
+
 protected:
+    /** Stores the mode; an asynchronous one makes the updater first if there is none. */
+    void setMode (AsyncMode newMode);
+
+    /** Only in an asynchronous mode (the updater exists from then on). Any thread. */
+    void triggerAsyncUpdate();
+    void cancelPendingUpdate();
+
     juce::CriticalSection lock;
+
+private:
+    // Written only by setMode, so an asynchronous mode always comes with its updater.
     AsyncMode mode = AsyncMode::Unregistered;
+
+    struct Updater : public juce::AsyncUpdater
+    {
+        explicit Updater (Base& b) : owner (b) {}
+        void handleAsyncUpdate() override { owner.handleAsyncUpdate(); }
+        Base& owner;
+    };
+
+    std::unique_ptr<Updater> updater;
 
     JUCE_DECLARE_NON_COPYABLE (Base)
 };
