@@ -10,6 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <atomic>
+#include <memory>
+
 namespace NetworkRestoreBench
 {
 using namespace vennet;
@@ -40,6 +43,20 @@ juce::ValueTree stateWithGains (int n, bool sharedId)
     return state;
 }
 
+/** Runs the message loop until every message queued before this call was delivered: the queue is
+    first in, first out, so a message posted now comes after all of them. */
+void deliverQueuedMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+
+    for (int i = 0; i < 10000 && ! delivered->load(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    if (! delivered->load())
+        ovra::bench::failLoudly ("vq_modules_bench", "the message loop did not deliver the restore's messages");
+}
+
 /** CPU seconds of one read of the state; fails loudly when the network lacks nodes. */
 double restoreOnce (const juce::ValueTree& state, int expectedNodes)
 {
@@ -55,6 +72,11 @@ double restoreOnce (const juce::ValueTree& state, int expectedNodes)
         if (n == nullptr || n->getNumNodes() != expectedNodes + 1)
             ovra::bench::failLoudly ("vq_modules_bench", "the restored network holds " + juce::String (n != nullptr ? n->getNumNodes() : 0) + " nodes");
     }
+
+    // The messages the read queued are delivered, as a host's message loop would have done by
+    // the next restore: left queued, each keeps a block alive between the freed nodes, and the
+    // next read pays for a heap cut into thousands of pieces.
+    deliverQueuedMessages();
 
     // The teardown's freed blocks are merged now, untimed: otherwise the allocator merges them
     // during the next read, which then pays for the size of the network before it.
