@@ -2,6 +2,7 @@
 
 #include "nodegraph/parameters/ConversionSteps.h"
 
+#include <array>
 #include <cmath>
 
 namespace vennet
@@ -17,6 +18,18 @@ double readFinite (const juce::ValueTree& t, const juce::Identifier& id, double 
 
     const double v = (double) t.getProperty (id);
     return std::isfinite (v) ? v : fallback;
+}
+
+/** The properties a stored range consists of, in the order they are written. */
+std::array<juce::NamedValueSet::NamedValue, 7> rangeProperties (const juce::NormalisableRange<double>& r)
+{
+    return { { { PropertyIds::Inverted, false },
+               { PropertyIds::MinValue, r.start },
+               { PropertyIds::MaxValue, r.end },
+               { PropertyIds::LowerLimit, r.start },
+               { PropertyIds::UpperLimit, r.end },
+               { PropertyIds::StepSize, r.interval },
+               { PropertyIds::SkewFactor, r.skew } } };
 }
 
 bool isComparable (const juce::var& v)
@@ -66,18 +79,12 @@ juce::ValueTree ParameterData::toParameterTree() const
     const double lowest = juce::jmin (range.start, range.end), highest = juce::jmax (range.start, range.end);
     const double value = std::isfinite (defaultValue) ? juce::jlimit (lowest, highest, defaultValue) : lowest;
 
-    // All properties at once, in storeRangeInTree's order: set one by one, the tree would fill a
-    // block of eight and copy it into a larger one, twice the memory written for every
-    // parameter of a restore.
-    return juce::ValueTree (PropertyIds::Parameter, { { PropertyIds::Inverted, false },
-                                                      { PropertyIds::MinValue, range.start },
-                                                      { PropertyIds::MaxValue, range.end },
-                                                      { PropertyIds::LowerLimit, range.start },
-                                                      { PropertyIds::UpperLimit, range.end },
-                                                      { PropertyIds::StepSize, range.interval },
-                                                      { PropertyIds::SkewFactor, range.skew },
-                                                      { PropertyIds::ID, id },
-                                                      { PropertyIds::Value, value } });
+    // All properties at once, the range's as storeRangeInTree writes them: set one by one, the
+    // tree would fill a block of eight and copy it into a larger one, twice the memory written
+    // for every parameter of a restore.
+    const auto r = rangeProperties (range);
+    return juce::ValueTree (PropertyIds::Parameter,
+                            { r[0], r[1], r[2], r[3], r[4], r[5], r[6], { PropertyIds::ID, id }, { PropertyIds::Value, value } });
 }
 
 // ---------------------------------------------------------------------------------- ranges
@@ -109,16 +116,10 @@ juce::NormalisableRange<double> createRangeFromTree (const juce::ValueTree& t)
     return r;
 }
 
-// The order of these properties is also written out by ParameterData::toParameterTree.
 void storeRangeInTree (juce::ValueTree t, const juce::NormalisableRange<double>& r, juce::UndoManager* um)
 {
-    t.setProperty (PropertyIds::Inverted, false, um);
-    t.setProperty (PropertyIds::MinValue, r.start, um);
-    t.setProperty (PropertyIds::MaxValue, r.end, um);
-    t.setProperty (PropertyIds::LowerLimit, r.start, um);
-    t.setProperty (PropertyIds::UpperLimit, r.end, um);
-    t.setProperty (PropertyIds::StepSize, r.interval, um);
-    t.setProperty (PropertyIds::SkewFactor, r.skew, um);
+    for (const auto& p : rangeProperties (r))
+        t.setProperty (p.name, p.value, um);
 }
 
 bool updateInvertedFlag (juce::ValueTree t, juce::ValueTree::Listener* l, juce::UndoManager* um)
