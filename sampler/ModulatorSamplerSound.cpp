@@ -468,7 +468,6 @@ void ModulatorSamplerSound::applySampleRangeProperty (const juce::Identifier& id
     // count twice for every range property of every new sound.
     for (auto* s : soundArray)
     {
-
         if (id == SP::SampleStart)
             s->setSampleStart (n);
         else if (id == SP::SampleEnd)

@@ -7,7 +7,7 @@
 namespace ovra
 {
 /** A broadcaster that listens to itself and runs one stored function whenever a change message
-    reaches it; the nodes of the node graph and their parameters own one each.
+    reaches it, of any kind (an owner that only sends pooled messages takes a PooledCallback).
     Trigger it with sendPooledChangeMessage (any thread; delivered on the next 30 ms tick) or the
     other change messages of SafeChangeBroadcaster. callback runs on the delivering thread, the
     message thread for pooled and asynchronous messages; an empty callback ignores deliveries. */
