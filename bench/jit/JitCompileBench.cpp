@@ -9,6 +9,7 @@
 // (see OneCore).
 #include "bench/jit/CompileTiming.h"
 #include "bench/support/GccPeer.h"
+#include "bench/support/OneCore.h"
 #include "bench/support/PeerComparison.h"
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
@@ -17,7 +18,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -156,47 +156,16 @@ double compilePeer (const juce::File& folder, const juce::String& program, const
 
 const char* const gccLevels[] = { "-O0", "-O1", "-O2" };
 
-/** Holds the benchmarking thread, and so each g++ started from it, on the core it runs on, for
-    as long as it lives. The thread sleeps while every g++ run lasts (about 100 ms); left free,
-    it wakes on whichever core the scheduler picks, one that stood idle or that g++ left, and
-    the compile after that took 3.0-3.4 ms here against 1.9 ms for the same compile run warm.
-    On one core the two take turns, as a compile after any other work on that core would. */
-class OneCore
-{
-public:
-    OneCore()
-    {
-        const auto cpu = sched_getcpu();
-        pinned = cpu >= 0 && sched_getaffinity (0, sizeof (previous), &previous) == 0;
-
-        if (! pinned)
-            return;
-
-        cpu_set_t one;
-        CPU_ZERO (&one);
-        CPU_SET (cpu, &one);
-        pinned = sched_setaffinity (0, sizeof (one), &one) == 0;
-
-        if (pinned)
-            std::printf ("compile rows run on core %d, each g++ beside them\n", cpu);
-    }
-
-    ~OneCore()
-    {
-        if (pinned)
-            sched_setaffinity (0, sizeof (previous), &previous);
-    }
-
-private:
-    cpu_set_t previous;
-    bool pinned = false;
-
-    JUCE_DECLARE_NON_COPYABLE (OneCore)
-};
-
+/** The benchmarking thread, and so each g++ started from it, stays on the core it runs on (see
+    ovra::bench::OneCore) for the compile rows. The thread sleeps while every g++ run lasts (about
+    100 ms); left free, it wakes on whichever core the scheduler picks, one that stood idle or that
+    g++ left, and the compile after that took 3.0-3.4 ms here against 1.9 ms for the same compile
+    run warm. On one core the two take turns, as a compile after any other work on that core would. */
 void CompileBesideGcc (benchmark::State& state)
 {
-    const OneCore oneCore;
+    const ovra::bench::OneCore oneCore;
+    if (oneCore.isPinned())
+        std::printf ("compile rows run on core %d, each g++ beside them\n", oneCore.getCore());
     juce::TemporaryFile temp;
     const auto folder = temp.getFile();
     folder.createDirectory();
