@@ -27,7 +27,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -305,10 +304,8 @@ double handoffNanoseconds (int otherCore)
 
     std::thread partner ([&]
     {
-        cpu_set_t one;
-        CPU_ZERO (&one);
-        CPU_SET (otherCore, &one);
-        placed = pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0;
+        const ovra::bench::OneCore there (otherCore);
+        placed = there.isPinned();
         line = 1;
 
         for (int i = 0; i < 5 * roundTrips; ++i)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Holds the calling thread, and every thread it starts while this lives, on the core it runs on.
+// Holds the calling thread, and every thread it starts while this lives, on one core.
 
 #include <juce_core/juce_core.h>
 
@@ -8,15 +8,17 @@
 
 namespace ovra::bench
 {
-/** Pins the calling thread to the core it is running on, and puts its former set of cores back
-    when it goes. Threads started meanwhile inherit the one core (Linux copies a new thread's
-    affinity from its creator), so a worker made inside the scope shares the caller's caches. */
+/** Pins the calling thread to one core (by default the one it is running on), and puts its
+    former set of cores back when it goes. Threads started meanwhile inherit the one core (Linux
+    copies a new thread's affinity from its creator), so a worker made inside the scope shares the
+    caller's caches. */
 class OneCore
 {
 public:
-    OneCore()
+    OneCore() : OneCore (sched_getcpu()) {}
+
+    explicit OneCore (int coreToUse) : core (coreToUse)
     {
-        core = sched_getcpu();
         pinned = core >= 0 && sched_getaffinity (0, sizeof (previous), &previous) == 0;
 
         if (! pinned)
