@@ -483,6 +483,17 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
 
     const int numSamples = currentBlockSize;
 
+    if (consumeAllNotesOffRequest())
+    {
+        // The request stops what sounded before it (a restore, a preset load): what still waits
+        // from earlier blocks goes, and the all-notes-off leads this block. This block's own MIDI
+        // arrived after the request and plays behind it, so a chord sent with the restore sounds.
+        eventCarry.clear();
+        numSuspendedNoteOffs = 0;
+        keyboardState.resetNoteStates();
+        eventCarry.push (OvraEvent (OvraEvent::Type::AllNotesOff, 0, 0, 1));
+    }
+
     keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
 
     if (macroAutomation != nullptr)
@@ -529,14 +540,6 @@ void MainController::processBlockCommon (juce::AudioSampleBuffer& buffer, juce::
     blockStartTime.store (juce::Time::getMillisecondCounterHiRes() * 0.001);
 
     buffer.clear();
-
-    if (consumeAllNotesOffRequest())
-    {
-        masterEventBuffer.clear();
-        eventCarry.clear();
-        masterEventBuffer.addEvent (OvraEvent (OvraEvent::Type::AllNotesOff, 0, 0, 1));
-        keyboardState.resetNoteStates();
-    }
 
     const int factor = oversamplingFactor.load();
 
