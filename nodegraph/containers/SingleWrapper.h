@@ -288,10 +288,15 @@ private:
         double value = 0.0;
     };
 
-    /** Editing threads push (serialised by a spin lock the renderer never takes); the renderer
-        drains without a lock. A full queue keeps the latest value of each kind, applied after the
-        queued ones. Eight slots (seven changes in order): every node of a network carries one,
-        and a node rarely sees more than a toggle or two between two blocks. */
+    /** Editing threads push (serialised by a spin lock); the renderer drains without waiting. A
+        full queue keeps the latest value of each kind, applied after the queued ones. Eight slots
+        (seven changes in order): every node of a network carries one, and a node rarely sees more
+        than a toggle or two between two blocks.
+
+        Once a change has gone past the queue, every later one goes there too until the renderer
+        has taken the overflow: a change queued behind it would otherwise be applied after it and
+        win over a newer value. The renderer takes the overflow only with the writers' lock, by a
+        try-lock: while an editing thread holds it, the overflow waits for the next drain. */
     struct Mailbox
     {
         static constexpr int capacity = 8;
@@ -300,19 +305,24 @@ private:
         {
             const juce::SpinLock::ScopedLockType sl (writeLock);
             int start1, size1, start2, size2;
-            fifo.prepareToWrite (1, start1, size1, start2, size2);
 
-            if (size1 == 1)
+            if (! overflowing.load (std::memory_order_relaxed))
             {
-                slots[(size_t) start1] = c;
-                fifo.finishedWrite (1);
+                fifo.prepareToWrite (1, start1, size1, start2, size2);
+
+                if (size1 == 1)
+                {
+                    slots[(size_t) start1] = c;
+                    fifo.finishedWrite (1);
+                    waiting.store (true, std::memory_order_release);
+                    return;
+                }
             }
-            else
-            {
-                auto& o = c.isBypass ? overflowBypass : overflowRamp;
-                o.value.store (c.value);
-                o.set.store (true, std::memory_order_release);
-            }
+
+            auto& o = c.isBypass ? overflowBypass : overflowRamp;
+            o.value.store (c.value, std::memory_order_relaxed);
+            o.set.store (true, std::memory_order_relaxed);
+            overflowing.store (true, std::memory_order_release);
 
             // Raised after the change is in place, so a drain that sees it finds the change.
             waiting.store (true, std::memory_order_release);
@@ -322,7 +332,7 @@ private:
         void drain (F&& apply) noexcept
         {
             // One plain load on the usual empty drain, in place of the queue's two indices and
-            // the two overflow flags. Lowered before reading: a change pushed meanwhile raises it
+            // the overflow flag. Lowered before reading: a change pushed meanwhile raises it
             // again and is taken now or at the next drain.
             if (waiting.load (std::memory_order_relaxed))
                 drainWaiting (apply);
@@ -334,26 +344,50 @@ private:
             if (! waiting.exchange (false, std::memory_order_acquire))
                 return;
 
-            const int ready = fifo.getNumReady();
+            drainQueue (apply);
 
-            if (ready > 0)
+            if (! overflowing.load (std::memory_order_acquire))
+                return;
+
+            if (! writeLock.tryEnter())
             {
-                int start1, size1, start2, size2;
-                fifo.prepareToRead (ready, start1, size1, start2, size2);
-
-                for (int i = 0; i < size1; ++i)
-                    apply (slots[(size_t) (start1 + i)]);
-
-                for (int i = 0; i < size2; ++i)
-                    apply (slots[(size_t) (start2 + i)]);
-
-                fifo.finishedRead (size1 + size2);
+                // A writer is inside: what it adds is newer than the overflow, so all of it waits.
+                waiting.store (true, std::memory_order_relaxed);
+                return;
             }
 
-            // A plain load first: the exchange is a locked instruction, and this runs per block.
+            // No writer can add now. Everything queued before the overflow began is older than it.
+            drainQueue (apply);
+
             for (auto* o : { &overflowBypass, &overflowRamp })
-                if (o->set.load (std::memory_order_relaxed) && o->set.exchange (false, std::memory_order_acquire))
-                    apply (Change { o == &overflowBypass, o->value.load() });
+                if (o->set.load (std::memory_order_relaxed))
+                {
+                    o->set.store (false, std::memory_order_relaxed);
+                    apply (Change { o == &overflowBypass, o->value.load (std::memory_order_relaxed) });
+                }
+
+            overflowing.store (false, std::memory_order_relaxed);
+            writeLock.exit();
+        }
+
+        template <typename F>
+        void drainQueue (F& apply) noexcept
+        {
+            const int ready = fifo.getNumReady();
+
+            if (ready == 0)
+                return;
+
+            int start1, size1, start2, size2;
+            fifo.prepareToRead (ready, start1, size1, start2, size2);
+
+            for (int i = 0; i < size1; ++i)
+                apply (slots[(size_t) (start1 + i)]);
+
+            for (int i = 0; i < size2; ++i)
+                apply (slots[(size_t) (start2 + i)]);
+
+            fifo.finishedRead (size1 + size2);
         }
 
         struct Overflow
@@ -363,7 +397,7 @@ private:
         };
 
         juce::SpinLock writeLock;
-        std::atomic<bool> waiting { false };
+        std::atomic<bool> waiting { false }, overflowing { false };
         juce::AbstractFifo fifo { capacity };
         std::array<Change, capacity> slots {};
         Overflow overflowBypass, overflowRamp;

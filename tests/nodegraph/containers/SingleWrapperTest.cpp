@@ -2,6 +2,9 @@
 
 #include "nodegraph/containers/SingleWrapper.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace vennet;
 using namespace vennet::test;
 
@@ -156,6 +159,74 @@ TEST (BypassWrapper, ChangesPastAFullMailboxAndThoseAfterADrainReachTheNextBlock
     EXPECT_FALSE (w.bypassed);
     EXPECT_EQ (out[10], (float) testSignal (138, 0) * 0.5f);
     EXPECT_EQ (w.obj.processCalls, 1);
+}
+
+TEST (BypassWrapper, ChangesFromAnEditingThreadEndInTheLastStatePushedWhileAnotherThreadDrains)
+{
+    // Each trial an editing thread pushes a burst of 1 to 24 changes of both kinds (enough to
+    // overflow the queue, or not) while the rendering thread drains without pause; once the
+    // burst is in and one more drain has run, the wrapper holds the last value of each kind.
+    constexpr int numTrials = 20000;
+    Wrapped w;
+    deliver (w, false, 0.0);
+
+    std::atomic<int> started { -1 }, pushed { -1 }, checked { -1 };
+    bool expectedBypass = false;
+    double expectedRamp = 0.0;
+    int wrongBypass = 0, wrongRamp = 0;
+
+    std::thread renderer ([&]
+                          {
+                              for (int t = 0; t < numTrials; ++t)
+                              {
+                                  while (started.load (std::memory_order_acquire) < t)
+                                      std::this_thread::yield();
+
+                                  for (;;)
+                                  {
+                                      const bool done = pushed.load (std::memory_order_acquire) == t;
+                                      w.applyPendingChanges();
+
+                                      if (done)
+                                          break;
+                                  }
+
+                                  wrongBypass += w.bypassed != expectedBypass ? 1 : 0;
+                                  wrongRamp += w.rampTimeMs != expectedRamp ? 1 : 0;
+                                  checked.store (t, std::memory_order_release);
+                              }
+                          });
+
+    juce::Random random (254);
+
+    for (int t = 0; t < numTrials; ++t)
+    {
+        started.store (t, std::memory_order_release);
+        const int burst = 1 + random.nextInt (24);
+
+        for (int i = 0; i < burst; ++i)
+        {
+            if (random.nextBool())
+            {
+                expectedBypass = random.nextBool();
+                w.onPropertyChange ("Bypassed", expectedBypass);
+            }
+            else
+            {
+                expectedRamp = (double) random.nextInt (1000);
+                w.onPropertyChange ("BypassRampTimeMs", expectedRamp);
+            }
+        }
+
+        pushed.store (t, std::memory_order_release);
+
+        while (checked.load (std::memory_order_acquire) < t)
+            std::this_thread::yield();
+    }
+
+    renderer.join();
+    EXPECT_EQ (wrongBypass, 0) << "trials ending in an older bypass state";
+    EXPECT_EQ (wrongRamp, 0) << "trials ending in an older ramp time";
 }
 
 TEST (BypassWrapper, RampLengthsFollowTheTimeAndItsClamps)
