@@ -295,17 +295,31 @@ TEST (AudioCallback, PrepareWarnsAboutBlockSizesOffTheRaster)
     EXPECT_TRUE (mc.root->isOnAir());
 }
 
-TEST (AudioCallback, AllNotesOffReplacesThePendingEvents)
+TEST (AudioCallback, AllNotesOffEndsWhatWaitedAndLeadsTheBlocksOwnNotes)
 {
     Prepared p;
+
+    // 300 note-ons in one block: 44 wait for the next one.
+    juce::MidiBuffer dense;
+    for (int i = 0; i < 300; ++i)
+        dense.addEvent (on (i % 128, 1 + i / 128), i);
+
+    p.at.block (512, dense);
+    ASSERT_GT (p.mc.getEventCarry().getNumWaiting(), 0);
+
+    // The request (a restore, a preset) ends those; the notes of the block after it play.
     p.mc.requestAllNotesOff();
     p.at.block (512, midiOf ({ { on (60), 0 }, { on (62), 8 } }));
 
     auto& events = p.mc.getMasterEventBuffer();
-    ASSERT_EQ (events.getNumUsed(), 1);
+    ASSERT_EQ (events.getNumUsed(), 3);
     EXPECT_TRUE (events.getEvent (0).isAllNotesOff());
     EXPECT_EQ (events.getEvent (0).getChannel(), 1);
-    EXPECT_EQ (p.mc.root->getNumActiveVoices(), 0);
+    EXPECT_TRUE (events.getEvent (1).isNoteOn());
+    EXPECT_EQ (events.getEvent (1).getNoteNumber(), 60);
+    EXPECT_EQ (events.getEvent (2).getNoteNumber(), 62);
+    EXPECT_EQ (p.mc.getEventCarry().getNumWaiting(), 0);
+    EXPECT_EQ (p.mc.root->getNumActiveVoices(), 2);
 }
 
 TEST (AudioCallback, BusyTreeCallbackDoesNotAllocate)

@@ -604,6 +604,12 @@ void Arpeggiator::calculateStepLength()
 int Arpeggiator::sendNoteOn (NoteWithChannel key)
 {
     const int channel = mpeEnabled.load() || outputChannel == 0 ? (int) key.channel : outputChannel;
+
+    // A step transposed past the MIDI range (or a channel or velocity beyond theirs) has no note
+    // to play: the script API would refuse it with an error text, made on the audio thread.
+    if (key.noteNumber > 127 || channel < 1 || channel > 16 || currentVelocity < 0 || currentVelocity > 127)
+        return -1;
+
     const int id = synth->addNoteOn (channel, key.noteNumber, currentVelocity, 0);
 
     if (mpeEnabled.load())
