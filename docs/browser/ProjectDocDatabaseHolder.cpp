@@ -41,7 +41,7 @@ void ProjectDocDatabaseHolder::setServerUpdateURL (const juce::URL& newURL)
     if (auto* u = getRunningUpdate())
         u->destroy();
 
-    serverURL = newURL;
+    serverURL = juce::URL (newURL); // moved: the copy assignment hands memcpy a null pointer
 
     runningUpdate = new DocUpdater (*this, true, false);
 }

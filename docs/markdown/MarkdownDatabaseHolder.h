@@ -56,7 +56,8 @@ public:
 
     /** The online documentation's address; empty unless set. */
     virtual juce::URL getBaseURL() const { return baseURL; }
-    void setBaseURL (const juce::URL& newBaseURL) { baseURL = newBaseURL; }
+    // A moved copy: juce::URL's copy assignment hands memcpy a null pointer for an empty body.
+    void setBaseURL (const juce::URL& newBaseURL) { baseURL = juce::URL (newBaseURL); }
 
     /** Gives the processor this documentation's link resolvers and image providers. Message thread. */
     virtual void installResolvers (MarkdownContentProcessor& processor) = 0;

@@ -39,6 +39,9 @@ VqSlider::VqSlider (const juce::String& name) : juce::Slider (name)
 
 VqSlider::~VqSlider()
 {
+    // Deleted during a drag (an editor closed under the mouse), the slider ends the drag in its
+    // own destructor and tells its listeners: this one is gone by then.
+    removeListener (this);
     closeTextEntry();
 
     // A look-and-feel must not be deleted while the slider still draws with it.
