@@ -313,13 +313,24 @@ struct DocUpdaterServer : ::testing::Test
         return d;
     }
 
-    Outcome update()
+    /** Runs an update to its end. bytesSent, when given, counts what the server has sent: the
+        wait goes on while it grows (a large body takes long in a sanitizer build), and only
+        20 s without a new byte count as a hang. */
+    Outcome update (std::function<juce::int64()> bytesSent = {})
     {
         Messages messages;
         ModalDialogs::ScopedHandler scoped (messages);
         juce::Component::SafePointer<juce::Component> watch (start());
         Outcome o;
-        o.closed = pumpUntil ([&] { return watch == nullptr; }, 20000);
+        juce::int64 lastSent = -1;
+
+        do
+        {
+            lastSent = bytesSent ? bytesSent() : 0;
+            o.closed = pumpUntil ([&] { return watch == nullptr || (bytesSent && bytesSent() != lastSent); }, 20000)
+                       && watch == nullptr;
+        } while (! o.closed && bytesSent && bytesSent() != lastSent);
+
         o.result = lastResult;
         o.messages = messages.all();
         return o;
@@ -380,7 +391,7 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
         fresh.set ("cache/content.dat", c.content);
         fresh.setBody ("cache/images.dat", newImages);
 
-        const auto o = update();
+        const auto o = update ([&fresh] { return fresh.endlessBytesSent.load() + fresh.slowBytesSent.load(); });
         ASSERT_TRUE (o.closed);
         EXPECT_EQ (o.result, c.result);
         ASSERT_EQ (o.messages.size(), (size_t) 1);

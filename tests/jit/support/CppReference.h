@@ -10,12 +10,14 @@
 // A call is written as in the program ("f(2.5f)", literals: 2 int, 2.5f float, 2.5 double); its
 // result is compared bit for bit as "i:hex", "f:hex", "d:hex" or "void".
 #include "tests/jit/support/JitCorpus.h"
+#include "tests/support/MessageLoop.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -295,7 +297,8 @@ inline CorpusRun& referenceRun (const juce::StringArray& optimisations)
 
 /** Compiles a program with one optimisation set and makes its calls in a child process. The
     lines of the calls, or "error: ..." for a refused program, or "crash: ..." when the child
-    died or took longer than ten seconds. */
+    died or used more than ten seconds of processor time
+    (two minutes in a sanitizer build). */
 inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::StringArray& optimisations)
 {
     auto& run = referenceRun (optimisations);
@@ -311,7 +314,15 @@ inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::
     if (child == 0)
     {
         close (fds[0]);
-        alarm (10);
+
+        // An endless program is ended by its processor time, not the wall clock: a child that a
+        // loaded machine (or a sanitizer, several times slower) keeps waiting is not a hang.
+        const rlim_t seconds = ovra::test::sanitizerBuild ? 120 : 10;
+        const rlimit cpu { seconds, seconds + 5 };
+        setrlimit (RLIMIT_CPU, &cpu);
+
+        // Only a child that blocks without using the processor meets this one.
+        alarm (600);
         juce::String text;
 
         {
