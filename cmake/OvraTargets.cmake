@@ -183,10 +183,13 @@ function(ovra_add_test_executable name)
         set(command ${name})
     endif()
     # Screenshots and temporary folders of a CTest run go into its build folder (build/screenshots/).
+    # OVRA_BINARY_DIR also marks every process a test starts: no_process_left looks for it once all
+    # tests of the fixture ovra_suite have ended.
     set(environment "OVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};OVRA_BINARY_DIR=${PROJECT_BINARY_DIR};OVRA_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}")
     if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
         add_test(NAME ${name} COMMAND ${command})
-        set_tests_properties(${name} PROPERTIES TIMEOUT ${OVRA_TEST_TIMEOUT} ENVIRONMENT "${environment}")
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${OVRA_TEST_TIMEOUT} ENVIRONMENT "${environment}"
+            FIXTURES_REQUIRED ovra_suite)
         return()
     endif()
     math(EXPR last "${ARG_SHARDS} - 1")
@@ -195,7 +198,8 @@ function(ovra_add_test_executable name)
         set(entry ${name}_${number}of${ARG_SHARDS})
         add_test(NAME ${entry} COMMAND ${command})
         set_tests_properties(${entry} PROPERTIES TIMEOUT ${OVRA_TEST_TIMEOUT}
-            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+            ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+            FIXTURES_REQUIRED ovra_suite)
     endforeach()
 endfunction()
 

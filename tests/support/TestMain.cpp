@@ -51,7 +51,15 @@ class LibraryKeeper : public ::testing::EmptyTestEventListener
 class JuceEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { init = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        init = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+
+        // Without a display JUCE's desktop asks gsettings for the theme through a forked child.
+        // Made now, before any thread runs, the child is a copy of one thread and reaches its
+        // program; forked later it can find an allocator's lock held for ever and spin.
+        juce::Desktop::getInstance();
+    }
     void TearDown() override
     {
 #if defined(__SANITIZE_ADDRESS__)

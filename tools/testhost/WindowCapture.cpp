@@ -4,6 +4,8 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace ovra::testhost::WindowCapture
 {
@@ -85,6 +87,56 @@ Window findNamed (Display* display, Window w, const juce::String& name, int dept
 
     return found;
 }
+/** The XSETTINGS data of a light theme at scale 1: the theme name and the window scaling factor,
+    little-endian, as the XSETTINGS format lays them out. */
+std::vector<unsigned char> lightThemeSettings()
+{
+    std::vector<unsigned char> b;
+    const auto card16 = [&b] (unsigned v) { b.push_back ((unsigned char) (v & 0xff)); b.push_back ((unsigned char) (v >> 8)); };
+    const auto card32 = [&b] (unsigned v) { for (int i = 0; i < 4; ++i) b.push_back ((unsigned char) ((v >> (8 * i)) & 0xff)); };
+    const auto padded = [&b] (const std::string& text) {
+        b.insert (b.end(), text.begin(), text.end());
+        while (b.size() % 4 != 0)
+            b.push_back (0);
+    };
+
+    b.insert (b.end(), { 0 /* LSBFirst */, 0, 0, 0 });
+    card32 (1); // serial
+    card32 (2); // settings
+
+    b.insert (b.end(), { 1 /* string */, 0 });
+    card16 (13);
+    padded ("Net/ThemeName");
+    card32 (0);
+    card32 (7);
+    padded ("Adwaita");
+
+    b.insert (b.end(), { 0 /* integer */, 0 });
+    card16 (23);
+    padded ("Gdk/WindowScalingFactor");
+    card32 (0);
+    card32 (1);
+    return b;
+}
+
+/** Without a settings manager on the display, JUCE asks for the theme (whether it is dark) and
+    the scale by starting gsettings and dconf through fork: a child forked while another thread
+    holds the allocator's lock (a sanitizer's allocators have no fork handler) never reaches its
+    program and spins at full load after the test has ended. A manager of our own on a display
+    that has none answers both, for this process and the plug-in it loads. */
+void ownTheSettingsSelection (Display* display)
+{
+    const auto selection = XInternAtom (display, "_XSETTINGS_S0", False);
+
+    if (XGetSelectionOwner (display, selection) != None)
+        return;
+
+    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+    const auto settings = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
+    const auto data = lightThemeSettings();
+    XChangeProperty (display, window, settings, settings, 8, PropModeReplace, data.data(), (int) data.size());
+    XSetSelectionOwner (display, selection, window, CurrentTime);
+}
 } // namespace
 
 void prepareDisplay()
@@ -103,6 +155,7 @@ void prepareDisplay()
                         "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
         XInternAtom (keepAlive, name, False);
 
+    ownTheSettingsSelection (keepAlive);
     XSync (keepAlive, False);
 }
 

@@ -15,7 +15,10 @@ namespace WindowCapture
     of their own, and JUCE turns it on only in a JUCE application), and the window-manager atoms
     JUCE looks up but never creates (under Xvfb no window manager has made them, and a request
     with atom 0 ends the process), made on a connection kept open for the run so that the server
-    does not forget them. Nothing without $DISPLAY. Call once, first thing in main. */
+    does not forget them. On a display without a settings manager (Xvfb) the connection also
+    owns the XSETTINGS selection with a light theme at scale 1, so that JUCE reads them there
+    instead of starting gsettings and dconf in forked children. Nothing without $DISPLAY. Call
+    once, first thing in main. */
 void prepareDisplay();
 
 /** The window's content with the windows inside it, as the server shows it now. An invalid image
