@@ -10,8 +10,8 @@ namespace
 /** The filter keeps the resonance it was last given; its fields are the only record. */
 struct FormSwepFields : public ::stk::FormSwep
 {
-    static constexpr StkFloat ::stk::FormSwep::*frequency = &FormSwepFields::frequency_;
-    static constexpr StkFloat ::stk::FormSwep::*radius = &FormSwepFields::radius_;
+    static constexpr StkFloat FormSwep::*frequency = &FormSwepFields::frequency_;
+    static constexpr StkFloat FormSwep::*radius = &FormSwepFields::radius_;
 };
 
 vennet::ParameterData continuous (const char* id, double start, double end)
