@@ -310,6 +310,18 @@ juce::Result checkHeader (const juce::AudioFormatReader& reader, juce::int64 byt
     return juce::Result::ok();
 }
 
+juce::Result checkWholeLoad (juce::int64 numChannels, juce::int64 numFrames)
+{
+    const auto bytes = juce::jmax ((juce::int64) 0, numChannels) * juce::jmax ((juce::int64) 0, numFrames) * (juce::int64) sizeof (float);
+
+    if (numChannels > 0 && numFrames > 0 && (numFrames > maxWholeLoadBytes || bytes > maxWholeLoadBytes))
+        return juce::Result::fail (juce::String (numFrames) + " samples of " + juce::String (numChannels) + " channels would take "
+                                   + juce::String (bytes / (1024 * 1024)) + " MB, more than the "
+                                   + juce::String (maxWholeLoadBytes / (1024 * 1024)) + " MB a whole-file load may take");
+
+    return juce::Result::ok();
+}
+
 juce::Result checkSamples (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
     numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
@@ -367,11 +379,36 @@ std::unique_ptr<juce::AudioFormatReader> openStream (juce::AudioFormatManager& f
         return {};
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (stream)));
+    // A RIFF or AIFF container is read by its own format or not at all: tried in turn, the other
+    // readers take what the container's reader refused (a MP3 reader finds frame headers in any
+    // bytes and reads past its tables on them).
+    juce::AudioFormat* containerFormat = nullptr;
+    juce::uint8 head[12] {};
+    const auto start = stream->getPosition();
+    const bool hasHead = stream->read (head, 12) == 12;
+    stream->setPosition (start);
+
+    if (hasHead && (isId (head, "RIFF") || isId (head, "RF64") || isId (head, "FORM")))
+    {
+        const bool riff = ! isId (head, "FORM");
+        const bool audio = riff ? isId (head + 8, "WAVE") : (isId (head + 8, "AIFF") || isId (head + 8, "AIFC"));
+
+        if (audio)
+            containerFormat = formats.findFormatForFileExtension (riff ? ".wav" : ".aiff");
+
+        if (containerFormat == nullptr)
+        {
+            problem = juce::String (riff ? "a RIFF" : "an IFF") + " file of the type " + idText (head + 8) + " holds no audio that is read";
+            return {};
+        }
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader (containerFormat != nullptr ? containerFormat->createReaderFor (stream.release(), true)
+                                                                                : formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr)
     {
-        problem = "no audio format reads the file";
+        problem = containerFormat != nullptr ? "the " + containerFormat->getFormatName() + " file can't be read" : "no audio format reads the file";
         return {};
     }
 

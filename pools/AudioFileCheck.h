@@ -51,6 +51,16 @@ constexpr juce::int64 maxCompressedFramesPerByte = 8192;
 /** Samples beyond this magnitude (or not finite) are no audio: a file that holds one is refused. */
 constexpr float maxSampleMagnitude = 16.0f;
 
+/** The most memory one whole-file load may take (a pool's audio file, a script's buffer, an
+    impulse, a sample preloaded whole), as 32-bit float samples of every channel. A valid file can
+    claim far more than a machine holds (2^30 frames of silence pack into a 252 KB FLAC), so the
+    claim is checked before the buffer is taken. */
+constexpr juce::int64 maxWholeLoadBytes = (juce::int64) 1 << 30;
+
+/** Whether numFrames frames of numChannels float channels fit maxWholeLoadBytes; the refusal
+    gives both sizes. */
+juce::Result checkWholeLoad (juce::int64 numChannels, juce::int64 numFrames);
+
 /** Walks the chunks of a RIFF, RF64 or AIFF stream (other streams pass) within the bytes
     present: at most maxChunks chunks, each inside the file, marker and loop counts within their
     chunk and maxMarkers. The stream's position is restored. */

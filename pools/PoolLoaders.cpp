@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace ovra
@@ -61,8 +62,21 @@ juce::Result loadAudioFileWithMetadata (juce::AudioFormatManager& formats, juce:
     const auto length = (int) juce::jlimit ((juce::int64) 0, AudioFileCheck::maxFrames, reader->lengthInSamples);
     const auto numChannels = (int) reader->numChannels;
 
+    if (auto r = AudioFileCheck::checkWholeLoad (numChannels, length); r.failed())
+        return r;
+
     // Read beside the old content, which stays when the samples are refused.
-    juce::AudioBuffer<float> loaded (numChannels, length);
+    juce::AudioBuffer<float> loaded;
+
+    try
+    {
+        loaded.setSize (numChannels, length);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return juce::Result::fail ("there is no memory for " + juce::String (length) + " samples of " + juce::String (numChannels) + " channels");
+    }
+
     loaded.clear();
     reader->read (&loaded, 0, length, 0, true, true);
 

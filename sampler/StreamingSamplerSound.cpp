@@ -197,6 +197,15 @@ void StreamingSamplerSound::setPreloadSize (int newSize, bool forceReload)
     const int numChannels = isStereo() ? 2 : 1;
     emptyPreloadBuffer();
 
+    // A valid header can claim more than any machine holds: the claim is held to the budget of
+    // a whole-file load before the buffer is taken.
+    if (const auto budget = AudioFileCheck::checkWholeLoad (numChannels, internalPreloadSize.load()); budget.failed())
+    {
+        internalPreloadSize = 0;
+        preloadBuffer.setSize (numChannels, 0);
+        throw LoadingError (getFileName (false), "Preload error: " + budget.getErrorMessage() + ".");
+    }
+
     try
     {
         preloadBuffer.setSize (numChannels, internalPreloadSize);

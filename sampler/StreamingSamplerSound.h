@@ -10,6 +10,7 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace ovra
 {
@@ -34,10 +35,15 @@ public:
     /** Loops shorter than this are kept whole in memory; longer ones are streamed. */
     static constexpr int smallLoopLimit = 8192;
 
-    /** A failure while loading: the file (or sample) name and what went wrong. */
-    struct LoadingError
+    /** A failure while loading: the file (or sample) name and what went wrong. A standard
+        exception, so that a task of the loading thread that does not catch it is ended with its
+        reason on the console (SafeFunctionCall) instead of ending the host. */
+    struct LoadingError : public std::runtime_error
     {
-        LoadingError (const juce::String& file, const juce::String& error) : fileName (file), errorDescription (error) {}
+        LoadingError (const juce::String& file, const juce::String& error)
+            : std::runtime_error ((file + ": " + error).toStdString()), fileName (file), errorDescription (error)
+        {
+        }
 
         juce::String fileName;
         juce::String errorDescription;

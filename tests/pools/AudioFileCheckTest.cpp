@@ -13,6 +13,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,5 +209,38 @@ TEST (AudioFileCheck, FilesThatAreNoRegularFilesAreRefusedUnopenedWithTheirReaso
 
     juce::String problem;
     EXPECT_NE (AudioFileCheck::openFile (formats, good, problem), nullptr) << problem;
+}
+TEST (AudioFileCheck, AValidFileTooLargeToLoadWholeIsRefusedByTheBudgetBeforeItsBufferIsTaken)
+{
+    // 2^30 frames of 16-bit mono: 2 GB on disk (sparse), 4 GB as floats, beyond the budget.
+    test::ScopedTempDir temp;
+    const auto file = test::hostileAudio::sparseWave (temp.dir.getChildFile ("two-to-the-30-frames.wav"), (juce::int64) 1 << 30);
+    ASSERT_TRUE (file.existsAsFile());
+
+    rusage before {};
+    getrusage (RUSAGE_SELF, &before);
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::AudioBuffer<float> buffer (1, 10);
+    const auto direct = loadAudioFileWithMetadata (formats, new juce::FileInputStream (file), 0, buffer, nullptr);
+    EXPECT_TRUE (direct.failed());
+    EXPECT_TRUE (direct.getErrorMessage().contains ("whole-file load")) << direct.getErrorMessage();
+    EXPECT_EQ (buffer.getNumSamples(), 10) << "the buffer it had stays";
+
+    // Through the pool, as scripts and impulses load: refused with the file and the reason.
+    test::TestMainController mc;
+    test::FolderFileHandler handler { temp.dir };
+    AudioSampleBufferPool pool (&mc, &handler);
+    const PoolReference ref (&mc, file.getFullPathName(), PoolFileHandler::AudioFiles);
+    auto handle = pool.loadFromReference (ref, AudioSampleBufferPool::FindOrLoadStrong);
+    test::deliverPoolMessages();
+    EXPECT_TRUE (handle.getData() == nullptr || handle.getData()->getNumSamples() == 0);
+    const auto lines = consoleLinesWith (mc, file.getFileName());
+    EXPECT_TRUE (lines.contains ("1024 MB a whole-file load may take")) << lines;
+
+    rusage after {};
+    getrusage (RUSAGE_SELF, &after);
+    EXPECT_LT ((after.ru_maxrss - before.ru_maxrss) * 1024, AudioFileCheck::maxWholeLoadBytes) << "the claim was allocated";
 }
 } // namespace audioFileCheckTest

@@ -4,12 +4,13 @@
 // channels, a data chunk of 0xFFFFFFF0 bytes, an RF64 length of 2^40, 50 MB in 244 bytes, 42-byte
 // FLAC streams claiming 1e8 and 2^36 frames, an AIFF marker chunk claiming 65,535 markers, a rate
 // of 2^31 - 1), float files holding NaN, infinities and 1e30, and impulses whose header states 10 Hz
-// or 1 Hz. The audio-file, sampler, script and convolution tests feed them through every reader;
+// or 1 Hz, and a RIFF file of another type than WAVE holding MPEG frame headers. The audio-file, sampler, script and convolution tests feed them through every reader;
 // the fuzz corpus of the AudioFile target holds the same bytes (AudioFileHeader.WriteFuzzCorpus
 // writes them).
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -163,6 +164,34 @@ struct File
     bool isImpulse;     // a sound file the pool loads; the convolution refuses its rate
 };
 
+/** A RIFF file of the type "RVAV" (no WAVE), its payload MPEG audio frame headers: a reader that
+    is not the container's own finds frames in it. */
+inline juce::MemoryBlock riffOfAnotherType()
+{
+    auto bytes = wave (1, 44100, 800, 800);
+    auto* p = static_cast<char*> (bytes.getData());
+    std::memcpy (p + 8, "RVAV", 4);
+    const unsigned char frameHeader[] = { 0xff, 0xfb, 0x90, 0x44 };
+
+    for (size_t i = 44; i + 4 <= bytes.getSize(); i += 4)
+        std::memcpy (p + i, frameHeader, 4);
+
+    return bytes;
+}
+
+/** A valid 16-bit mono WAV of frames frames of silence, written as a sparse file (its header and
+    a length; the file system stores no zeros): a file that is what it claims, only too large to
+    load whole. */
+inline juce::File sparseWave (const juce::File& file, juce::int64 frames)
+{
+    const auto header = wave (1, 44100, (juce::uint64) frames * 2u, 0);
+    file.replaceWithData (header.getData(), header.getSize());
+    juce::FileOutputStream out (file); // at the end of the header
+    const bool written = out.openedOk() && out.setPosition ((juce::int64) header.getSize() + frames * 2 - 1) && out.writeByte (0);
+    out.flush();
+    return written && out.getStatus().wasOk() ? file : juce::File();
+}
+
 inline std::vector<File> files()
 {
     return { { "channels-65535.wav", wave (65535, 44100, 4096, 4096), "channels", false },
@@ -177,6 +206,7 @@ inline std::vector<File> files()
              { "nan.wav", floatWave ({ 0.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.0f }), "audio lies within", false },
              { "infinity.wav", floatWave ({ 0.0f, -std::numeric_limits<float>::infinity(), 0.0f }), "audio lies within", false },
              { "1e30.wav", floatWave ({ 0.25f, 1.0e30f, 0.0f }), "audio lies within", false },
+             { "riff-rvav-with-mpeg-frames.wav", riffOfAnotherType(), "holds no audio", false },
              { "impulse-10hz.wav", wave (1, 10, 400, 400, false, true), "sample rate", true },
              { "impulse-1hz.wav", wave (1, 1, 400, 400, false, true), "sample rate", true } };
 }

@@ -3,6 +3,8 @@
 #include "vq_core/threading/LockFreeDispatcher.h"
 #include "vq_core/threading/SuspendableProcessor.h"
 
+#include <exception>
+
 namespace ovra
 {
 SafeFunctionCall::SafeFunctionCall (SuspendableProcessor* p, Function f)
@@ -31,6 +33,15 @@ SafeFunctionCall::Status SafeFunctionCall::call() const
         }
         catch (const MainController::LockFreeDispatcher::AbortSignal&)
         {
+            return Cancelled;
+        }
+        catch (const std::exception& e)
+        {
+            // A load that fails (no memory, a file refused as it is read) ends its task, never
+            // the thread and with it the host.
+            if (auto* mc = p->getMainController())
+                mc->writeToConsole ("A task was stopped: " + juce::String (e.what()));
+
             return Cancelled;
         }
     }
