@@ -2,6 +2,7 @@
 
 #include "docs/markdown/MarkdownParser.h"
 #include "ui/markdown/MarkdownUrl.h"
+#include "vq_core/util/OutsideText.h"
 #include "vq_core/util/SafeFiles.h"
 
 #include <cmath>
@@ -127,9 +128,13 @@ juce::File MarkdownLink::findFileForUrl (const juce::File& root, const juce::Str
 
 // --- Construction -------------------------------------------------------------------------------
 
-MarkdownLink::MarkdownLink (const juce::File& r, const juce::String& linkText)
-    : root (r), sourceText (linkText)
+MarkdownLink::MarkdownLink (const juce::File& r, const juce::String& outsideLinkText)
+    : root (r), sourceText (OutsideText::repaired (outsideLinkText))
 {
+    // Link text can come from bytes never decoded as text (a percent-decoded URL): broken UTF-8
+    // is repaired first, or the walks over it below read past its end.
+    const auto& linkText = sourceText;
+
     if (linkText.isEmpty())
     {
         type = EmptyLink;

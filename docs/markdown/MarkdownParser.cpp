@@ -4,6 +4,7 @@
 #include "docs/markdown/MarkdownElements.h"
 #include "ui/markdown/MarkdownUrl.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <algorithm>
 
@@ -303,7 +304,7 @@ void MarkdownParser::DefaultLinkResolver::setWebLinkOpener (std::function<bool (
 // ---------------------------------------------------------------------------------- parser
 
 MarkdownParser::MarkdownParser (const juce::String& markdownText)
-    : markdownCode (MarkdownUrl::replaceAll (markdownText, "\r\n", "\n")), cursor (markdownCode)
+    : markdownCode (MarkdownUrl::replaceAll (OutsideText::repaired (markdownText), "\r\n", "\n")), cursor (markdownCode)
 {
     setImageProvider (new ImageProvider (this));
     setLinkResolver (new DefaultLinkResolver (this));

@@ -1,5 +1,6 @@
 #include "vq_core/util/OutsideText.h"
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -47,6 +48,32 @@ size_t validSequenceLength (const unsigned char* p, size_t left) noexcept
             return 0;
 
     return length;
+}
+
+/** The bytes as UTF-8, each byte that starts no valid sequence replaced by U+FFFD. */
+juce::String fromUtf8Repaired (const unsigned char* p, size_t numBytes)
+{
+    if (isValidUtf8 (p, numBytes))
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (p), (int) numBytes);
+
+    std::string repaired;
+    repaired.reserve (numBytes + numBytes / 4);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        if (const auto n = validSequenceLength (p + i, numBytes - i); n > 0)
+        {
+            repaired.append (reinterpret_cast<const char*> (p + i), n);
+            i += n;
+        }
+        else
+        {
+            repaired.append ("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
+
+    return juce::String::fromUTF8 (repaired.data(), (int) juce::jmin (repaired.size(), (size_t) std::numeric_limits<int>::max()));
 }
 } // namespace
 
@@ -97,27 +124,14 @@ juce::String fromBytes (const void* data, size_t numBytes)
     if (numBytes > (size_t) std::numeric_limits<int>::max())
         numBytes = (size_t) std::numeric_limits<int>::max();
 
-    if (isValidUtf8 (p, numBytes))
-        return juce::String::fromUTF8 (reinterpret_cast<const char*> (p), (int) numBytes);
+    return fromUtf8Repaired (p, numBytes);
+}
 
-    std::string repaired;
-    repaired.reserve (numBytes + numBytes / 4);
-
-    for (size_t i = 0; i < numBytes;)
-    {
-        if (const auto n = validSequenceLength (p + i, numBytes - i); n > 0)
-        {
-            repaired.append (reinterpret_cast<const char*> (p + i), n);
-            i += n;
-        }
-        else
-        {
-            repaired.append ("\xEF\xBF\xBD");
-            ++i;
-        }
-    }
-
-    return juce::String::fromUTF8 (repaired.data(), (int) juce::jmin (repaired.size(), (size_t) std::numeric_limits<int>::max()));
+juce::String repaired (const juce::String& text)
+{
+    const auto* raw = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+    const auto numBytes = std::strlen (reinterpret_cast<const char*> (raw));
+    return isValidUtf8 (raw, numBytes) ? text : fromUtf8Repaired (raw, numBytes);
 }
 
 juce::String fromFile (const juce::File& file)

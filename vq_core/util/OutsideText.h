@@ -27,6 +27,12 @@ juce::String fromFile (const juce::File& file);
     repaired as fromBytes repairs. */
 juce::String fromStream (juce::InputStream& stream);
 
+/** A text made from bytes without this repair (a percent-decoded URL, bytes handed over as
+    they are), repaired as fromBytes repairs UTF-8 (no byte-order mark is looked for): JUCE's
+    character walks over broken UTF-8 read past the end of the text. A valid text comes back as
+    it is. */
+juce::String repaired (const juce::String& text);
+
 /** True when the bytes are valid UTF-8 throughout (no repair needed). */
 bool isValidUtf8 (const void* data, size_t numBytes) noexcept;
 } // namespace OutsideText

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <iterator>
 #include <regex>
 
@@ -290,6 +291,22 @@ TEST (MarkdownLink, HostileLinkTextsGiveAClearLinkAndNoFileOutside)
     }
 
     EXPECT_EQ (MarkdownLink (tree.root, juce::String::fromUTF8 (withNul, (int) sizeof (withNul))).getType(), MarkdownLink::FolderLink);
+
+    // Bytes made into a text without a repair (as a percent-decoded URL is), a sequence cut off at
+    // the very end among them: the link is the one of the repaired text.
+    for (const char* raw : { "01-guide/02-\xe2\x82", "\xc3(\xff\xfe\x80:\xc0", "/images/\xf0\x9f.png", "#\xe0" })
+    {
+        SCOPED_TRACE (raw);
+        const juce::String broken (juce::CharPointer_UTF8 (raw), juce::CharPointer_UTF8 (raw + std::strlen (raw)));
+        const MarkdownLink a (tree.root, broken), b (tree.root, OutsideText::fromBytes (raw, std::strlen (raw)));
+        EXPECT_EQ (a.getType(), b.getType());
+
+        for (int format = MarkdownLink::FullText; format <= MarkdownLink::FileHeader; ++format)
+            EXPECT_EQ (a.toString ((MarkdownLink::Format) format), b.toString ((MarkdownLink::Format) format));
+
+        for (auto type : { MarkdownLink::HtmlFile, MarkdownLink::MarkdownFile, MarkdownLink::Directory, MarkdownLink::ImageFile })
+            EXPECT_EQ (a.toFile (type), b.toFile (type));
+    }
 }
 
 TEST (MarkdownLink, FileLookupStaysInsideTheRoot)

@@ -2,10 +2,12 @@
 // texts) and hostile values (cycles, deep nesting, a part shared so often that its text would
 // explode) are refused with a message; everything else reads and writes as JUCE's JSON does.
 #include "vq_core/notification/text/BoundedJson.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace boundedJsonTest
@@ -37,6 +39,8 @@ TEST (BoundedJson, TextsAreReadOrRefusedWithAReason)
         { "an escaped quote keeps the string open", "[\"\\\"" + juce::String::repeatedString ("[", 1000) + "\"]", true, "" },
         { "no JSON", "not json", false, "Expected '{' or '['" },
         { "empty", "", true, "" },
+        { "null, as void is written", " null\n", true, "" },
+        { "null inside a word", "nullx", false, "Expected '{' or '['" },
     };
 
     for (const auto& c : cases)
@@ -279,6 +283,30 @@ TEST (BoundedJson, WrittenTextReadsBackEqual)
         const auto text = BoundedJson::toString (v, oneLine, 15);
         EXPECT_EQ (text, juce::JSON::toString (v, oneLine, 15));
         EXPECT_EQ (BoundedJson::toString (BoundedJson::parse (text), oneLine, 15), text);
+    }
+
+    // Void (what the empty text reads as) is written as JUCE writes it and reads back as void.
+    juce::var back (1);
+    ASSERT_TRUE (BoundedJson::parse (BoundedJson::toString (juce::var()), back).wasOk());
+    EXPECT_TRUE (back.isVoid());
+}
+
+TEST (BoundedJson, BrokenUtf8FromBytesMadeWithoutRepairReadsAsTheRepairedText)
+{
+    // Lead bytes without their continuations at the very end, a lone continuation and an
+    // overlong form: text a percent-decoded URL can hold. The reader sees the repaired text.
+    for (const char* bytes : { "[\"a\xe2\x82", "[\"\x80\"]", "{\"\xc0\xaf\": 1}", "  \xf4\x90\x80\x80" })
+    {
+        SCOPED_TRACE (bytes);
+        const juce::String broken (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
+        const auto fixed = OutsideText::fromBytes (bytes, std::strlen (bytes));
+
+        juce::var a, b;
+        const auto ra = BoundedJson::parse (broken, a);
+        const auto rb = BoundedJson::parse (fixed, b);
+        EXPECT_EQ (ra.getErrorMessage(), rb.getErrorMessage());
+        EXPECT_EQ (BoundedJson::toString (a), BoundedJson::toString (b));
+        EXPECT_EQ (BoundedJson::toString (BoundedJson::parseValue (broken)), BoundedJson::toString (BoundedJson::parseValue (fixed)));
     }
 }
 } // namespace boundedJsonTest

@@ -1,5 +1,7 @@
 #include "vq_core/notification/text/BoundedJson.h"
 
+#include "vq_core/util/OutsideText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,6 +12,21 @@ namespace ovra::BoundedJson
 {
 namespace
 {
+/** Whether the text is the word null alone, between JSON white space: what the writer gives for a
+    void value, which the reader gives for empty text. */
+bool isBareNull (const std::string& bytes)
+{
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t start = 0, end = bytes.size();
+
+    while (start < end && isSpace (bytes[start]))
+        ++start;
+
+    while (end > start && isSpace (bytes[end - 1]))
+        --end;
+
+    return bytes.compare (start, end - start, "null") == 0;
+}
 juce::String tooDeep (int maxDepth)
 {
     return "JSON nested more than " + juce::String (maxDepth) + " levels deep is refused";
@@ -684,15 +701,20 @@ juce::Result parse (const juce::String& text, juce::var& result)
     return parse (text, result, none);
 }
 
-juce::Result parse (const juce::String& text, juce::var& result, ReadBudget& budget)
+juce::Result parse (const juce::String& outsideText, juce::var& result, ReadBudget& budget)
 {
     const bool limited = budget.shouldStop || budget.maxValueBytes > 0;
     budget.stopped = budget.tooLarge = false;
     result = juce::var();
+    const auto text = OutsideText::repaired (outsideText);
     const auto checked = checkText (text);
 
     if (checked.failed())
         return checked;
+
+    // A void value is written as null: it reads back as void, as the empty text does.
+    if (isBareNull (text.toStdString()))
+        return juce::Result::ok();
 
     const auto rewritten = withoutOverlongIntegers (text);
 
@@ -717,8 +739,10 @@ juce::var parse (const juce::String& text)
     return result;
 }
 
-juce::var parseValue (const juce::String& text)
+juce::var parseValue (const juce::String& outsideText)
 {
+    const auto text = OutsideText::repaired (outsideText);
+
     if (checkText (text).failed())
         return {};
 

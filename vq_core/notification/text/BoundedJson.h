@@ -34,9 +34,11 @@ struct Limits
 juce::Result checkText (const juce::String& text, int maxDepth = Limits::maxDepth);
 
 /** An object or an array, as juce::JSON::parse (text, result) reads it; a refused or invalid text
-    gives void and the reason. Empty text is ok and void. An integer beyond the int64 range, which
-    JUCE's parser would overflow on, reads as the nearest double (parseValue too). Time linear in
-    the text (an object's repeated keys are found through a hash table). */
+    gives void and the reason. Empty text and a bare "null" (what the writer gives for void) are ok
+    and void. Broken UTF-8 is read repaired, as OutsideText repairs outside bytes (parseValue
+    too). An integer beyond the int64 range, which JUCE's parser would overflow on, reads as the
+    nearest double (parseValue too). Time linear in the text (an object's repeated keys are found
+    through a hash table). */
 juce::Result parse (const juce::String& text, juce::var& result);
 
 /** What a reader that has a budget of its own (a web answer's time and size) adds to a read. */
