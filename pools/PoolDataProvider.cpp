@@ -20,6 +20,17 @@ namespace ovra
 {
 namespace
 {
+/** A stored integer (an offset, a hash code) as int64; a number no int64 holds (a double of
+    1e30, NaN), which the cast would turn into anything, gives the fallback. */
+juce::int64 storedInt64 (const juce::var& v, juce::int64 fallback) noexcept
+{
+    if (! v.isDouble())
+        return (juce::int64) v;
+
+    const auto d = (double) v;
+    return d >= -9.2233720368547758e18 && d < 9.2233720368547758e18 ? (juce::int64) d : fallback;
+}
+
 const juce::Identifier poolDataType ("PoolData");
 const juce::Identifier poolItemType ("Item");
 const juce::Identifier poolItemId ("ID");
@@ -387,8 +398,8 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
 
     for (const auto& item : restored)
     {
-        const auto start = (juce::int64) item[poolItemChunkStart];
-        const auto end = (juce::int64) item[poolItemChunkEnd];
+        const auto start = storedInt64 (item[poolItemChunkStart], -1);
+        const auto end = storedInt64 (item[poolItemChunkEnd], -1);
 
         if (! item.hasType (poolItemType) || ! item.hasProperty (poolItemId))
             return refuse (damagedPoolData ("the index holds an entry that is no item"));
@@ -397,7 +408,7 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
             return refuse (damagedPoolData ("the chunk of \"" + item[poolItemId].toString() + "\" starts at "
                                             + juce::String (start) + " and ends at " + juce::String (end)));
 
-        restoredHashes.add ((juce::int64) item[poolItemHashCode]);
+        restoredHashes.add (storedInt64 (item[poolItemHashCode], 0));
     }
 
     index = restored;
@@ -460,8 +471,10 @@ juce::MemoryInputStream* PoolBase::DataProvider::createChunkStream (const juce::
     if (! item.isValid())
         return nullptr;
 
-    const auto start = payloadOffset + (juce::int64) item[poolItemChunkStart];
-    const auto end = payloadOffset + (juce::int64) item[poolItemChunkEnd];
+    // Held to the file's length before the offset is added: a stored end near the int64 limit
+    // would overflow.
+    const auto start = payloadOffset + juce::jmin (storedInt64 (item[poolItemChunkStart], -1), totalLength);
+    const auto end = payloadOffset + juce::jmin (storedInt64 (item[poolItemChunkEnd], -1), totalLength);
 
     if (start < payloadOffset || start >= totalLength || ! input->setPosition (start))
         return nullptr;

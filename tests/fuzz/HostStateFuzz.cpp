@@ -1,5 +1,6 @@
 // The host's state bytes through the plug-in's setStateInformation, as a host with a damaged
-// project hands them over. A refused state must leave the previous one in place.
+// project hands them over. A refused state must leave the previous one in place; bytes that hold
+// no tree restore the defaults.
 #include "frontend/FrontendFactory.h"
 #include "frontend/FrontendProcessor.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -45,8 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (after.isEmpty())
         std::abort();
 
-    // A refused state leaves the previous one exactly as it was.
-    if (ovra::BoundedTreeReader::checkBinary (data, size).failed() && after != before)
+    // A refused state leaves the previous one exactly as it was. Bytes that hold no tree (none, or
+    // an empty root name: a first byte of 0) are no refusal: they restore the defaults.
+    const bool noTree = size == 0 || data[0] == 0;
+
+    if (! noTree && ovra::BoundedTreeReader::checkBinary (data, size).failed() && after != before)
         std::abort();
 
     return 0;
