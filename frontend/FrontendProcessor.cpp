@@ -504,10 +504,25 @@ void FrontendProcessor::restoreControlData (const juce::ValueTree& v)
     auto* automation = getMacroManager().getMidiControlAutomationHandler();
     automation->restoreFromValueTree (v.getChildWithName (ControlDataKeys::midiAutomationId));
 
-    midiChannels = (int) v.getProperty (ControlDataKeys::channelFilterId, -1);
+    // The filter is a bit set of 17 bits (all channels, then 1 to 16): anything else (NaN, a
+    // fraction, 99999999999, text) is refused whole and the filter stays as it is.
+    midiChannels = -1;
 
-    if (midiChannels != -1)
-        synthChain->getMidiChannelFilter().setFromBitSet (midiChannels);
+    if (const auto stored = v.getProperty (ControlDataKeys::channelFilterId); ! stored.isVoid())
+    {
+        const auto bits = (stored.isInt() || stored.isInt64() || stored.isDouble()) ? (double) stored : -1.0;
+
+        if (std::isfinite (bits) && bits == std::floor (bits) && bits >= 0.0 && bits < (double) (1 << 17))
+        {
+            midiChannels = (int) bits;
+            synthChain->getMidiChannelFilter().setFromBitSet (midiChannels);
+        }
+        else if (! (stored.isInt() && (int) stored == -1))
+        {
+            writeToConsole ("The stored MIDI channel filter " + stored.toString()
+                            + " was refused (a bit set of 0 to 131071); the filter stays as it was.");
+        }
+    }
 
     globalBPM.store ((double) v.getProperty (ControlDataKeys::hostTempoId, -1.0));
 

@@ -88,7 +88,7 @@ juce::ValueTree saveInterfaceValues (ModulatorSynthChain& chain)
     return data;
 }
 
-juce::ValueTree withoutNonFiniteValues (JavascriptMidiProcessor& jp, const juce::ValueTree& values, MainController& mc)
+juce::ValueTree checkedControlValues (JavascriptMidiProcessor& jp, const juce::ValueTree& values, MainController& mc)
 {
     auto* content = jp.getContent();
 
@@ -96,6 +96,10 @@ juce::ValueTree withoutNonFiniteValues (JavascriptMidiProcessor& jp, const juce:
         return values;
 
     juce::ValueTree kept;
+    const auto copy = [&kept, &values] {
+        if (! kept.isValid())
+            kept = values.createCopy();
+    };
 
     for (int i = values.getNumChildren(); --i >= 0;)
     {
@@ -107,18 +111,52 @@ juce::ValueTree withoutNonFiniteValues (JavascriptMidiProcessor& jp, const juce:
         if (c == nullptr || c->getObjectName() == juce::Identifier ("ScriptLabel"))
             continue;
 
+        const auto type = c->getObjectName().toString();
+        const bool ranged = type == "ScriptSlider" || type == "ScriptButton" || type == "ScriptComboBox";
         const auto stored = child.getProperty ("value");
-        const auto v = ScriptingApi::Content::valueFromSavedState (stored, false);
 
-        if (! (v.isDouble() || v.isInt() || v.isInt64()) || std::isfinite ((double) v))
+        // A stored object ("JSON{...}", megabytes in some states) is the content's to judge: it
+        // refuses a whole state whose value it cannot read. Read once, by the restore.
+        if (stored.isString() && stored.toString().startsWith ("JSON"))
             continue;
 
-        if (! kept.isValid())
-            kept = values.createCopy();
+        const auto v = ScriptingApi::Content::valueFromSavedState (stored, false);
 
-        kept.removeChild (i, nullptr);
-        mc.writeToConsole ("\"" + jp.getId() + "\": the stored value " + stored.toString() + " of the control \"" + id
-                           + "\" is not a finite number; the control keeps its default");
+        // The reader makes any text a number ("abc" and "" read as 0): a text counts as one only
+        // when it is written as one.
+        const auto text = stored.toString().trim();
+        const bool numeric = v.isDouble() || v.isInt() || v.isInt64() || v.isBool();
+        const bool nonFinite = numeric && ! std::isfinite ((double) v);
+        const bool number = numeric
+                            && (! stored.isString()
+                                || (text.isNotEmpty() && text.containsOnly ("0123456789+-.eE") && text.containsAnyOf ("0123456789")));
+        const auto shown = stored.toString();
+        const auto what = "\"" + jp.getId() + "\": the stored value "
+                          + (shown.length() > 40 ? shown.substring (0, 40) + "..." : shown).quoted() + " of the control \"" + id + "\"";
+
+        if (nonFinite || (ranged && ! number))
+        {
+            copy();
+            kept.removeChild (i, nullptr);
+            mc.writeToConsole (what + (nonFinite ? " is not a finite number" : " is not a number") + "; the control keeps its default");
+            continue;
+        }
+
+        if (! ranged)
+            continue;
+
+        const double low = c->getScriptObjectProperty (ScriptingApi::Content::ScriptComponent::min);
+        const double high = c->getScriptObjectProperty (ScriptingApi::Content::ScriptComponent::max);
+        const auto value = (double) v;
+
+        if (! (std::isfinite (low) && std::isfinite (high)) || (value >= juce::jmin (low, high) && value <= juce::jmax (low, high)))
+            continue;
+
+        const auto held = juce::jlimit (juce::jmin (low, high), juce::jmax (low, high), value);
+        copy();
+        kept.getChild (i).setProperty ("value", held, nullptr);
+        mc.writeToConsole (what + " lies outside " + juce::String (juce::jmin (low, high)) + " to " + juce::String (juce::jmax (low, high))
+                           + "; it is held to " + juce::String (held));
     }
 
     return kept.isValid() ? kept : values;
@@ -137,7 +175,7 @@ void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& 
         {
             try
             {
-                content->restoreAllControlsFromPreset (withoutNonFiniteValues (*jp, values, *chain.getMainController()));
+                content->restoreAllControlsFromPreset (checkedControlValues (*jp, values, *chain.getMainController()));
             }
             catch (const juce::String& message)
             {

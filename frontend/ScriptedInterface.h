@@ -31,11 +31,13 @@ juce::ValueTree saveInterfaceValues (ModulatorSynthChain& chain);
     a child keeps its values. Message thread. */
 void restoreInterfaceValues (ModulatorSynthChain& chain, const juce::ValueTree& interfaceData);
 
-/** The stored control values of an interface without those that are numbers but not finite (a
-    NaN or an infinity in a state or preset someone wrote): such a control keeps its default, so
-    its callback runs with a value the sound can use and the host reads that value. The console of
-    mc names each one left out. Message thread. */
-juce::ValueTree withoutNonFiniteValues (JavascriptMidiProcessor& jp, const juce::ValueTree& values, MainController& mc);
+/** The stored control values of an interface as they may enter: a value that is a number but not
+    finite (a NaN or an infinity in a state or preset someone wrote), or that is no number at all
+    for a knob, button or combo box ("abc", ""), is left out, and that control keeps its default; a
+    finite number beyond the range of a knob, button or combo box ("min" to "max") is held to it.
+    So its callback runs with a value the sound can use, and the host and the interface read that
+    value. The console of mc names each one left out or held. Message thread. */
+juce::ValueTree checkedControlValues (JavascriptMidiProcessor& jp, const juce::ValueTree& values, MainController& mc);
 
 /** Works off, on the calling thread, the control changes every scripted processor of the tree
     has queued for the "Javascript Thread" (see ProcessorWithScriptingContent). */

@@ -300,7 +300,7 @@ void MainController::UserPresetHandler::loadUserPresetInternal (const juce::Valu
 
                 if (content.isValid())
                     if (auto* c = jp->getContent())
-                        c->restoreAllControlsFromPreset (ScriptedInterface::withoutNonFiniteValues (*jp, content, mc));
+                        c->restoreAllControlsFromPreset (ScriptedInterface::checkedControlValues (*jp, content, mc));
             }
         }
         catch (const juce::String& message)

@@ -22,6 +22,7 @@
 #include "vq_core/threading/LockHelpers.h"
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -415,5 +416,83 @@ TEST (FrontendState, AControlValueThatHoldsItselfIsSavedWithoutItAndThePluginPla
 
     const LockHelpers::SafeLock sl (&p, LockHelpers::ScriptLock);
     interface->getScriptEngine()->execute ("c.self = 0;", false);
+}
+TEST (FrontendState, HostStateValuesBeyondWhatTheyMeanAreHeldOrRefusedWithAConsoleLine)
+{
+    Fixture f;
+    auto& p = *f.p;
+    AudioThread audio (p);
+    audio.block();
+    const auto original = stateOf (p);
+    const int filter = original["MidiChannelFilterData"];
+    auto& console = p.getConsoleHandler();
+
+    const auto withControl = [&original] (const char* id, const juce::var& value)
+    {
+        auto state = original.createCopy();
+        state.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", id).setProperty ("value", value, nullptr);
+        return state;
+    };
+
+    const auto withFilter = [&original] (const juce::var& value)
+    {
+        auto state = original.createCopy();
+        state.setProperty ("MidiChannelFilterData", value, nullptr);
+        return state;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::ValueTree state;
+        const char* control;  // the control read back, or null for the channel filter
+        juce::var expected;   // what is saved back
+        const char* console;  // a part of the console line
+    };
+
+    // "Tone" is a knob of 0 to 10 (default 5), "Voicing" a combo box of three items.
+    const Case cases[] = {
+        { "a NaN filter", withFilter (std::nan ("")), nullptr, filter, "MIDI channel filter" },
+        { "a filter of 99999999999", withFilter ((juce::int64) 99999999999), nullptr, filter, "MIDI channel filter" },
+        { "a filter of 1.5", withFilter (1.5), nullptr, filter, "MIDI channel filter" },
+        { "Tone 1e30", withControl ("Tone", 1.0e30), "Tone", 10.0, "held to 10" },
+        { "Tone -3", withControl ("Tone", -3), "Tone", 0.0, "held to 0" },
+        { "Tone \"abc\"", withControl ("Tone", "abc"), "Tone", 5.0, "is not a number" },
+        { "Tone \"\"", withControl ("Tone", ""), "Tone", 5.0, "is not a number" },
+        { "Voicing 1e9", withControl ("Voicing", 1.0e9), "Voicing", 3.0, "held to 3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MainController::CodeHandler::ConsoleMessage m;
+
+        while (console.popMessage (m))
+        {
+        }
+
+        setState (p, c.state);
+        audio.block();
+        const auto back = stateOf (p);
+
+        if (c.control == nullptr)
+        {
+            EXPECT_EQ ((int) back["MidiChannelFilterData"], (int) c.expected) << "the filter stays as it was";
+        }
+        else
+        {
+            const auto value = back.getChildWithName ("InterfaceData").getChild (0).getChildWithProperty ("id", c.control)["value"];
+            EXPECT_DOUBLE_EQ ((double) value, (double) c.expected) << value.toString();
+        }
+
+        juce::String lines;
+        while (console.popMessage (m))
+            lines << m.text << "\n";
+
+        EXPECT_TRUE (lines.contains (c.console)) << lines;
+        setState (p, original);
+    }
+
+    EXPECT_GT (peakOfANote (audio), 0.0f);
 }
 } // namespace frontendStateTest
