@@ -42,7 +42,7 @@
 
 namespace ovra
 {
-double getRunningScriptTimeLeft() noexcept; // the interpreter's
+double getRunningScriptTimeLimit() noexcept; // the interpreter's
 
 namespace ScriptingApi
 {
@@ -487,8 +487,11 @@ CompiledRegex& Engine::getCachedRegex (const juce::String& pattern, bool* compil
 
 uint32_t Engine::getRegexStepBudget() const
 {
-    const double left = getRunningScriptTimeLeft();
-    return (uint32_t) juce::jlimit (0.0, (double) RegexLimits::maxBacktrackingSteps, left * backtrackingStepsPerMillisecond);
+    // Steps for the callback's whole time limit, however much time has passed: a callback that
+    // the system preempted has its steps as one that ran at once (the interpreter's own limit
+    // still ends a callback that runs too long).
+    const double limit = getRunningScriptTimeLimit();
+    return (uint32_t) juce::jlimit (0.0, (double) RegexLimits::maxBacktrackingSteps, limit * backtrackingStepsPerMillisecond);
 }
 
 void Engine::throwIfTheTimeLimitEnded (CompiledRegex::Outcome outcome, uint32_t budget)

@@ -14,19 +14,17 @@ namespace
 {
 /** The deadline of the script that runs on this thread (null outside one). */
 thread_local std::atomic<juce::int64>* runningDeadline = nullptr;
+
+/** The time limit, in seconds, of the outermost call of that script (null outside one). */
+thread_local const double* runningTimeLimit = nullptr;
 } // namespace
 
-/** The milliseconds (of juce::Time::getMillisecondCounterHiRes) until the script that runs on
-    this thread reaches its time limit; negative once reached, a large number outside a script. */
-double getRunningScriptTimeLeft() noexcept
+/** The milliseconds the outermost call of the script that runs on this thread may take in all
+    (its time limit, whatever time has passed); a large number outside a script. */
+double getRunningScriptTimeLimit() noexcept
 {
-    if (runningDeadline == nullptr)
-        return 1.0e9;
-
-    const auto deadline = runningDeadline->load();
-    return deadline == 0 ? -1.0 : (double) deadline - juce::Time::getMillisecondCounterHiRes();
+    return runningTimeLimit != nullptr ? *runningTimeLimit * 1000.0 : 1.0e9;
 }
-
 
 namespace
 {
@@ -139,7 +137,8 @@ Root::CallDepthGuard::CallDepthGuard (RootObject& r, const CodeLocation& locatio
 struct OvraJavascriptEngine::EntryGuard
 {
     EntryGuard (OvraJavascriptEngine& e)
-        : engine (e), lock (e.entryLock), previousSink (getCurrentScriptReportSink()), previousDeadline (runningDeadline)
+        : engine (e), lock (e.entryLock), previousSink (getCurrentScriptReportSink()), previousDeadline (runningDeadline),
+          previousTimeLimit (runningTimeLimit)
     {
         if (engine.entryDepth++ == 0 && engine.root != nullptr)
         {
@@ -149,6 +148,7 @@ struct OvraJavascriptEngine::EntryGuard
 
         setCurrentScriptReportSink (engine.root != nullptr ? engine.root->owner : nullptr);
         runningDeadline = engine.root != nullptr ? &engine.root->timeout : nullptr;
+        runningTimeLimit = engine.root != nullptr ? &engine.executionTimeLimit : nullptr;
     }
 
     ~EntryGuard()
@@ -159,6 +159,7 @@ struct OvraJavascriptEngine::EntryGuard
 
         setCurrentScriptReportSink (previousSink);
         runningDeadline = previousDeadline;
+        runningTimeLimit = previousTimeLimit;
     }
 
     /** Tries first and waits only when another thread is inside. The audio thread reaches the
@@ -181,6 +182,7 @@ struct OvraJavascriptEngine::EntryGuard
     const TryFirstLock lock;
     Owner* previousSink;
     std::atomic<juce::int64>* previousDeadline;
+    const double* previousTimeLimit;
 };
 
 static juce::String formatErrorMessage (Root& root, Root::Error e, const juce::Identifier& callbackId)
