@@ -266,11 +266,12 @@ struct LoadedMap
     the tree itself costs. All maps are loaded first and every round edits each of them in turn,
     so that a change in the machine's load meets all sizes alike and no map is edited on caches
     its own previous edit left warm; each size keeps its best round, since a busy machine only
-    ever makes a round slower. The per-sample cost must not grow with the map: the edits of
-    50,000 samples take at most 10 times those of 5,000. */
+    ever makes a round slower. The per-sample cost must not grow with the map: an edit of a sample
+    of 50,000 costs at most 1.3 times one of 5,000 (a cost per sample that stays flat meets it
+    whatever the machine's noise; a total of exactly 10 times would not). */
 void EditEverySampleOfLargeMaps (benchmark::State& state)
 {
-    constexpr double goal = 10.0;
+    constexpr double goal = 1.3;
     const int sizes[] = { 1000, 5000, 10000, 50000 };
     // Made once: a name made per edit would time the identifier pool's look-up instead of the map.
     static const juce::Identifier volume ("Volume");
@@ -335,20 +336,22 @@ void EditEverySampleOfLargeMaps (benchmark::State& state)
 
         const auto& small = *maps[1];
         const auto& large = *maps[3];
-        growth = large.edit / juce::jmax (1.0e-9, small.edit);
+        // The growth of the cost per sample: 1 when an edit costs the same in every map.
+        growth = (large.edit / large.n) / juce::jmax (1.0e-15, small.edit / small.n);
         ovra::bench::printPeerConfiguration ("bare tree", "the same property edits on the map's value tree with no sampler listening",
                                              "it is the least those edits can cost");
-        std::printf ("RATIO sample map | edits of 50,000 samples over 5,000 | ours %.2f | goal at most %.0f (linear) | ratio to goal %.2f | "
-                     "bare tree %.2f | per sample %.3f us at 5,000, %.3f us at 50,000 | %s\n",
-                     growth, goal, growth / goal, large.peer / juce::jmax (1.0e-9, small.peer), small.edit * 1.0e6 / small.n,
+        std::printf ("RATIO sample map | cost per sample edit at 50,000 samples over 5,000 | ours %.2f | goal at most %.1f (linear) | "
+                     "ratio to goal %.2f | bare tree %.2f | per sample %.3f us at 5,000, %.3f us at 50,000 | %s\n",
+                     growth, goal, growth / goal,
+                     (large.peer / large.n) / juce::jmax (1.0e-15, small.peer / small.n), small.edit * 1.0e6 / small.n,
                      large.edit * 1.0e6 / large.n, growth <= goal ? "linear" : "NOT LINEAR");
         std::fflush (stdout);
     }
 
-    state.counters["edit_50000_over_5000"] = growth;
+    state.counters["edit_per_sample_50000_over_5000"] = growth;
     if (growth > goal)
-        ovra::bench::missGoal ("SampleMapBench", "the edits of 50,000 samples take " + juce::String (growth, 2) + "x those of 5,000 (goal at most "
-                                                     + juce::String (goal, 0) + "x)");
+        ovra::bench::missGoal ("SampleMapBench", "an edit of a sample of 50,000 costs " + juce::String (growth, 2)
+                                                     + "x one of 5,000 (goal at most " + juce::String (goal, 1) + "x)");
 }
 
 const bool sampleMapBenchRegistered = []
