@@ -290,13 +290,10 @@ bool DocUpdater::canStartTask()
     if (targetChooser != nullptr)
         chosenTarget = targetChooser->getCurrentFile();
 
-    // The cache is built from the markdown files: the holder reads them here, on the message
-    // thread, where it also hands the builder its resolvers again, so that nothing changes the
-    // builder's resolvers while the worker walks the pages with them.
     if (chosenAction.load() == buildCacheAction && builder != nullptr)
     {
         setStatus ("Rebuilding index");
-        holder.setCacheForced (false);
+        cacheWritten = juce::Result::fail ("the cache was not built");
     }
 
     return true;
@@ -332,8 +329,12 @@ void DocUpdater::taskFinished()
 {
     if (! silent && chosenAction.load() == buildCacheAction && builder != nullptr)
     {
-        showMessageWindow ("Cache was updated", "Press OK to rebuild the indexes", 0);
-        holder.setCacheForced (true);
+        // Said only when the files were written; the database reads them again off this thread
+        // (the worker forced the cache after writing them).
+        if (cacheWritten.wasOk())
+            showMessageWindow ("Cache was updated", "Press OK to rebuild the indexes", 0);
+        else
+            showMessageWindow ("Cache was not updated", cacheWritten.getErrorMessage(), 3);
     }
 
     const auto r = result.load();
@@ -385,9 +386,35 @@ void DocUpdater::runSilentUpdate()
     holder.setCacheForced (! editing);
 }
 
+bool DocUpdater::waitForMessageThread()
+{
+    // The message thread handles its messages in order: once this one has run, so has every one
+    // posted before it (a database built aside and waiting to be swapped in among them).
+    auto handled = std::make_shared<juce::WaitableEvent>();
+
+    if (! juce::MessageManager::callAsync ([handled] { handled->signal(); }))
+        return false;
+
+    while (! handled->wait (50))
+    {
+        if (isStopRequested())
+            return false;
+    }
+
+    return true;
+}
+
 void DocUpdater::buildCache()
 {
     if (builder == nullptr)
+        return;
+
+    // The cache is built from the markdown files: the holder reads them here, off the message
+    // thread (a database built aside that the message thread swaps in), and the builder walks the
+    // pages once it is in.
+    holder.setCacheForced (false);
+
+    if (! waitForMessageThread())
         return;
 
     setStatus ("Create Content cache");
@@ -398,6 +425,20 @@ void DocUpdater::buildCache()
 
     setStatus ("Create Image cache");
     builder->createImageTree();
+
+    if (isStopRequested())
+        return;
+
+    cacheWritten = builder->writeFiles (holder.getCachedDocFolder());
+
+    if (cacheWritten.failed())
+    {
+        setStatus (cacheWritten.getErrorMessage());
+        return;
+    }
+
+    // The database reads the new files, again built aside.
+    holder.setCacheForced (true);
 }
 
 void DocUpdater::abortByUser()

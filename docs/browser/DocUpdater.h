@@ -118,6 +118,9 @@ private:
     void tellUpdateListeners (bool started, bool successful);
 
     void runSilentUpdate();
+    /** Waits until the message thread has handled what was posted before; false when the task
+        was asked to stop meanwhile. Worker only. */
+    bool waitForMessageThread();
     void buildCache();
     void updateFromServer();
     void exportHtml();
@@ -164,6 +167,8 @@ private:
     std::atomic<int> chosenAction { updateFromServerAction };
     juce::String chosenBaseURL;
     juce::File chosenTarget;
+    // Whether the cache build wrote its files: set by the worker, read by taskFinished.
+    juce::Result cacheWritten = juce::Result::ok();
 
     juce::CriticalSection statusLock;
     juce::String lastStatus;

@@ -1019,18 +1019,25 @@ TEST_F (DocUpdaterServer, TheDialogShowsItsControlsAndIndexTwoEnablesTheTarget)
     EXPECT_EQ (watch, nullptr);
 }
 
-TEST_F (DocUpdaterServer, TheCacheBuildEndsWithItsMessageAndForcesTheCache)
+TEST_F (DocUpdaterServer, TheCacheBuildWritesTheCacheOffTheMessageThreadAndForcesIt)
 {
     holder.setCacheForced (true);
+    ASSERT_FALSE (holder.file ("content.dat").exists());
     Messages messages;
     ModalDialogs::ScopedHandler scoped (messages);
     auto* d = new DocUpdater (holder, false, true);
     juce::Component::SafePointer<juce::Component> watch (d);
     ASSERT_EQ (d->getComboBoxComponent ("action")->getSelectedItemIndex(), DocUpdater::buildCacheAction);
+
+    // OK only starts the worker: the database is read from the markdown files on it.
     d->buttonClicked (buttonOf (*d, "OK"));
-    EXPECT_FALSE (holder.isCacheForced()) << "the markdown files are read first";
 
     ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 20000));
+
+    // What it says is true: both files are there and readable.
+    juce::ValueTree content, images;
+    EXPECT_TRUE (DocumentationCache::readTree (holder.file ("content.dat"), DocumentationCache::contentRootType, content).wasOk());
+    EXPECT_TRUE (DocumentationCache::readTree (holder.file ("images.dat"), DocumentationCache::imagesRootType, images).wasOk());
     ASSERT_EQ (messages.all().size(), (size_t) 1) << "no result, so no second message";
     EXPECT_EQ (messages.all()[0].title, "Cache was updated");
     EXPECT_EQ (messages.all()[0].text, "Press OK to rebuild the indexes");
