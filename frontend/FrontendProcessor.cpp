@@ -53,9 +53,11 @@ void installFactoryUserPresets (const void* data, size_t size)
 
     folder.createDirectory();
 
-    zstd::ZCompressor<UserPresetDictionaryProvider> compressor;
+    zstd::ZCompressor<UserPresetDictionaryProvider> compressor (zstd::Budgets::preset);
     juce::ValueTree presets;
-    compressor.expand (juce::MemoryBlock (data, size), presets);
+
+    if (const auto r = compressor.expand (juce::MemoryBlock (data, size), presets); r.failed())
+        juce::Logger::writeToLog ("The factory presets were not expanded: " + r.getErrorMessage());
 
     if (presets.isValid())
         if (const auto result = installDirectoryTree (presets, folder); result.failed())

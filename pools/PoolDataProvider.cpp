@@ -47,7 +47,7 @@ using PoolSampleMapCompressor = zstd::ZCompressor<SampleMapDictionaryProvider>;
 constexpr int maxPoolItems = 1000000;
 
 /** An index larger than this is refused before it is expanded (about 150 to 300 bytes an item). */
-constexpr juce::uint64 maxPoolIndexSize = (juce::uint64) 256 * 1024 * 1024;
+constexpr juce::uint64 maxPoolIndexSize = zstd::Budgets::poolIndex;
 
 BoundedTreeReader::Bounds poolIndexBounds()
 {
@@ -72,7 +72,7 @@ juce::Result tooManyItems (int numItems)
 struct SharedSampleMapReader
 {
     std::mutex lock;
-    PoolSampleMapCompressor compressor;
+    PoolSampleMapCompressor compressor { zstd::Budgets::sampleMap };
 };
 
 SharedSampleMapReader& getSharedSampleMapReader()
@@ -310,8 +310,10 @@ void PoolBase::DataProvider::Compressor::readValueTree (juce::MemoryInputStream*
     const std::lock_guard<std::mutex> sl (reader.lock);
     juce::ValueTree expanded;
 
-    if (reader.compressor.expand (bytes, expanded).wasOk())
+    if (const auto r = reader.compressor.expand (bytes, expanded); r.wasOk())
         tree = expanded;
+    else
+        juce::Logger::writeToLog ("A pooled sample map was not read: " + r.getErrorMessage());
 }
 
 // ------------------------------------------------------------------------------------------ provider
@@ -379,7 +381,7 @@ juce::Result PoolBase::DataProvider::restorePool (juce::InputStream* newInput)
 
     juce::MemoryBlock treeBytes;
 
-    if (const auto r = PoolIndexCompressor().expand (frame, treeBytes); r.failed())
+    if (const auto r = PoolIndexCompressor (zstd::Budgets::poolIndex).expand (frame, treeBytes); r.failed())
         return refuse (damagedPoolData ("the index cannot be expanded (" + r.getErrorMessage() + ")"));
 
     auto read = juce::Result::ok();

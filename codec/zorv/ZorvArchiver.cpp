@@ -6,6 +6,7 @@
 #include "vq_core/notification/text/BoundedJson.h"
 
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -20,6 +21,47 @@ namespace
 constexpr int archiveOutputBufferSize = 16384;
 constexpr int archiveChunkFrames = 262144;
 constexpr juce::int64 maxFlacBytesInMaking = (juce::int64) 512 * 1024 * 1024;
+
+// The texts of an archive: a short JSON object, a relative path and an ISO 8601 time. A text that
+// does not end within its bound is damage, refused before it is read whole.
+constexpr int maxMetadataBytes = 64 * 1024;
+constexpr int maxEntryNameBytes = 4096;
+constexpr int maxTimeBytes = 64;
+
+/** A zero-terminated UTF-8 text of at most maxBytes, read in blocks (InputStream::readString reads
+    a file byte by byte, one system call each) and leaving the stream just after its zero. The end
+    of the stream ends the text, as it does for readString; false when the text passes maxBytes. */
+bool readBoundedString (juce::InputStream& in, juce::String& text, int maxBytes)
+{
+    juce::MemoryOutputStream bytes;
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto start = in.getPosition();
+        const auto n = in.read (buffer, (int) sizeof (buffer));
+
+        if (n <= 0)
+            break;
+
+        const auto* zero = static_cast<const char*> (std::memchr (buffer, 0, (size_t) n));
+        const auto length = zero != nullptr ? (int) (zero - buffer) : n;
+
+        if ((juce::int64) bytes.getDataSize() + length > maxBytes)
+            return false;
+
+        bytes.write (buffer, (size_t) length);
+
+        if (zero != nullptr)
+        {
+            in.setPosition (start + length + 1);
+            break;
+        }
+    }
+
+    text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getDataSize());
+    return true;
+}
 
 /** Files that are deleted when the guard goes, unless they were moved to their names first. */
 struct TemporaryFiles
@@ -512,7 +554,10 @@ bool ZorvArchiver::extractAll (Extraction& x)
     if (! expectFlag (x.part.get(), BeginMetadata))
         return readError();
 
-    const auto metadata = x.part->readString();
+    juce::String metadata;
+
+    if (! readBoundedString (*x.part, metadata, maxMetadataBytes))
+        return critical (readErrorText (x) + ": the metadata is larger than " + juce::String (maxMetadataBytes / 1024) + " KB");
 
     if (! expectFlag (x.part.get(), EndMetadata))
         return readError();
@@ -562,7 +607,10 @@ bool ZorvArchiver::extractAll (Extraction& x)
 
     while (currentFlag == BeginName && ! cut)
     {
-        const auto name = x.part->readString();
+        juce::String name;
+
+        if (! readBoundedString (*x.part, name, maxEntryNameBytes))
+            return critical (readErrorText (x) + ": an entry name is longer than " + juce::String (maxEntryNameBytes) + " bytes");
 
         if (! expectFlag (x.part.get(), EndName))
             return readError();
@@ -602,7 +650,12 @@ bool ZorvArchiver::extractAll (Extraction& x)
         if (! expectFlag (x.part.get(), BeginTime))
             return readError();
 
-        const auto storedTime = juce::Time::fromISO8601 (x.part->readString()).toMilliseconds();
+        juce::String timeText;
+
+        if (! readBoundedString (*x.part, timeText, maxTimeBytes))
+            return critical (readErrorText (x) + ": an entry time is longer than " + juce::String (maxTimeBytes) + " bytes");
+
+        const auto storedTime = juce::Time::fromISO8601 (timeText).toMilliseconds();
 
         if (! expectFlag (x.part.get(), EndTime))
             return readError();

@@ -46,7 +46,7 @@ juce::Result decodeBase64ZstdString (const juce::String& data, juce::String& tex
         return juce::Result::ok();
     }
 
-    Compressor compressor;
+    Compressor compressor (zstd::Budgets::animation);
 
     if (auto r = compressor.expandInPlace (bytes); r.failed())
         return r;

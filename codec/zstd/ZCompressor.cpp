@@ -37,12 +37,17 @@ size_t contentSizeOf (const void* frame, size_t size)
     return contentSize;
 }
 
-size_t plausibleContentSize (const void* frame, size_t available, size_t frameSize)
+// The declared content size, refused as corrupt when no frame of this size could hold that much,
+// and above the budget before anyone allocates for it.
+size_t plausibleContentSize (const void* frame, size_t available, size_t frameSize, size_t budget)
 {
     const auto contentSize = contentSizeOf (frame, available);
 
     if (contentSize > largestPossibleContent (frameSize) || contentSize > std::numeric_limits<size_t>::max() / 2)
         throw juce::String (ZSTD_getErrorString (ZSTD_error_corruption_detected));
+
+    if (contentSize > (juce::uint64) budget)
+        throw juce::String (Messages::contentSizeAboveLimit);
 
     return (size_t) contentSize;
 }
@@ -60,6 +65,24 @@ size_t decompress (void* output, size_t capacity, const void* frame, size_t fram
 
     return written;
 }
+
+// The one-call functions above take their frame parameters from the level alone; a checksum is
+// a parameter of the context, set afresh for each frame (the content size is still recorded).
+size_t compressWithChecksum (juce::MemoryBlock& scratch, detail::ByteView input, ZSTD_CCtx_s* context,
+                             const ZDictionary<juce::MemoryBlock>* dictionary, int level)
+{
+    ZSTD_CCtx_reset (context, ZSTD_reset_session_and_parameters);
+
+    for (const auto set : { ZSTD_CCtx_setParameter (context, ZSTD_c_compressionLevel, level),
+                            ZSTD_CCtx_setParameter (context, ZSTD_c_checksumFlag, 1),
+                            ZSTD_CCtx_refCDict (context, dictionary != nullptr ? dictionary->getCompressionDictionary() : nullptr) })
+        if (ZSTD_isError (set))
+            return set;
+
+    const auto frameSize = ZSTD_compress2 (context, scratch.getData(), scratch.getSize(), input.data, input.size);
+    ZSTD_CCtx_reset (context, ZSTD_reset_session_and_parameters);
+    return frameSize;
+}
 } // namespace
 
 // Registered with JUCE's unit tests here, in the file every compressor user links, so that the
@@ -72,10 +95,10 @@ juce::uint64 getDecompressedSize (const juce::MemoryBlock& frame)
 }
 
 size_t decompressBlock (const juce::MemoryBlock& frame, size_t frameSize, juce::MemoryBlock& output,
-                        ZSTD_DCtx_s* context, const ZDictionary<juce::MemoryBlock>* dictionary)
+                        ZSTD_DCtx_s* context, const ZDictionary<juce::MemoryBlock>* dictionary, size_t budget)
 {
     jassert (frameSize <= frame.getSize());
-    const auto contentSize = plausibleContentSize (frame.getData(), frame.getSize(), frameSize);
+    const auto contentSize = plausibleContentSize (frame.getData(), frame.getSize(), frameSize, budget);
 
     if (output.getSize() < contentSize)
         output.setSize ((size_t) contentSize);
@@ -224,7 +247,7 @@ void freeContexts (ZSTD_CCtx_s* compression, ZSTD_DCtx_s* decompression) noexcep
 }
 
 size_t compressIntoScratch (juce::MemoryBlock& scratch, ByteView input, ZSTD_CCtx_s* context,
-                            const ZDictionary<juce::MemoryBlock>* dictionary, int level)
+                            const ZDictionary<juce::MemoryBlock>* dictionary, int level, bool withChecksum)
 {
     // The bound of zstd's worst case, so that every input fits, however incompressible. The
     // buffer keeps its size between calls, so items of similar size never reallocate.
@@ -233,7 +256,8 @@ size_t compressIntoScratch (juce::MemoryBlock& scratch, ByteView input, ZSTD_CCt
     if (scratch.getSize() < capacity)
         scratch.setSize (capacity);
 
-    const auto frameSize = dictionary != nullptr
+    const auto frameSize = withChecksum ? compressWithChecksum (scratch, input, context, dictionary, level)
+                           : dictionary != nullptr
                                ? ZSTD_compress_usingCDict (context, scratch.getData(), scratch.getSize(), input.data,
                                                            input.size, dictionary->getCompressionDictionary())
                                : ZSTD_compressCCtx (context, scratch.getData(), scratch.getSize(), input.data,
@@ -246,9 +270,9 @@ size_t compressIntoScratch (juce::MemoryBlock& scratch, ByteView input, ZSTD_CCt
 }
 
 size_t expandInto (juce::MemoryBlock& output, ByteView frame, Fit fit, ZSTD_DCtx_s* context,
-                   const ZDictionary<juce::MemoryBlock>* dictionary)
+                   const ZDictionary<juce::MemoryBlock>* dictionary, size_t budget)
 {
-    const auto size = plausibleContentSize (frame.data, frame.size, frame.size);
+    const auto size = plausibleContentSize (frame.data, frame.size, frame.size, budget);
 
     if (fit == Fit::exact)
     {
@@ -284,7 +308,7 @@ size_t expandInto (juce::MemoryBlock& output, ByteView frame, Fit fit, ZSTD_DCtx
         if (ZSTD_isError (frameSize))
             throw errorName (frameSize);
 
-        plausibleContentSize (frame.data, frame.size, frameSize);
+        plausibleContentSize (frame.data, frame.size, frameSize, budget);
 
         if (size > 0)
             decompress (output.getData(), size, frame.data, frameSize, context, dictionary);

@@ -3,9 +3,11 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "codec/zstd/ContentBudgets.h"
 #include "codec/zstd/DictionaryProvider.h"
 #include "codec/zstd/ZDictionary.h"
 
+#include <new>
 #include <type_traits>
 
 struct ZSTD_CCtx_s;
@@ -23,10 +25,9 @@ inline constexpr const char* writingToMemoryFailed = "Writing to memory failed";
 inline constexpr const char* creationFromMemoryFailed = "Creation from memory failed";
 inline constexpr const char* cantResolveContentSize = "Can't resolve content size";
 inline constexpr const char* contentSizeAboveLimit = "Content size above limit";
+inline constexpr const char* outOfMemory = "Not enough memory for the content";
 } // namespace Messages
 
-/** The largest content ZCompressor::expandInPlace accepts unless the caller states another limit. */
-inline constexpr size_t defaultMaxInPlaceContentSize = (size_t) 256 * 1024 * 1024;
 
 /** The level every compressor uses. */
 inline constexpr int compressionLevel = 19;
@@ -37,9 +38,11 @@ inline constexpr int compressionLevel = 19;
 juce::uint64 getDecompressedSize (const juce::MemoryBlock& frame);
 
 /** Decompresses a frame in one call into output (grown to the content size if smaller), with the
-    prepared dictionary or none. Returns the number of bytes written; throws zstd's error name. */
+    prepared dictionary or none. Returns the number of bytes written; throws zstd's error name, or
+    "Content size above limit" (before the output grows) when the frame declares more than budget. */
 size_t decompressBlock (const juce::MemoryBlock& frame, size_t frameSize, juce::MemoryBlock& output,
-                        ZSTD_DCtx_s* context, const ZDictionary<juce::MemoryBlock>* dictionary);
+                        ZSTD_DCtx_s* context, const ZDictionary<juce::MemoryBlock>* dictionary,
+                        size_t budget = Budgets::standard);
 
 /** Appends a file's whole content to the stream. A missing file counts as empty; fails when the
     number of bytes copied differs from the file's size. */
@@ -85,9 +88,10 @@ ZSTD_DCtx_s* createDecompressionContext();
 void freeContexts (ZSTD_CCtx_s* compression, ZSTD_DCtx_s* decompression) noexcept;
 
 /** Compresses input into one frame at the start of scratch and returns the frame's size. scratch
-    grows to zstd's worst-case bound when smaller and never shrinks. Throws zstd's error name. */
+    grows to zstd's worst-case bound when smaller and never shrinks. withChecksum: the frame ends
+    in zstd's content checksum, which every expansion verifies. Throws zstd's error name. */
 size_t compressIntoScratch (juce::MemoryBlock& scratch, ByteView input, ZSTD_CCtx_s* context,
-                            const ZDictionary<juce::MemoryBlock>* dictionary, int level);
+                            const ZDictionary<juce::MemoryBlock>* dictionary, int level, bool withChecksum = false);
 
 /** How expandInto sizes its output. */
 enum class Fit
@@ -97,10 +101,11 @@ enum class Fit
 };
 
 /** Decompresses the first frame of the bytes straight into output and returns the content size.
-    Throws "Can't resolve content size" or zstd's error name: a frame header that fails its checks
-    leaves the output alone, a failure while decompressing leaves an exact output empty. */
+    Throws "Can't resolve content size", "Content size above limit" (a declared size above budget)
+    or zstd's error name: a frame header that fails its checks leaves the output alone, a failure
+    while decompressing leaves an exact output empty. */
 size_t expandInto (juce::MemoryBlock& output, ByteView frame, Fit fit, ZSTD_DCtx_s* context,
-                   const ZDictionary<juce::MemoryBlock>* dictionary);
+                   const ZDictionary<juce::MemoryBlock>* dictionary, size_t budget);
 
 /** Calls use with the source's bytes: a block or a text where it lies, a tree or a file written
     into memory first ("Writing to memory failed" when that fails). */
@@ -142,6 +147,10 @@ public:
     operation returns a juce::Result; the compressor stays usable after any failure. A juce::File
     target is written through a temporary file beside it and replaced only on success.
 
+    Every expansion is bounded by the compressor's budget (Budgets, one per kind of data): a frame
+    that declares more content is refused with "Content size above limit" before anything is
+    allocated, and an allocation that fails within the budget is refused too; no expansion throws.
+
     A compressor keeps a scratch buffer and its zstd contexts between calls: one thread at a time.
     Construction prepares the dictionary, so keep one compressor for many items of one kind.
 */
@@ -153,7 +162,8 @@ public:
 
     static constexpr bool hasDictionary = ! std::is_same_v<Provider, NoDictionaryProvider<void>>;
 
-    ZCompressor()
+    /** contentBudget: the most bytes one expansion may produce (see Budgets). */
+    explicit ZCompressor (size_t contentBudget = Budgets::standard) : budget (contentBudget)
     {
         try
         {
@@ -192,7 +202,7 @@ public:
             return guarded ([&] {
                 return detail::withSourceBytes (source, [&] (detail::ByteView bytes) {
                     const auto frameSize = detail::compressIntoScratch (scratch, bytes, compressionContext,
-                                                                        compressionDictionary.get(), level);
+                                                                        compressionDictionary.get(), level, checksum);
                     return finish (detail::ByteView { scratch.getData(), frameSize }, target);
                 });
             });
@@ -213,13 +223,13 @@ public:
                     if (frame.data != target.getData())
                     {
                         detail::expandInto (target, frame, detail::Fit::exact, decompressionContext,
-                                            decompressionDictionary.get());
+                                            decompressionDictionary.get(), budget);
                         return juce::Result::ok();
                     }
                 }
 
                 const auto size = detail::expandInto (scratch, frame, detail::Fit::padded, decompressionContext,
-                                                      decompressionDictionary.get());
+                                                      decompressionDictionary.get(), budget);
                 return finish (detail::ByteView { scratch.getData(), size, true }, target);
             });
         });
@@ -264,45 +274,51 @@ public:
     }
 
     /** Replaces the block's content with the content of the frame it holds. A frame whose header
-        claims more than maxContentSize bytes is refused before anything is allocated: the data
-        comes from presets and host chunks. On failure the result carries the error text and the
-        block is unchanged. */
-    juce::Result expandInPlace (juce::MemoryBlock& block, size_t maxContentSize = defaultMaxInPlaceContentSize)
-    {
-        try
-        {
-            if (getDecompressedSize (block) > (juce::uint64) maxContentSize)
-                return juce::Result::fail (Messages::contentSizeAboveLimit);
+        claims more than the budget (or the smaller maxContentSize) is refused before anything is
+        allocated: the data comes from presets and host chunks. On failure the result carries the
+        error text and the block is unchanged. */
+    juce::Result expandInPlace (juce::MemoryBlock& block) { return expandInPlace (block, budget); }
 
-            auto expanded = expandBlock (block);
+    juce::Result expandInPlace (juce::MemoryBlock& block, size_t maxContentSize)
+    {
+        return guarded ([&] {
+            juce::MemoryBlock expanded;
+            detail::expandInto (expanded, { block.getData(), block.getSize() }, detail::Fit::exact, decompressionContext,
+                                decompressionDictionary.get(), juce::jmin (budget, maxContentSize));
             block.swapWith (expanded);
             return juce::Result::ok();
-        }
-        catch (const juce::String& error)
-        {
-            return juce::Result::fail (error);
-        }
+        });
     }
 
     /** One frame holding the input; throws zstd's error name as a juce::String. */
     juce::MemoryBlock compressBlock (const juce::MemoryBlock& input)
     {
         const auto frameSize = detail::compressIntoScratch (scratch, { input.getData(), input.getSize() },
-                                                            compressionContext, compressionDictionary.get(), level);
+                                                            compressionContext, compressionDictionary.get(), level, checksum);
         return { scratch.getData(), frameSize };
     }
 
-    /** The content of the frame; throws a juce::String on failure. */
+    /** The content of the frame; throws a juce::String on failure (a declared size above the
+        budget among them). */
     juce::MemoryBlock expandBlock (const juce::MemoryBlock& frame)
     {
         juce::MemoryBlock content;
         detail::expandInto (content, { frame.getData(), frame.getSize() }, detail::Fit::exact, decompressionContext,
-                            decompressionDictionary.get());
+                            decompressionDictionary.get(), budget);
         return content;
     }
 
+    /** The most bytes one expansion may produce. */
+    size_t getBudget() const noexcept { return budget; }
+
+    /** Frames compressed from now on end in zstd's content checksum (files that travel, such as
+        downloaded caches, so that a damaged copy is refused when it is expanded). Off by default:
+        the embedded and stored formats carry none. */
+    void setContentChecksum (bool shouldWrite) noexcept { checksum = shouldWrite; }
+
 private:
-    // A juce::String thrown by a step becomes the failure's text.
+    // A juce::String thrown by a step becomes the failure's text; an allocation that fails within
+    // the budget is a refusal too, never an exception in the caller's thread.
     template <class Step>
     static juce::Result guarded (Step&& step)
     {
@@ -314,6 +330,10 @@ private:
         {
             return juce::Result::fail (error);
         }
+        catch (const std::bad_alloc&)
+        {
+            return juce::Result::fail (Messages::outOfMemory);
+        }
     }
 
     template <class Target>
@@ -323,6 +343,8 @@ private:
     }
 
     const int level = compressionLevel;
+    const size_t budget;
+    bool checksum = false;
     juce::MemoryBlock scratch;
     ZSTD_CCtx_s* compressionContext = nullptr;
     ZSTD_DCtx_s* decompressionContext = nullptr;

@@ -1,5 +1,7 @@
 #include "codec/zstd/ZstdInputStream.h"
 
+#include "codec/zstd/ZCompressor.h"
+
 #include <zstd.h>
 
 #include <cstring>
@@ -9,9 +11,9 @@ namespace zstd
 {
 struct ZstdInputStream::State
 {
-    explicit State (std::unique_ptr<juce::InputStream> s)
+    State (std::unique_ptr<juce::InputStream> s, size_t maxContentBytes)
         : inputBuffer (ZSTD_DStreamInSize()), outputBuffer (ZSTD_DStreamOutSize()), context (ZSTD_createDCtx()),
-          source (std::move (s))
+          source (std::move (s)), budget (maxContentBytes)
     {
         jassert (source != nullptr);
 
@@ -54,6 +56,13 @@ struct ZstdInputStream::State
             zstdHoldsOutput = output.pos == output.size;
         }
 
+        // The frames declare no size: the budget is held against what they actually give, one
+        // output buffer at a time, so a bomb never decodes more than one buffer past it.
+        decoded += output.pos;
+
+        if (decoded > budget)
+            throw juce::String (Messages::contentSizeAboveLimit);
+
         return true;
     }
 
@@ -63,17 +72,19 @@ struct ZstdInputStream::State
     ZSTD_inBuffer input {};
     ZSTD_outBuffer output {};
     std::unique_ptr<juce::InputStream> source;
+    const size_t budget;
+    size_t decoded = 0;
     size_t delivered = 0;
     bool zstdHoldsOutput = false;
 };
 
-ZstdInputStream::ZstdInputStream (juce::InputStream* sourceToOwn)
-    : ZstdInputStream (std::unique_ptr<juce::InputStream> (sourceToOwn))
+ZstdInputStream::ZstdInputStream (juce::InputStream* sourceToOwn, size_t maxContentBytes)
+    : ZstdInputStream (std::unique_ptr<juce::InputStream> (sourceToOwn), maxContentBytes)
 {
 }
 
-ZstdInputStream::ZstdInputStream (std::unique_ptr<juce::InputStream> source)
-    : state (std::make_unique<State> (std::move (source)))
+ZstdInputStream::ZstdInputStream (std::unique_ptr<juce::InputStream> source, size_t maxContentBytes)
+    : state (std::make_unique<State> (std::move (source), maxContentBytes))
 {
 }
 

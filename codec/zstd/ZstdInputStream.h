@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "codec/zstd/ContentBudgets.h"
+
 #include <memory>
 
 namespace zstd
@@ -11,15 +13,16 @@ namespace zstd
 
     The decompressed length is not known in advance, so getTotalLength() reports -1; getPosition()
     is the source's position, counting compressed bytes. A source that ends inside a frame ends the
-    content there. zstd errors are thrown as a juce::String holding zstd's error name. Seeking is
-    refused. One thread at a time.
+    content there. zstd errors are thrown as a juce::String holding zstd's error name; content
+    beyond the budget is never decoded: the read that would pass it throws "Content size above
+    limit". Seeking is refused. One thread at a time.
 */
 class ZstdInputStream : public juce::InputStream
 {
 public:
     /** Takes ownership of the source; throws std::bad_alloc when zstd cannot allocate. */
-    explicit ZstdInputStream (juce::InputStream* sourceToOwn);
-    explicit ZstdInputStream (std::unique_ptr<juce::InputStream> source);
+    explicit ZstdInputStream (juce::InputStream* sourceToOwn, size_t maxContentBytes = Budgets::stream);
+    explicit ZstdInputStream (std::unique_ptr<juce::InputStream> source, size_t maxContentBytes = Budgets::stream);
     ~ZstdInputStream() override;
 
     juce::int64 getTotalLength() override { return -1; }

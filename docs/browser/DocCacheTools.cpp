@@ -22,6 +22,7 @@ public:
     void setProgressCounter (std::atomic<double>* counter) override { crawler.setProgressCounter (counter); }
     void createContentTree() override { crawler.createContentTree(); }
     void createImageTree() override { crawler.createImageTree(); }
+    juce::Result writeFiles (const juce::File& folder) override { return crawler.writeDataFiles (folder); }
 
     void logMessage (const juce::String& message) override { target.logMessage (message); }
 

@@ -39,6 +39,9 @@ public:
 
     virtual void createContentTree() = 0;
     virtual void createImageTree() = 0;
+
+    /** Writes the trees made as "content.dat" and "images.dat" into the folder. */
+    virtual juce::Result writeFiles (const juce::File& folder) = 0;
 };
 
 /** A builder over the holder that logs to the logger (kept for the builder's life). */

@@ -226,6 +226,53 @@ void DocUpdater::progress (juce::int64 done, juce::int64 total)
         DialogWindowWithBackgroundThread::progress.store (juce::jlimit (0.0, 1.0, (double) done / (double) total));
 }
 
+void DocUpdater::buttonClicked (juce::Button* b)
+{
+    // The base closes at once and waits for the worker on the message thread; here the worker is
+    // told, its download cancelled, and the dialog closes (with the abort's message) when the
+    // worker has ended.
+    if (b != nullptr && b->getName() == "Cancel")
+    {
+        if (auto* w = getWorker(); w != nullptr && w->isThreadRunning())
+        {
+            w->signalThreadShouldExit();
+
+            const juce::ScopedLock sl (fetchLock);
+
+            if (runningFetch != nullptr)
+                runningFetch->cancel();
+
+            return;
+        }
+    }
+
+    DialogWindowWithBackgroundThread::buttonClicked (b);
+}
+
+void DocUpdater::runFetch (Fetch& fetch, int pollMs)
+{
+    {
+        const juce::ScopedLock sl (fetchLock);
+        runningFetch = &fetch;
+    }
+
+    fetch.startThread();
+
+    while (! fetch.done.wait (pollMs))
+    {
+        if (isStopRequested())
+            break;
+    }
+
+    {
+        const juce::ScopedLock sl (fetchLock);
+        runningFetch = nullptr;
+    }
+
+    fetch.cancel();
+    fetch.stopThread (-1);
+}
+
 void DocUpdater::comboBoxChanged (juce::ComboBox* box)
 {
     if (box != nullptr && box->getSelectedItemIndex() == exportHtmlAction && targetChooser != nullptr)
@@ -243,13 +290,10 @@ bool DocUpdater::canStartTask()
     if (targetChooser != nullptr)
         chosenTarget = targetChooser->getCurrentFile();
 
-    // The cache is built from the markdown files: the holder reads them here, on the message
-    // thread, where it also hands the builder its resolvers again, so that nothing changes the
-    // builder's resolvers while the worker walks the pages with them.
     if (chosenAction.load() == buildCacheAction && builder != nullptr)
     {
         setStatus ("Rebuilding index");
-        holder.setCacheForced (false);
+        cacheWritten = juce::Result::fail ("the cache was not built");
     }
 
     return true;
@@ -285,8 +329,12 @@ void DocUpdater::taskFinished()
 {
     if (! silent && chosenAction.load() == buildCacheAction && builder != nullptr)
     {
-        showMessageWindow ("Cache was updated", "Press OK to rebuild the indexes", 0);
-        holder.setCacheForced (true);
+        // Said only when the files were written; the database reads them again off this thread
+        // (the worker forced the cache after writing them).
+        if (cacheWritten.wasOk())
+            showMessageWindow ("Cache was updated", "Press OK to rebuild the indexes", 0);
+        else
+            showMessageWindow ("Cache was not updated", cacheWritten.getErrorMessage(), 3);
     }
 
     const auto r = result.load();
@@ -321,16 +369,7 @@ void DocUpdater::runSilentUpdate()
     if (isFetchableAddress (base))
     {
         Fetch probe (base.getChildURL ("cache/hash.json"), probeTimeoutMs, maxHashTextBytes, {}, nullptr);
-        probe.startThread();
-
-        while (! probe.done.wait (50))
-        {
-            if (isStopRequested())
-                break;
-        }
-
-        probe.cancel();
-        probe.stopThread (-1);
+        runFetch (probe, 50);
         reachable = probe.succeeded.load() && ! isStopRequested();
     }
 
@@ -347,9 +386,35 @@ void DocUpdater::runSilentUpdate()
     holder.setCacheForced (! editing);
 }
 
+bool DocUpdater::waitForMessageThread()
+{
+    // The message thread handles its messages in order: once this one has run, so has every one
+    // posted before it (a database built aside and waiting to be swapped in among them).
+    auto handled = std::make_shared<juce::WaitableEvent>();
+
+    if (! juce::MessageManager::callAsync ([handled] { handled->signal(); }))
+        return false;
+
+    while (! handled->wait (50))
+    {
+        if (isStopRequested())
+            return false;
+    }
+
+    return true;
+}
+
 void DocUpdater::buildCache()
 {
     if (builder == nullptr)
+        return;
+
+    // The cache is built from the markdown files: the holder reads them here, off the message
+    // thread (a database built aside that the message thread swaps in), and the builder walks the
+    // pages once it is in.
+    holder.setCacheForced (false);
+
+    if (! waitForMessageThread())
         return;
 
     setStatus ("Create Content cache");
@@ -360,6 +425,20 @@ void DocUpdater::buildCache()
 
     setStatus ("Create Image cache");
     builder->createImageTree();
+
+    if (isStopRequested())
+        return;
+
+    cacheWritten = builder->writeFiles (holder.getCachedDocFolder());
+
+    if (cacheWritten.failed())
+    {
+        setStatus (cacheWritten.getErrorMessage());
+        return;
+    }
+
+    // The database reads the new files, again built aside.
+    holder.setCacheForced (true);
 }
 
 void DocUpdater::abortByUser()
@@ -387,20 +466,13 @@ void DocUpdater::updateFromServer()
     {
         stopTimeoutMs = -1;
         Fetch fetch (base.getChildURL ("cache/hash.json"), docDownloadConnectionTimeoutMs, maxHashTextBytes, {}, nullptr);
-        fetch.startThread();
-
-        while (! fetch.done.wait (50))
-        {
-            if (isStopRequested())
-                break;
-        }
-
-        fetch.cancel();
-        fetch.stopThread (-1);
+        runFetch (fetch, 50);
         stopTimeoutMs = defaultStopTimeoutMs;
 
         if (fetch.succeeded.load())
             serverText = juce::String::fromUTF8 ((const char*) fetch.body.getData(), (int) fetch.body.getSize());
+        else if (! isStopRequested())
+            setStatus ("cache/hash.json: " + fetch.getFailure());
     }
 
     if (isStopRequested())
@@ -441,7 +513,7 @@ void DocUpdater::updateFromServer()
         if (! needs (key, name))
             continue;
 
-        const auto outcome = downloadCacheFile (name);
+        const auto outcome = downloadCacheFile (name, server[key]);
 
         if (outcome == DownloadOutcome::stopped)
         {
@@ -476,7 +548,7 @@ void DocUpdater::updateFromServer()
     tellUpdateListeners (false, true);
 }
 
-DocUpdater::DownloadOutcome DocUpdater::downloadCacheFile (const juce::String& name)
+DocUpdater::DownloadOutcome DocUpdater::downloadCacheFile (const juce::String& name, const juce::var& serverHash)
 {
     if (! silent)
         setStatus ("Downloading " + name);
@@ -487,24 +559,21 @@ DocUpdater::DownloadOutcome DocUpdater::downloadCacheFile (const juce::String& n
         folder.createDirectory();
 
     const auto target = folder.getChildFile (name);
-    const auto temp = target.getSiblingFile ("temp.dat");
+
+    // A name of this download's own beside the target ("temp.dat" with a random part): another
+    // instance updating the same folder never reads, checks or deletes it. The file goes with it.
+    const juce::TemporaryFile download (target.getSiblingFile ("temp.dat"), juce::TemporaryFile::useHiddenFile);
+    const auto temp = download.getFile();
     bool fetched = false;
+    juce::String why;
 
     {
         stopTimeoutMs = -1;
         Fetch fetch (serverBase.getChildURL ("cache/" + name), docDownloadConnectionTimeoutMs, maxDownloadBytes, temp, this);
-        fetch.startThread();
-
-        while (! fetch.done.wait (downloadPollMs))
-        {
-            if (isStopRequested())
-                break;
-        }
-
-        fetch.cancel();
-        fetch.stopThread (-1);
+        runFetch (fetch, downloadPollMs);
         stopTimeoutMs = defaultStopTimeoutMs;
         fetched = fetch.succeeded.load();
+        why = fetch.getFailure();
     }
 
     if (isStopRequested())
@@ -516,11 +585,40 @@ DocUpdater::DownloadOutcome DocUpdater::downloadCacheFile (const juce::String& n
     if (! silent)
         setStatus ("Check file integrity");
 
+    // The bytes themselves against the hash the server names for them: a file damaged on the way
+    // may still be a valid frame holding a valid tree.
+    if (fetched)
+    {
+        juce::MemoryBlock bytes;
+        const auto read = SafeFiles::readBytes (temp, bytes, maxDownloadBytes);
+        const auto hash = (juce::int64) BoundedDownload::crc32 (bytes.getData(), bytes.getSize());
+        const auto stated = serverHash.isInt() || serverHash.isInt64() || serverHash.isDouble();
+
+        if (read.failed() || ! stated || (juce::int64) serverHash != hash)
+        {
+            fetched = false;
+            why = read.failed() ? read.getErrorMessage()
+                                : "its bytes do not match the hash the server names (" + serverHash.toString() + ", the bytes give "
+                                      + juce::String (hash) + ")";
+        }
+    }
+
+    if (fetched && ! isValidCacheFile (temp, name))
+    {
+        fetched = false;
+        why = "it is no valid cache file";
+    }
+
     // A rename replaces the installed file in one step: it is either the old file or the new one.
-    const bool installed = fetched && isValidCacheFile (temp, name) && temp.replaceFileIn (target);
+    const bool installed = fetched && temp.replaceFileIn (target);
 
     if (! installed)
+    {
         result |= failed;
+
+        if (! silent)
+            setStatus (name + " was not installed: " + (why.isNotEmpty() ? why : juce::String ("it cannot replace the installed file")));
+    }
 
     temp.deleteFile();
     result |= (name == "content.dat" ? (hashesRead | contentDownloaded) : (hashesRead | imagesDownloaded));

@@ -19,11 +19,17 @@ namespace ovra
     starts it that way and it deletes itself when done.
 
     The server is asked for "cache/hash.json", "cache/content.dat" and "cache/images.dat" under the
-    holder's base address, and only when that address is http or https. A file whose hash differs
-    from the installed one (or that is missing) is downloaded into "temp.dat" beside it, at most
-    maxDownloadBytes, checked (one zstd frame holding a valid value tree) and only then moved into
-    place; a file that fails keeps the installed file and its old hash, so the next update asks
-    for it again.
+    holder's base address, and only when that address is http or https (redirects too, on its
+    host alone). A file whose hash differs from the installed one (or that is missing) is
+    downloaded into a temporary file of this dialog's own beside it (two instances updating at once
+    never share one), at most maxDownloadBytes, and installed only when its bytes have the CRC-32
+    the server's "hash.json" names for it and it is one zstd frame holding a valid value tree (its
+    content checksum verified when it has one); a file that fails keeps the installed file and its
+    old hash, so the next update asks for it again, and the status line says why.
+
+    Cancel while the task runs stops it without waiting on the message thread: the running download
+    is cancelled at once, and the dialog closes when the task has ended, with "Operation aborted by
+    user".
 
     Threads: runTask and what it calls on the worker; the holder's listeners and the message
     windows on the message thread; everything else on the message thread. */
@@ -94,6 +100,10 @@ public:
     // juce::ComboBox::Listener
     void comboBoxChanged (juce::ComboBox* box) override;
 
+    /** "Cancel" while the task runs asks it to stop and cancels its download, and returns at once:
+        the dialog closes after the task has ended. Otherwise as the base does. */
+    void buttonClicked (juce::Button* b) override;
+
 protected:
     void runTask() override;
     void taskFinished() override;
@@ -108,6 +118,9 @@ private:
     void tellUpdateListeners (bool started, bool successful);
 
     void runSilentUpdate();
+    /** Waits until the message thread has handled what was posted before; false when the task
+        was asked to stop meanwhile. Worker only. */
+    bool waitForMessageThread();
     void buildCache();
     void updateFromServer();
     void exportHtml();
@@ -119,8 +132,12 @@ private:
         stopped
     };
 
-    /** Downloads, checks and installs one cache file. */
-    DownloadOutcome downloadCacheFile (const juce::String& name);
+    /** Downloads, checks against the server's hash and installs one cache file. */
+    DownloadOutcome downloadCacheFile (const juce::String& name, const juce::var& serverHash);
+
+    /** Runs one download on its own thread until it ends or the task is asked to stop; the
+        message thread can cancel it meanwhile (Cancel). */
+    void runFetch (Fetch& fetch, int pollMs);
     void abortByUser();
     void refuseExport (const juce::String& message);
 
@@ -150,9 +167,15 @@ private:
     std::atomic<int> chosenAction { updateFromServerAction };
     juce::String chosenBaseURL;
     juce::File chosenTarget;
+    // Whether the cache build wrote its files: set by the worker, read by taskFinished.
+    juce::Result cacheWritten = juce::Result::ok();
 
     juce::CriticalSection statusLock;
     juce::String lastStatus;
+
+    // The download the worker waits for, cancelled by Cancel (under fetchLock).
+    juce::CriticalSection fetchLock;
+    Fetch* runningFetch = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DocUpdater)
 };

@@ -149,7 +149,7 @@ juce::String MarkdownParser::BulletPointList::generateHtml() const
     int linkCounter = 0;
 
     for (const auto& row : rows)
-        items << writeHtmlElement (createHtmlFromStyledText (row.content, linkCounter), "li");
+        items << writeHtmlElement (createHtmlFromStyledText (row.content, linkCounter, row.links), "li");
 
     return writeHtmlElement (items.toString(), getListTag());
 }

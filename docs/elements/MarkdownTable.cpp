@@ -216,7 +216,7 @@ juce::String MarkdownParser::MarkdownTable::generateHtml() const
     juce::MemoryOutputStream head, body;
 
     for (const auto& c : headerCells)
-        head << writeHtmlElement (createHtmlFromStyledText (c.content, linkCounter), "td");
+        head << writeHtmlElement (createHtmlFromStyledText (c.content, linkCounter, c.linkSpans), "td");
 
     for (const auto& row : rows)
     {
@@ -225,9 +225,16 @@ juce::String MarkdownParser::MarkdownTable::generateHtml() const
         for (const auto& c : row)
         {
             if (c.imageLink.getType() != MarkdownLink::EmptyLink)
+            {
+                // The cell's links keep their numbers among the table's, though the picture
+                // stands in their place.
                 cells << writeHtmlElement (writeHtmlElement ({}, "img", "src=\"" + escapeHtml (c.imageLink.getHtmlPath(), true) + "\""), "td");
+                linkCounter += c.linkSpans.size();
+            }
             else
-                cells << writeHtmlElement (createHtmlFromStyledText (c.content, linkCounter), "td");
+            {
+                cells << writeHtmlElement (createHtmlFromStyledText (c.content, linkCounter, c.linkSpans), "td");
+            }
         }
 
         body << writeHtmlElement (cells.toString(), "tr");

@@ -37,7 +37,7 @@ void MarkdownParser::TextBlock::searchInContent (const juce::String& searchText)
 juce::String MarkdownParser::TextBlock::generateHtml() const
 {
     int linkCounter = 0;
-    return writeHtmlElement (createHtmlFromStyledText (content, linkCounter), "p");
+    return writeHtmlElement (createHtmlFromStyledText (content, linkCounter, linkSpans), "p");
 }
 
 // ------------------------------------------------------------------------------------- Headline
@@ -129,7 +129,7 @@ juce::String MarkdownParser::Headline::generateHtml() const
         html << writeHtmlElement ({}, "img", "src=\"" + escapeHtml (imageLink.getHtmlPath(), true) + "\"");
 
     int linkCounter = 0;
-    html << createHtmlFromStyledText (content, linkCounter);
+    html << createHtmlFromStyledText (content, linkCounter, linkSpans);
 
     return writeHtmlElement (html, "h" + juce::String (level), "id=\"" + escapeHtml (anchorText.substring (1), true) + "\"");
 }
@@ -187,6 +187,6 @@ void MarkdownParser::Comment::searchInContent (const juce::String& searchText)
 juce::String MarkdownParser::Comment::generateHtml() const
 {
     int linkCounter = 0;
-    return writeHtmlElement (createHtmlFromStyledText (content, linkCounter), "p", "class=\"comment\"");
+    return writeHtmlElement (createHtmlFromStyledText (content, linkCounter, linkSpans), "p", "class=\"comment\"");
 }
 } // namespace ovra

@@ -390,6 +390,7 @@ void DatabaseCrawler::createImageTree()
         return;
 
     imageTree = juce::ValueTree (DocumentationCache::imagesRootType);
+    imageKeys.clear();
     setProgress (0.0);
     counter = 0;
     addImagesFromContent (contentTree, storedImageWidth);
@@ -457,7 +458,7 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& node, float w
             const auto remade = MarkdownLink (root, imageLink.toString (MarkdownLink::FullText)).withAuxText (imageLink.auxText);
             const auto key = remade.toString (MarkdownLink::UrlAndAnchor);
 
-            if (imageTree.getChildWithProperty ("URL", key).isValid())
+            if (! imageKeys.insert (key.toStdString()).second)
                 continue;
 
             juce::Image image;
@@ -492,10 +493,13 @@ void DatabaseCrawler::addImagesFromContent (const juce::ValueTree& node, float w
             {
                 // The file's own bytes, read as the SVG reader would: a regular file inside the
                 // root, at most as large as that reader accepts.
+                // Without the file, the bytes the stored "images.dat" holds (storedSvgs).
                 juce::MemoryBlock bytes;
 
                 if (SafeFiles::readBytes (remade.getImageFile(), bytes, MarkdownParser::maxSvgBytes).wasOk() && ! bytes.isEmpty())
                     child.setProperty ("Data", bytes, nullptr);
+                else if (const auto stored = storedSvgs.find (key.toStdString()); stored != storedSvgs.end())
+                    child.setProperty ("Data", stored->second, nullptr);
             }
 
             imageTree.appendChild (child, nullptr);
@@ -685,8 +689,25 @@ void DatabaseCrawler::writeImagesToSubDirectory (const juce::File& exportFolder)
 {
     // Icons are drawn in the text colour: dark on the site's light pages.
     styleData = createExportStyle();
+
+    storedSvgs.clear();
+
+    // A documentation served from its cache (the product's: its root is the cache folder) has no
+    // SVG files; a documentation with a folder of its own takes them from there alone.
+    const auto servedFromCache = holder.getDatabaseRootDirectory() == holder.getCachedDocFolder();
+
+    for (const auto& stored : servedFromCache ? imageTree : juce::ValueTree())
+    {
+        const auto url = stored.getProperty ("URL").toString();
+
+        if (auto* data = getData (stored); data != nullptr && ! data->isEmpty())
+            if (MarkdownLink (exportFolder, url).getType() == MarkdownLink::SvgImage)
+                storedSvgs.emplace (url.toStdString(), *data);
+    }
+
     imageTree = {};
     createImageTree();
+    storedSvgs.clear();
 
     rootFolder = exportFolder;
     const auto numImages = imageTree.getNumChildren();

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ovra
 {
@@ -167,6 +170,10 @@ private:
     Logger ownLogger;
     juce::ValueTree contentTree;
     juce::ValueTree imageTree;
+    // The addresses imageTree holds, so that each picture is looked up once in linear time.
+    std::unordered_set<std::string> imageKeys;
+    // SVG bytes of a stored "images.dat" by address, for pages whose files are not on disk.
+    std::unordered_map<std::string, juce::MemoryBlock> storedSvgs;
     int numResolved = 0;
     int numUnresolved = 0;
     std::atomic<int> numLockRequests { 0 };

@@ -43,7 +43,7 @@ juce::Result readTree (const juce::File& file, const juce::Identifier& rootType,
         return read;
 
     juce::ValueTree loaded;
-    Compressor compressor;
+    Compressor compressor (zstd::Budgets::cacheFile);
     const auto expanded = compressor.expand (frame, loaded);
 
     if (expanded.failed())
@@ -66,6 +66,8 @@ juce::Result writeTree (const juce::ValueTree& tree, const juce::File& file)
 
     auto target = file;
     Compressor compressor;
+    // The files are downloaded: the checksum lets every reader refuse a copy damaged on the way.
+    compressor.setContentChecksum (true);
     const auto written = compressor.compress (tree, target);
 
     if (written.failed())

@@ -1,5 +1,6 @@
 #include "docs/markdown/BoundedDownload.h"
 
+#include <array>
 #include <memory>
 
 namespace ovra
@@ -33,10 +34,85 @@ void BoundedDownload::run()
     done.signal();
 }
 
+juce::uint32 BoundedDownload::crc32 (const void* data, size_t size) noexcept
+{
+    static const auto table = [] {
+        std::array<juce::uint32, 256> t {};
+
+        for (juce::uint32 n = 0; n < 256; ++n)
+        {
+            auto c = n;
+
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+
+            t[n] = c;
+        }
+
+        return t;
+    }();
+
+    juce::uint32 crc = 0xffffffffu;
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
+
+    return ~crc;
+}
+
+juce::String BoundedDownload::getFailure() const
+{
+    const juce::ScopedLock sl (streamLock);
+    return failure;
+}
+
+bool BoundedDownload::fail (const juce::String& reason)
+{
+    const juce::ScopedLock sl (streamLock);
+
+    if (failure.isEmpty())
+        failure = reason;
+
+    return false;
+}
+
+bool BoundedDownload::isAllowedRedirect (const juce::URL& from, const juce::URL& to)
+{
+    const auto scheme = to.getScheme().toLowerCase();
+    return (scheme == "http" || scheme == "https") && to.getDomain().equalsIgnoreCase (from.getDomain());
+}
+
 bool BoundedDownload::fetch()
 {
-    juce::WebInputStream s (url, false);
+    auto address = url;
+
+    for (int redirects = 0;; ++redirects)
+    {
+        juce::URL next;
+
+        if (fetchOnce (address, next))
+            return true;
+
+        if (next.isEmpty())
+            return false;
+
+        if (redirects == maxRedirects)
+            return fail ("more than " + juce::String (maxRedirects) + " redirects");
+
+        if (! isAllowedRedirect (url, next))
+            return fail ("a redirect to " + next.toString (false) + " is not followed (only http and https on "
+                         + url.getDomain() + ")");
+
+        address = next;
+    }
+}
+
+bool BoundedDownload::fetchOnce (const juce::URL& address, juce::URL& redirect)
+{
+    juce::WebInputStream s (address, false);
     s.withConnectionTimeout (connectionTimeout);
+    s.withNumRedirectsToFollow (0);
 
     {
         const juce::ScopedLock sl (streamLock);
@@ -47,23 +123,53 @@ bool BoundedDownload::fetch()
         stream = &s;
     }
 
-    const auto ok = read (s);
+    auto ok = s.connect (nullptr) && ! threadShouldExit();
+
+    if (ok)
+    {
+        const auto status = s.getStatusCode();
+
+        if (status >= 300 && status < 400)
+        {
+            // The address the server names, relative to the one asked when it is not absolute.
+            const auto location = s.getResponseHeaders().getValue ("Location", {}).trim();
+            const auto origin = address.getScheme() + "://" + address.getDomain()
+                                + (address.getPort() > 0 ? ":" + juce::String (address.getPort()) : juce::String());
+            redirect = juce::URL (location.contains ("://") ? location : origin + (location.startsWith ("/") ? "" : "/") + location);
+            ok = location.isNotEmpty() ? false : fail ("a redirect without an address");
+        }
+        else
+        {
+            ok = read (s);
+        }
+    }
+    else if (! threadShouldExit())
+    {
+        fail ("no connection to " + address.getDomain());
+    }
 
     const juce::ScopedLock sl (streamLock);
     stream = nullptr;
-    return ok && ! cancelled;
+
+    if (cancelled)
+    {
+        redirect = {};
+        return false;
+    }
+
+    return ok;
 }
 
 bool BoundedDownload::read (juce::WebInputStream& s)
 {
-    if (! s.connect (nullptr) || threadShouldExit())
-        return false;
-
     const auto status = s.getStatusCode();
     const auto total = s.getTotalLength();
 
-    if (status < 200 || status >= 300 || total > maxBytes)
-        return false;
+    if (status < 200 || status >= 300)
+        return fail ("the server answered " + juce::String (status));
+
+    if (total > maxBytes)
+        return fail ("the file is larger than " + juce::String (maxBytes) + " bytes");
 
     std::unique_ptr<juce::OutputStream> out;
 
@@ -99,7 +205,7 @@ bool BoundedDownload::read (juce::WebInputStream& s)
         const auto n = s.read (buffer.get(), chunk);
 
         if (n < 0 || s.isError())
-            return false;
+            return fail ("the connection failed");
 
         if (n == 0)
         {
@@ -111,8 +217,11 @@ bool BoundedDownload::read (juce::WebInputStream& s)
 
         received += n;
 
-        if (received > maxBytes || ! out->write (buffer.get(), (size_t) n))
-            return false;
+        if (received > maxBytes)
+            return fail ("the file is larger than " + juce::String (maxBytes) + " bytes");
+
+        if (! out->write (buffer.get(), (size_t) n))
+            return fail ("the file could not be written");
 
         if (progress)
             progress (received, total);
@@ -124,6 +233,9 @@ bool BoundedDownload::read (juce::WebInputStream& s)
         if (f->getStatus().failed())
             return false;
 
-    return ! threadShouldExit() && (total < 0 || received == total);
+    if (! threadShouldExit() && total >= 0 && received != total)
+        return fail ("the file ended after " + juce::String (received) + " of " + juce::String (total) + " bytes");
+
+    return ! threadShouldExit();
 }
 } // namespace ovra

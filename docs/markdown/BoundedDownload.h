@@ -11,7 +11,11 @@ namespace ovra
     while the server takes its time and can cancel the stream at once (JUCE's download task
     connects on the calling thread and keeps what any status code answered). The body goes to a
     file (replaced, never appended to) or into memory. It fails on a status other than 2xx, a body
-    above its limit (declared or counted), a short body, a write that fails and a cancel. */
+    above its limit (declared or counted), a short body, a write that fails and a cancel.
+
+    Redirects are followed here, not by curl (whose default follows them to ftp and anywhere): at
+    most maxRedirects, each only to http or https and only on the first address's host; any other
+    ends the download with its reason. */
 class BoundedDownload : public juce::Thread
 {
 public:
@@ -29,6 +33,18 @@ public:
     /** Any thread: asks the thread to stop and cancels a stream that is open. */
     void cancel();
 
+    static constexpr int maxRedirects = 5;
+
+    /** Whether a redirect from one address to the other is followed: http or https, same host. */
+    static bool isAllowedRedirect (const juce::URL& from, const juce::URL& to);
+
+    /** The CRC-32 of the bytes (ISO 3309, as zlib and PNG compute it): the hash a documentation
+        server names for each cache file it serves. */
+    static juce::uint32 crc32 (const void* data, size_t size) noexcept;
+
+    /** Why the download failed (empty after success); read after done. */
+    juce::String getFailure() const;
+
     /** Signalled when the download has ended, whichever way. */
     juce::WaitableEvent done;
     std::atomic<bool> succeeded { false };
@@ -39,7 +55,9 @@ public:
 private:
     void run() override;
     bool fetch();
+    bool fetchOnce (const juce::URL& address, juce::URL& redirect);
     bool read (juce::WebInputStream& s);
+    bool fail (const juce::String& reason);
 
     const juce::URL url;
     const int connectionTimeout;
@@ -49,6 +67,7 @@ private:
     juce::CriticalSection streamLock;
     juce::WebInputStream* stream = nullptr;
     bool cancelled = false;
+    juce::String failure;
 
     JUCE_DECLARE_NON_COPYABLE (BoundedDownload)
 };

@@ -507,6 +507,7 @@ void MarkdownDataBase::clear()
 {
     itemGenerators.clear();
     flatList.clearQuick();
+    forgetLinkIndex();
     rootDirectory = juce::File();
     rootItem = Item();
     loadedFromCache = false;
@@ -544,9 +545,15 @@ bool MarkdownDataBase::loadCache (const juce::File& cacheFile)
         return false;
 
     juce::ValueTree tree;
-    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor (zstd::Budgets::cacheFile);
 
-    if (compressor.expand (frame, tree).failed() || ! tree.hasType ("Item"))
+    if (const auto r = compressor.expand (frame, tree); r.failed())
+    {
+        juce::Logger::writeToLog ("The cache " + cacheFile.getFullPathName() + " is refused: " + r.getErrorMessage());
+        return false;
+    }
+
+    if (! tree.hasType ("Item"))
         return false;
 
     // The reader's element bound is the same for every kind of tree; a table of contents far
@@ -567,6 +574,7 @@ bool MarkdownDataBase::loadCache (const juce::File& cacheFile)
 
     rootItem.loadFromValueTree (tree);
     detachTopLevel();
+    forgetLinkIndex();
     return true;
 }
 
@@ -583,6 +591,7 @@ void MarkdownDataBase::buildDataBase (bool useCache)
     rootItem = Item();
     rootItem.url = MarkdownLink (rootDirectory, "/");
     flatList.clearQuick();
+    forgetLinkIndex();
     loadedFromCache = false;
 
     if (useCache && rootDirectory != juce::File() && loadCache (rootDirectory.getChildFile ("content.dat")))
@@ -606,6 +615,7 @@ void MarkdownDataBase::buildDataBase (bool useCache)
 
     rootItem.sortChildren();
     detachTopLevel();
+    forgetLinkIndex();
 }
 
 const juce::Array<MarkdownDataBase::Item>& MarkdownDataBase::getFlatList()
@@ -630,18 +640,28 @@ MarkdownLink MarkdownDataBase::getLink (const juce::String& linkText) const
     if (parsed.getType() != MarkdownLink::UnresolvedLink)
         return parsed;
 
-    const auto wanted = parsed.toString (MarkdownLink::UrlAndAnchor);
-    const Item* found = nullptr;
+    const std::lock_guard<std::mutex> sl (linkIndexLock);
 
-    rootItem.callRecursive ([&] (const Item& item) {
-        if (item.url.toString (MarkdownLink::UrlAndAnchor) != wanted)
+    if (! linkIndexMade)
+    {
+        rootItem.callRecursive ([this] (const Item& item) {
+            // emplace keeps the first item of a link: the one a walk in pre-order meets first.
+            linkIndex.emplace (item.url.toString (MarkdownLink::UrlAndAnchor).toStdString(), item.url);
             return false;
+        });
 
-        found = &item;
-        return true;
-    });
+        linkIndexMade = true;
+    }
 
-    return found != nullptr ? found->url : parsed;
+    const auto found = linkIndex.find (parsed.toString (MarkdownLink::UrlAndAnchor).toStdString());
+    return found != linkIndex.end() ? found->second : parsed;
+}
+
+void MarkdownDataBase::forgetLinkIndex() noexcept
+{
+    const std::lock_guard<std::mutex> sl (linkIndexLock);
+    linkIndex.clear();
+    linkIndexMade = false;
 }
 
 void MarkdownDataBase::appendSearchEntries (const Item& item, juce::Array<juce::var>& entries)
@@ -698,6 +718,8 @@ void MarkdownDataBase::swapWith (MarkdownDataBase& other) noexcept
     std::swap (rootItem, other.rootItem);
     discussionLinks.swapWith (other.discussionLinks);
     flatList.swapWith (other.flatList);
+    forgetLinkIndex();
+    other.forgetLinkIndex();
     std::swap (rootDirectory, other.rootDirectory);
     itemGenerators.swapWith (other.itemGenerators);
     std::swap (progressCounter, other.progressCounter);

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -194,7 +197,9 @@ public:
     const juce::Array<Item>& getFlatList();
 
     /** The link of the first item (pre-order) whose url and anchor equal those of the text parsed
-        without a root; the parsed link when the text is no page or folder or no item has it. */
+        without a root; the parsed link when the text is no page or folder or no item has it.
+        Looked up in an index made on the first call after a build (the export asks once for
+        every link of every page); any thread that may read the database. */
     MarkdownLink getLink (const juce::String& linkText) const;
 
     /** An object per titled child of every titled item: "key" ("Parent: Child", or "Class.method()"
@@ -230,8 +235,15 @@ private:
     std::atomic<double>* progressCounter = nullptr;
     bool loadedFromCache = false;
 
+    // Item links by their url and anchor, the first item of each in pre-order; made on demand,
+    // forgotten with the flat list.
+    mutable std::mutex linkIndexLock;
+    mutable std::unordered_map<std::string, MarkdownLink> linkIndex;
+    mutable bool linkIndexMade = false;
+
     bool loadCache (const juce::File& cacheFile);
     void detachTopLevel() noexcept;
+    void forgetLinkIndex() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkdownDataBase)
 };

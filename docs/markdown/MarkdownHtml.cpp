@@ -59,30 +59,101 @@ juce::String MarkdownParser::getAttributeText (const juce::AttributedString& tex
     return escaped (text.getText().substring (range.getStart(), range.getEnd()), false, true);
 }
 
-juce::String MarkdownParser::createHtmlFromStyledText (const juce::AttributedString& text, int& linkCounter)
+namespace
+{
+/** The runs of the text as HTML, where the link with index i of links (character ranges in text
+    order) becomes the placeholder linkCounter + i. An underlined run is cut at the links' ends:
+    JUCE merges equal adjacent runs, so two links side by side arrive as one run, and each must
+    keep its own anchor. Underlined characters outside every link are plain text. Linear in the
+    text and the links. */
+juce::String styledTextToHtml (const juce::AttributedString& text, int& linkCounter, const juce::Array<juce::Range<int>>& links)
 {
     // The face the code runs are set in, by name: the parser makes each code run from it anew.
-    static const auto codeFaceName = getCodeFont().getTypefaceName();
+    static const auto codeFaceName = MarkdownParser::getCodeFont().getTypefaceName();
+
+    // Characters by index: juce::String::substring walks from the start each time.
+    const auto characters = text.getText().toUTF32();
+    const auto numCharacters = (int) characters.length();
+
+    const auto piece = [&] (int start, int end) {
+        start = juce::jlimit (0, numCharacters, start);
+        end = juce::jlimit (start, numCharacters, end);
+        return escaped (juce::String (characters + start, characters + end), false, true);
+    };
 
     juce::MemoryOutputStream html;
+    int nextLink = 0;
 
     for (int i = 0; i < text.getNumAttributes(); ++i)
     {
-        const auto& font = text.getAttribute (i).font;
-        const auto content = getAttributeText (text, i);
+        const auto& attribute = text.getAttribute (i);
+        const auto& font = attribute.font;
+        const auto runStart = attribute.range.getStart();
+        const auto runEnd = attribute.range.getEnd();
 
         if (font.isUnderlined())
-            html << writeHtmlElement (content, "a", "href=\"{LINK" + juce::String (linkCounter++) + "}\"");
-        else if (font.getTypefaceStyle().contains ("Bold"))
-            html << writeHtmlElement (content, "b");
+        {
+            for (auto at = runStart; at < runEnd;)
+            {
+                while (nextLink < links.size() && links.getReference (nextLink).getEnd() <= at)
+                    ++nextLink;
+
+                if (nextLink < links.size() && links.getReference (nextLink).getStart() <= at)
+                {
+                    const auto end = juce::jmin (runEnd, links.getReference (nextLink).getEnd());
+                    html << MarkdownParser::writeHtmlElement (piece (at, end), "a",
+                                                              "href=\"{LINK" + juce::String (linkCounter + nextLink) + "}\"");
+                    at = end;
+                }
+                else
+                {
+                    const auto end = nextLink < links.size() ? juce::jmin (runEnd, links.getReference (nextLink).getStart()) : runEnd;
+                    html << piece (at, end);
+                    at = end;
+                }
+            }
+
+            continue;
+        }
+
+        const auto content = piece (runStart, runEnd);
+
+        if (font.getTypefaceStyle().contains ("Bold"))
+            html << MarkdownParser::writeHtmlElement (content, "b");
         else if (font.isItalic())
-            html << writeHtmlElement (content, "i");
+            html << MarkdownParser::writeHtmlElement (content, "i");
         else if (font.getTypefaceName() == codeFaceName)
-            html << writeHtmlElement (content, "code");
+            html << MarkdownParser::writeHtmlElement (content, "code");
         else
             html << content;
     }
 
+    linkCounter += links.size();
     return html.toString();
+}
+} // namespace
+
+juce::String MarkdownParser::createHtmlFromStyledText (const juce::AttributedString& text, int& linkCounter)
+{
+    // Without the parser's links, every underlined run stands for one.
+    juce::Array<juce::Range<int>> runs;
+
+    for (int i = 0; i < text.getNumAttributes(); ++i)
+        if (text.getAttribute (i).font.isUnderlined())
+            runs.add (text.getAttribute (i).range);
+
+    return styledTextToHtml (text, linkCounter, runs);
+}
+
+juce::String MarkdownParser::createHtmlFromStyledText (const juce::AttributedString& text, int& linkCounter,
+                                                       const juce::Array<LinkSpan>& links)
+{
+    juce::Array<juce::Range<int>> ranges;
+    ranges.ensureStorageAllocated (links.size());
+
+    for (const auto& link : links)
+        ranges.add (link.urlRange);
+
+    return styledTextToHtml (text, linkCounter, ranges);
 }
 } // namespace ovra

@@ -302,6 +302,12 @@ public:
         "\n" becomes "<br>", so page text never becomes markup. */
     static juce::String createHtmlFromStyledText (const juce::AttributedString& text, int& linkCounter);
 
+    /** The same with the text's links as the parser found them (in text order): the link with
+        index i becomes "{LINK" linkCounter + i "}", whatever runs JUCE merged (two links side by
+        side share one underlined run), and linkCounter moves on by the number of links. */
+    static juce::String createHtmlFromStyledText (const juce::AttributedString& text, int& linkCounter,
+                                                  const juce::Array<LinkSpan>& links);
+
     /** "<" + tag, a blank and the attributes when there are any, ">", the content, "</" + tag +
         ">\n". The content and the attributes go in as they are: they are HTML already. */
     static juce::String writeHtmlElement (const juce::String& content, const juce::String& tag,

@@ -11,6 +11,7 @@
 #include "nodegraph/export/RestorableNode.h"
 #include "nodegraph/nodes/ModulationSourceNode.h"
 #include "nodegraph/parameters/MacroParameter.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 
 #include <functional>
 #include <unordered_map>
@@ -911,22 +912,12 @@ bool DspNetworkGraph::unfreezeNode (NodeBase* compiledNode)
     if (snippet.isEmpty())
         return true;
 
-    // The text names its byte count before the dot; a count the characters after it cannot hold
-    // would only allocate.
-    const auto declared = snippet.upToFirstOccurrenceOf (".", false, false).getLargeIntValue();
-    const auto encoded = (juce::int64) snippet.fromFirstOccurrenceOf (".", false, false).length();
+    // Through the bounded reader: its stated byte count, the inflated size and the tree are all
+    // checked before anything is allocated for them.
+    auto read = juce::Result::ok();
+    const auto restored = ovra::BoundedTreeReader::readCompressedText (snippet, read);
 
-    if (declared <= 0 || declared > encoded * 3 / 4 + 3)
-        return true;
-
-    juce::MemoryBlock mb;
-
-    if (! mb.fromBase64Encoding (snippet) || mb.getSize() == 0)
-        return true;
-
-    const auto restored = juce::ValueTree::readFromGZIPData (mb.getData(), mb.getSize());
-
-    if (! restored.isValid() || ! restored.hasType (PropertyIds::Node))
+    if (read.failed() || ! restored.isValid() || ! restored.hasType (PropertyIds::Node))
         return true;
 
     auto copy = n->copyTreeWithFreshIds (restored);

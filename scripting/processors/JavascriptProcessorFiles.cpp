@@ -4,6 +4,7 @@
 #include "scripting/processors/SnippetDocument.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
+#include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -120,14 +121,21 @@ juce::String JavascriptProcessor::compressScriptText (const juce::String& text)
 
 juce::String JavascriptProcessor::decompressScriptText (const juce::String& encodedText)
 {
-    juce::MemoryBlock block;
+    // Through the bounded inflater: a compressed script comes from files and trees of outside
+    // data, and a few kilobytes of zlib stream can stand for gigabytes of text.
+    juce::MemoryBlock text;
 
-    if (! block.fromBase64Encoding (encodedText) || block.isEmpty())
+    if (const auto r = BoundedTreeReader::inflateBase64 (encodedText, text); r.failed())
+    {
+        if (encodedText.isNotEmpty())
+            juce::Logger::writeToLog ("A compressed script was not read: " + r.getErrorMessage());
+
         return {};
+    }
 
-    juce::MemoryInputStream source (block, false);
-    juce::GZIPDecompressorInputStream unzipper (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    return unzipper.readString();
+    // The text ends at its zero byte, as JUCE's string reader reads it.
+    juce::MemoryInputStream source (text, false);
+    return source.readString();
 }
 
 bool JavascriptProcessor::loadCompressedScript (const juce::String& encodedText)

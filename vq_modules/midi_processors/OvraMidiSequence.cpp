@@ -3,6 +3,7 @@
 #include "codec/zstd/ZCompressor.h"
 
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,13 @@ const juce::Identifier loopStartId ("LoopStart");
 const juce::Identifier loopEndId ("LoopEnd");
 
 using SequenceCompressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
+
+/** Whether the bytes begin with a zstd frame's magic number (a plain MIDI file begins "MThd"). */
+bool isZstdFrame (const juce::MemoryBlock& block)
+{
+    const juce::uint8 magic[] = { 0x28, 0xb5, 0x2f, 0xfd };
+    return block.getSize() >= sizeof (magic) && std::memcmp (block.getData(), magic, sizeof (magic)) == 0;
+}
 
 bool isNoteOffMessage (const juce::MidiMessage& m) noexcept
 {
@@ -651,7 +659,13 @@ void OvraMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
     if (! block.fromBase64Encoding (v.getProperty ("Data").toString()))
         return;
 
-    SequenceCompressor().expandInPlace (block);
+    // A block that is no frame stays as it is (older states held the plain file); a frame that
+    // does not expand within a MIDI file's budget is refused and nothing of it is read.
+    if (const auto r = SequenceCompressor (zstd::Budgets::midiSequence).expandInPlace (block); r.failed() && isZstdFrame (block))
+    {
+        loadWarnings.add ("The MIDI data was refused: " + r.getErrorMessage());
+        return;
+    }
 
     juce::MemoryInputStream in (block, false);
     juce::MidiFile file;

@@ -10,6 +10,7 @@
 #include "docs/browser/ProjectDocDatabaseHolder.h"
 #include "docs/export/DocumentationCache.h"
 #include "docs/help/MarkdownHelpButton.h"
+#include "docs/markdown/BoundedDownload.h"
 #include "docs/renderer/MarkdownRenderer.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -67,7 +68,13 @@ juce::MemoryBlock textBlock (const juce::String& text)
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
-juce::String hashText (int content, int image)
+/** The hash a documentation server names for a cache file: the CRC-32 of its bytes. */
+juce::int64 hashOf (const juce::MemoryBlock& bytes)
+{
+    return (juce::int64) BoundedDownload::crc32 (bytes.getData(), bytes.getSize());
+}
+
+juce::String hashText (juce::int64 content, juce::int64 image)
 {
     return "{ \"content-hash\": " + juce::String (content) + ", \"image-hash\": " + juce::String (image) + " }";
 }
@@ -80,7 +87,8 @@ struct Answer
         body,      // the bytes, with their length
         truncated, // the length of the bytes declared, half of them sent, then the connection closed
         slow,      // a declared megabyte, 1 kB every 20 ms until the client goes
-        endless    // no length, 64 kB chunks until the client goes (at most 1 GB)
+        endless,   // no length, 64 kB chunks until the client goes (at most 1 GB)
+        redirect   // 302 to the address the bytes hold
     };
 
     Kind kind = body;
@@ -177,6 +185,16 @@ private:
                     juce::Thread::sleep (20);
                 }
 
+                break;
+            }
+
+            case Answer::redirect:
+            {
+                // Not as the first header: JUCE's curl backend drops the first line after the
+                // status line (real servers begin with Date or Server).
+                const auto header = "HTTP/1.1 302 Found\r\nContent-Length: 0\r\nLocation: " + a.bytes.toString()
+                                    + "\r\nConnection: close\r\n\r\n";
+                writeAll (c, header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
                 break;
             }
 
@@ -350,13 +368,18 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
     const auto newContent = cacheFrame ("New");
     const auto newImages = imagesFrame ("NewImages");
 
+    // A bit flipped in the middle of a good file: still a frame of a valid tree? Its bytes are
+    // what the server's hash is checked against.
+    auto flipped = newContent;
+    static_cast<char*> (flipped.getData())[flipped.getSize() / 2] ^= 0x10;
+
     struct Case
     {
         const char* name;
         bool localImages;               // "images.dat" installed before
         Answer content;                 // the server's "content.dat"
-        int serverContentHash;          // 1 = the installed one
-        int serverImageHash;
+        int serverContentHash;          // 1 = the installed one, 2 = that of the served bytes, 3 = another
+        int serverImageHash;            // 1 = the installed one (the server serves it), 2 = the new one
         int result;
         const char* message;
         int messageType;
@@ -372,6 +395,8 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
         { "an endless content.dat", true, { Answer::endless, {} }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
         { "a frame claiming 4 GB", true, { Answer::body, frameClaimingFourGigabytes() }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
         { "a truncated content.dat", true, { Answer::truncated, newContent }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
+        { "a bit-flipped content.dat", true, { Answer::body, flipped }, 3, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
+        { "a hash that names other bytes", true, { Answer::body, newContent }, 3, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
     };
 
     for (const auto& c : cases)
@@ -383,13 +408,22 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
         if (c.localImages)
             holder.install ("images.dat", oldImages);
 
-        holder.install ("hash.json", textBlock (hashText (1, 1)));
+        const auto localContentHash = hashOf (oldContent), localImageHash = hashOf (oldImages);
+        holder.install ("hash.json", textBlock (hashText (localContentHash, localImageHash)));
+
+        // What the server states: the installed file's hash, that of the bytes it serves, or
+        // that of the good file while it serves damaged bytes.
+        const auto servedImages = c.serverImageHash == 1 ? oldImages : newImages;
+        const auto serverContentHash = c.serverContentHash == 1   ? localContentHash
+                                       : c.serverContentHash == 2 ? hashOf (c.content.bytes)
+                                                                  : hashOf (newContent) + (c.content.bytes == newContent ? 1 : 0);
+        const auto serverImageHash = hashOf (servedImages);
 
         DocServer fresh; // counts from zero
         holder.setBaseURL (fresh.base());
-        fresh.setBody ("cache/hash.json", textBlock (hashText (c.serverContentHash, c.serverImageHash)));
+        fresh.setBody ("cache/hash.json", textBlock (hashText (serverContentHash, serverImageHash)));
         fresh.set ("cache/content.dat", c.content);
-        fresh.setBody ("cache/images.dat", newImages);
+        fresh.setBody ("cache/images.dat", servedImages);
 
         const auto o = update ([&fresh] { return fresh.endlessBytesSent.load() + fresh.slowBytesSent.load(); });
         ASSERT_TRUE (o.closed);
@@ -406,14 +440,14 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
 
         if (c.imagesInstalled)
         {
-            EXPECT_EQ (holder.bytesOf ("images.dat"), newImages);
+            EXPECT_EQ (holder.bytesOf ("images.dat"), servedImages);
         }
         else if (c.localImages)
         {
             EXPECT_EQ (holder.bytesOf ("images.dat"), oldImages);
         }
 
-        EXPECT_FALSE (holder.file ("temp.dat").exists());
+        EXPECT_TRUE (holder.getCachedDocFolder().findChildFiles (juce::File::findFiles, false, "*temp*").isEmpty());
 
         // An endless body is stopped soon after the cap, not read on (the socket buffers add a
         // little).
@@ -421,8 +455,8 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
 
         // What is installed now is what "hash.json" says: a refused file keeps its old hash.
         const auto hashes = juce::JSON::parse (holder.file ("hash.json"));
-        EXPECT_EQ ((int) hashes["content-hash"], c.contentInstalled ? c.serverContentHash : 1);
-        EXPECT_EQ ((int) hashes["image-hash"], c.serverImageHash);
+        EXPECT_EQ ((juce::int64) hashes["content-hash"], c.contentInstalled ? serverContentHash : localContentHash);
+        EXPECT_EQ ((juce::int64) hashes["image-hash"], serverImageHash);
         EXPECT_TRUE (holder.file ("hash.json").loadFileAsString().contains ("\r\n"));
 
         holder.setBaseURL (server.base());
@@ -431,21 +465,22 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
 
 TEST_F (DocUpdaterServer, ARefusedContentIsFetchedAgainByTheNextUpdate)
 {
+    const auto images = imagesFrame ("Images");
+    const auto good = cacheFrame ("Fixed");
     holder.install ("content.dat", cacheFrame ("Old"));
-    holder.install ("images.dat", imagesFrame ("Images"));
-    holder.install ("hash.json", textBlock (hashText (1, 1)));
-    server.setBody ("cache/hash.json", textBlock (hashText (2, 1)));
+    holder.install ("images.dat", images);
+    holder.install ("hash.json", textBlock (hashText (hashOf (cacheFrame ("Old")), hashOf (images))));
+    server.setBody ("cache/hash.json", textBlock (hashText (hashOf (good), hashOf (images))));
     server.setBody ("cache/content.dat", textBlock ("corrupt"));
 
     EXPECT_EQ (update().result, 14);
     EXPECT_EQ (server.requestsOf ("cache/content.dat"), 1);
 
-    const auto good = cacheFrame ("Fixed");
     server.setBody ("cache/content.dat", good);
     EXPECT_EQ (update().result, 6);
     EXPECT_EQ (server.requestsOf ("cache/content.dat"), 2);
     EXPECT_EQ (holder.bytesOf ("content.dat"), good);
-    EXPECT_EQ ((int) juce::JSON::parse (holder.file ("hash.json"))["content-hash"], 2);
+    EXPECT_EQ ((juce::int64) juce::JSON::parse (holder.file ("hash.json"))["content-hash"], hashOf (good));
 }
 
 TEST_F (DocUpdaterServer, AnInstallThatCannotReplaceTheOldFileKeepsItAndItsHash)
@@ -455,15 +490,98 @@ TEST_F (DocUpdaterServer, AnInstallThatCannotReplaceTheOldFileKeepsItAndItsHash)
     holder.getCachedDocFolder().getChildFile ("content.dat").createDirectory();
     holder.file ("content.dat").getChildFile ("kept.txt").replaceWithText ("kept");
     holder.install ("images.dat", imagesFrame ("Images"));
-    holder.install ("hash.json", textBlock (hashText (1, 1)));
-    server.setBody ("cache/hash.json", textBlock (hashText (2, 1)));
+    holder.install ("hash.json", textBlock (hashText (1, hashOf (imagesFrame ("Images")))));
+    server.setBody ("cache/hash.json", textBlock (hashText (hashOf (cacheFrame ("New")), hashOf (imagesFrame ("Images")))));
     server.setBody ("cache/content.dat", cacheFrame ("New"));
 
     const auto o = update();
     EXPECT_EQ (o.result, 14);
     EXPECT_EQ (holder.file ("content.dat").getChildFile ("kept.txt").loadFileAsString(), "kept");
-    EXPECT_FALSE (holder.file ("temp.dat").exists());
+    EXPECT_TRUE (holder.getCachedDocFolder().findChildFiles (juce::File::findFiles, false, "*temp*").isEmpty());
     EXPECT_EQ ((int) juce::JSON::parse (holder.file ("hash.json"))["content-hash"], 1);
+}
+
+TEST_F (DocUpdaterServer, RedirectsAreFollowedOnlyOverHttpOnTheFirstHost)
+{
+    const auto oldContent = cacheFrame ("Old");
+    const auto newContent = cacheFrame ("New");
+    const auto images = imagesFrame ("Images");
+
+    // Stand-ins for an FTP server and for another host: whatever reaches them was followed.
+    juce::StreamingSocket ftp;
+    ASSERT_TRUE (ftp.createListener (0, "127.0.0.1"));
+    DocServer elsewhere;
+    elsewhere.setBody ("cache/content.dat", newContent);
+    const auto otherHost = "http://localhost:" + juce::String (elsewhere.port) + "/docs/cache/content.dat";
+
+    struct Case
+    {
+        const char* name;
+        juce::String location;
+        bool installed;
+    };
+
+    const std::vector<Case> cases {
+        { "to ftp", "ftp://127.0.0.1:" + juce::String (ftp.getBoundPort()) + "/docs/cache/content.dat", false },
+        { "to another host", otherHost, false },
+        { "to file", "file:///etc/passwd", false },
+        { "on the same host", "/docs/cache/moved.dat", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        holder.getCachedDocFolder().deleteRecursively();
+        holder.install ("content.dat", oldContent);
+        holder.install ("images.dat", images);
+        holder.install ("hash.json", textBlock (hashText (hashOf (oldContent), hashOf (images))));
+        server.setBody ("cache/hash.json", textBlock (hashText (hashOf (newContent), hashOf (images))));
+        server.set ("cache/content.dat", { Answer::redirect, textBlock (c.location) });
+        server.setBody ("cache/moved.dat", newContent);
+
+        const auto o = update();
+        ASSERT_TRUE (o.closed);
+        EXPECT_EQ (o.result, c.installed ? 6 : 14);
+        EXPECT_EQ (holder.bytesOf ("content.dat"), c.installed ? newContent : oldContent);
+    }
+
+    EXPECT_EQ (ftp.waitUntilReady (true, 0), 0) << "nothing connected to the ftp address";
+    EXPECT_EQ (elsewhere.totalRequests(), 0);
+    EXPECT_EQ (server.requestsOf ("cache/moved.dat"), 1);
+}
+
+TEST_F (DocUpdaterServer, TwoUpdatersAtOnceEachInstallAVerifiedFile)
+{
+    // Two plug-in instances share the documentation folder: each downloads into a file of its own,
+    // so neither checks or deletes the other's download.
+    const auto content = cacheFrame ("Both");
+    const auto images = imagesFrame ("Both");
+    server.setBody ("cache/hash.json", textBlock (hashText (hashOf (content), hashOf (images))));
+    server.setBody ("cache/content.dat", content);
+    server.setBody ("cache/images.dat", images);
+
+    Messages messages;
+    ModalDialogs::ScopedHandler scoped (messages);
+    int results[2] = { -1, -1 };
+    juce::Component::SafePointer<juce::Component> watches[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* d = new DocUpdater (holder, false, false);
+        d->finishCallback = [&results, i, d] { results[i] = d->getResult(); };
+        d->getComboBoxComponent ("action")->setSelectedItemIndex (DocUpdater::updateFromServerAction, juce::dontSendNotification);
+        watches[i] = d;
+    }
+
+    for (auto& w : watches)
+        dynamic_cast<DocUpdater*> (w.getComponent())->buttonClicked (buttonOf (*w, "OK"));
+
+    ASSERT_TRUE (pumpUntil ([&] { return watches[0] == nullptr && watches[1] == nullptr; }, 20000));
+    EXPECT_EQ (results[0], 7);
+    EXPECT_EQ (results[1], 7);
+    EXPECT_EQ (holder.bytesOf ("content.dat"), content);
+    EXPECT_EQ (holder.bytesOf ("images.dat"), images);
+    EXPECT_TRUE (holder.getCachedDocFolder().findChildFiles (juce::File::findFiles, false, "*temp*").isEmpty());
 }
 
 TEST_F (DocUpdaterServer, NoServerGivesCantConnect)
@@ -514,7 +632,8 @@ TEST_F (DocUpdaterServer, AStopDuringASlowDownloadAbortsAndLeavesNoTemporaryFile
     auto* d = start();
     juce::Component::SafePointer<juce::Component> watch (d);
 
-    ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256 && holder.file ("temp.dat").exists(); }, 10000));
+    const auto temporaryFiles = [&] { return holder.getCachedDocFolder().findChildFiles (juce::File::findFiles, false, "*temp*"); };
+    ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256 && temporaryFiles().size() == 1; }, 10000));
 
     // The dialog's progress follows the bytes received of the declared length.
     ASSERT_TRUE (pumpUntil ([&] { return d->DialogWindowWithBackgroundThread::progress.load() > 0.0; }, 10000));
@@ -526,10 +645,101 @@ TEST_F (DocUpdaterServer, AStopDuringASlowDownloadAbortsAndLeavesNoTemporaryFile
     EXPECT_EQ (lastResult, 24);
     ASSERT_EQ (messages.all().size(), (size_t) 1);
     EXPECT_EQ (messages.all()[0].text, "Operation aborted by user");
-    EXPECT_FALSE (holder.file ("temp.dat").exists());
+    EXPECT_TRUE (temporaryFiles().isEmpty());
     EXPECT_EQ (holder.bytesOf ("content.dat"), before);
     EXPECT_EQ (server.requestsOf ("cache/images.dat"), 0);
     EXPECT_EQ (holder.file ("hash.json").loadFileAsString(), hashText (1, 1)) << "nothing new was installed";
+}
+
+/** A left click at a point of the screen through the XTest extension: a real X event that the
+    windowing system delivers to whatever window lies there. Loaded at run time, so the program
+    links no X library of its own. */
+bool clickOnScreen (juce::Point<int> p)
+{
+    static juce::DynamicLibrary x11 ("libX11.so.6"), xtest ("libXtst.so.6");
+    using Open = void* (*) (const char*);
+    using Motion = int (*) (void*, int, int, int, unsigned long);
+    using Button = int (*) (void*, unsigned int, int, unsigned long);
+    using Flush = int (*) (void*);
+    using Close = int (*) (void*);
+
+    auto open = (Open) x11.getFunction ("XOpenDisplay");
+    auto flush = (Flush) x11.getFunction ("XFlush");
+    auto close = (Close) x11.getFunction ("XCloseDisplay");
+    auto motion = (Motion) xtest.getFunction ("XTestFakeMotionEvent");
+    auto button = (Button) xtest.getFunction ("XTestFakeButtonEvent");
+
+    if (open == nullptr || flush == nullptr || close == nullptr || motion == nullptr || button == nullptr)
+        return false;
+
+    auto* display = open (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    motion (display, -1, p.x, p.y, 0);
+    button (display, 1, 1, 0);
+    button (display, 1, 0, 0);
+    flush (display);
+    close (display);
+    return true;
+}
+
+TEST_F (DocUpdaterServer, CancelByARealClickShowsTheAbortAndNeverWaitsOnTheMessageThread)
+{
+    holder.install ("content.dat", cacheFrame ("Old"));
+    holder.install ("images.dat", imagesFrame ("Images"));
+    const auto hashes = hashText (hashOf (cacheFrame ("Old")), hashOf (imagesFrame ("Images")));
+    holder.install ("hash.json", textBlock (hashes));
+    server.setBody ("cache/hash.json", textBlock (hashText (1, 2)));
+    server.set ("cache/content.dat", { Answer::slow, {} });
+
+    Messages messages;
+    ModalDialogs::ScopedHandler scoped (messages);
+    auto* d = start();
+    juce::Component::SafePointer<juce::Component> watch (d);
+    test::ScopedWindow window (*d, d->getWidth(), d->getHeight());
+    ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256; }, 10000));
+
+    // The message thread keeps running while the worker ends: a timer of its own counts on.
+    struct Ticks : juce::Timer
+    {
+        void timerCallback() override { ++count; }
+        int count = 0;
+    } ticks;
+    ticks.startTimer (5);
+
+    auto* cancel = buttonOf (*d, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    bool clicked = false;
+
+    struct ClickSeen : juce::Button::Listener
+    {
+        explicit ClickSeen (bool& f) : flag (f) {}
+        void buttonClicked (juce::Button*) override { flag = true; }
+        bool& flag;
+    } seen (clicked);
+    cancel->addListener (&seen);
+
+    ASSERT_TRUE (clickOnScreen (cancel->getScreenBounds().getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return clicked || watch == nullptr; }, 10000)) << "the click reached the button";
+    const auto ticksAtClick = ticks.count;
+
+    // The click only asked the worker to stop: the dialog is still there, and closes once the
+    // worker has ended, with the abort's message.
+    EXPECT_NE (watch, nullptr);
+
+    if (watch != nullptr)
+        cancel->removeListener (&seen);
+
+    ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 10000));
+    EXPECT_GT (ticks.count, ticksAtClick) << "the message thread ran on while the worker stopped";
+    EXPECT_EQ (lastResult, 24);
+    ASSERT_EQ (messages.all().size(), (size_t) 1);
+    EXPECT_EQ (messages.all()[0].text, "Operation aborted by user");
+    EXPECT_EQ (holder.bytesOf ("content.dat"), cacheFrame ("Old"));
+    EXPECT_EQ (holder.file ("hash.json").loadFileAsString(), hashes);
+    EXPECT_TRUE (holder.getCachedDocFolder().findChildFiles (juce::File::findFiles, false, "*temp*").isEmpty());
 }
 
 TEST_F (DocUpdaterServer, DeletingTheDialogDuringADownloadStopsItWithoutWaitingForALock)
@@ -543,12 +753,11 @@ TEST_F (DocUpdaterServer, DeletingTheDialogDuringADownloadStopsItWithoutWaitingF
     EXPECT_EQ (holder.getNumContentProcessors(), processorsBefore + 2) << "the dialog and its crawler";
     ASSERT_TRUE (pumpUntil ([&] { return server.slowBytesSent.load() > 256; }, 10000));
 
-    // Cancel closes the dialog at once: the worker stops in the destructor, which then lets go of
-    // the holder.
+    // Deleting the dialog stops the worker in the destructor, which then lets go of the holder.
     juce::Component::SafePointer<juce::Component> watch (d);
-    d->buttonClicked (buttonOf (*d, "Cancel"));
+    delete d;
     EXPECT_EQ (watch, nullptr);
-    EXPECT_FALSE (holder.file ("temp.dat").exists());
+    EXPECT_TRUE (holder.getCachedDocFolder().findChildFiles (juce::File::findFiles, false, "*temp*").isEmpty());
     EXPECT_EQ (holder.getNumContentProcessors(), processorsBefore);
 }
 
@@ -556,7 +765,7 @@ TEST_F (DocUpdaterServer, SilentModeShowsNothingStartsAtOnceAndDeletesItself)
 {
     holder.install ("hash.json", textBlock (hashText (1, 1)));
     holder.install ("content.dat", cacheFrame ("Old"));
-    server.setBody ("cache/hash.json", textBlock (hashText (1, 2)));
+    server.setBody ("cache/hash.json", textBlock (hashText (1, hashOf (imagesFrame ("Images")))));
     server.setBody ("cache/images.dat", imagesFrame ("Images"));
 
     Messages messages;
@@ -588,7 +797,7 @@ TEST_F (DocUpdaterServer, TheProjectHolderUpdatesOncePerAddress)
     ProjectDocDatabaseHolder project (nullptr);
     UpdateListener updates;
     project.addServerUpdateListener (&updates);
-    server.setBody ("cache/hash.json", textBlock (hashText (1, 1)));
+    server.setBody ("cache/hash.json", textBlock (hashText (hashOf (cacheFrame ("Served")), hashOf (imagesFrame ("Images")))));
     server.setBody ("cache/content.dat", cacheFrame ("Served"));
     server.setBody ("cache/images.dat", imagesFrame ("Images"));
 
@@ -624,7 +833,7 @@ TEST_F (DocUpdaterServer, TheProjectHolderStopsARunningUpdateWhenItGoes)
         ASSERT_NE (project.getRunningUpdate(), nullptr);
     }
 
-    EXPECT_FALSE (home.appData().getChildFile ("Documentation/temp.dat").exists());
+    EXPECT_TRUE (home.appData().getChildFile ("Documentation").findChildFiles (juce::File::findFiles, false, "*temp*").isEmpty());
     test::runMessageLoopFor (50); // the posted listener calls find the holder gone
 }
 
@@ -821,18 +1030,25 @@ TEST_F (DocUpdaterServer, TheDialogShowsItsControlsAndIndexTwoEnablesTheTarget)
     EXPECT_EQ (watch, nullptr);
 }
 
-TEST_F (DocUpdaterServer, TheCacheBuildEndsWithItsMessageAndForcesTheCache)
+TEST_F (DocUpdaterServer, TheCacheBuildWritesTheCacheOffTheMessageThreadAndForcesIt)
 {
     holder.setCacheForced (true);
+    ASSERT_FALSE (holder.file ("content.dat").exists());
     Messages messages;
     ModalDialogs::ScopedHandler scoped (messages);
     auto* d = new DocUpdater (holder, false, true);
     juce::Component::SafePointer<juce::Component> watch (d);
     ASSERT_EQ (d->getComboBoxComponent ("action")->getSelectedItemIndex(), DocUpdater::buildCacheAction);
+
+    // OK only starts the worker: the database is read from the markdown files on it.
     d->buttonClicked (buttonOf (*d, "OK"));
-    EXPECT_FALSE (holder.isCacheForced()) << "the markdown files are read first";
 
     ASSERT_TRUE (pumpUntil ([&] { return watch == nullptr; }, 20000));
+
+    // What it says is true: both files are there and readable.
+    juce::ValueTree content, images;
+    EXPECT_TRUE (DocumentationCache::readTree (holder.file ("content.dat"), DocumentationCache::contentRootType, content).wasOk());
+    EXPECT_TRUE (DocumentationCache::readTree (holder.file ("images.dat"), DocumentationCache::imagesRootType, images).wasOk());
     ASSERT_EQ (messages.all().size(), (size_t) 1) << "no result, so no second message";
     EXPECT_EQ (messages.all()[0].title, "Cache was updated");
     EXPECT_EQ (messages.all()[0].text, "Press OK to rebuild the indexes");

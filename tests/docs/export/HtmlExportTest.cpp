@@ -1,6 +1,9 @@
+#include "docs/browser/ProjectDocDatabaseHolder.h"
 #include "docs/export/DatabaseCrawler.h"
 #include "docs/export/DocumentationCache.h"
 #include "tests/docs/export/DocumentationFixture.h"
+#include "tests/docs/export/GeneratedDocumentation.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/FileSizeLimit.h"
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/util/SafeFiles.h"
@@ -110,6 +113,58 @@ TEST (HtmlExport, PagesScriptsAndTheMissingLink)
     EXPECT_TRUE (site.folder.getChildFile ("guide/index.html").loadFileAsString().contains ("href=\"guide/first.html\""));
     EXPECT_GE (progress.load(), 0.0);
     EXPECT_LE (progress.load(), 1.0);
+}
+
+TEST (HtmlExport, LinksSideBySideKeepTheirOwnAddressesInEveryPage)
+{
+    // Links side by side in a paragraph, on consecutive lines, in a list item and in a table cell:
+    // JUCE merges equal adjacent text runs, and each link must still keep its own anchor.
+    GeneratedHolder holder (40);
+    ASSERT_TRUE (holder.writeCache().wasOk());
+    Site site;
+    Log log;
+
+    DatabaseCrawler::createHtmlFilesInHtmlFolder (site.folder, holder, &log, nullptr);
+    EXPECT_EQ (log.countContaining ("ERROR: "), 0) << log.all();
+
+    for (int page = 0; page < holder.numPages; ++page)
+    {
+        SCOPED_TRACE (page);
+        const auto html = site.folder.getChildFile ("guide/page" + juce::String (page) + ".html").loadFileAsString();
+        ASSERT_TRUE (html.isNotEmpty()) << relativeFiles (site.folder).joinIntoString (", ");
+
+        auto expected = holder.linksOf (page);
+        std::map<juce::String, juce::String> found;
+
+        for (const auto& [text, href] : anchorsOf (html))
+            if (text.startsWith ("L" + juce::String (page) + "x"))
+                found[text] = href;
+
+        ASSERT_EQ (found.size(), expected.size()) << html;
+
+        for (const auto& [text, to] : expected)
+            EXPECT_EQ (found[text], "guide/page" + juce::String (to) + ".html") << text;
+
+        EXPECT_TRUE (html.contains ("<img src=\"images/shape.svg\">")) << html;
+    }
+}
+
+TEST (HtmlExport, TheProductsDocumentationExportsTheSvgsItsCacheHolds)
+{
+    // The product's documentation has no files: its root is the cache folder, and its pictures
+    // are those of "images.dat".
+    ovra::test::ScopedHome home;
+    GeneratedHolder sources (3);
+    ovra::ProjectDocDatabaseHolder product (nullptr);
+
+    ASSERT_TRUE (sources.writeCache (product.getCachedDocFolder()).wasOk());
+    ASSERT_EQ (product.getDatabaseRootDirectory(), product.getCachedDocFolder());
+    product.setCacheForced (true);
+
+    Site site;
+    Log log;
+    DatabaseCrawler::createImagesInHtmlFolder (site.folder, product, &log, nullptr);
+    EXPECT_EQ (site.folder.getChildFile ("images/shape.svg").loadFileAsString(), juce::String (svgText)) << log.all();
 }
 
 // ------------------------------------------------------------------------------------ pictures

@@ -628,15 +628,34 @@ juce::ValueTree readCompressed (const void* data, size_t numBytes, juce::Result&
     return readBinary (raw.getData(), raw.getSize(), result);
 }
 
-juce::ValueTree readCompressedText (const juce::String& text, juce::Result& result)
+namespace
+{
+juce::Result decodeBase64 (const juce::String& text, juce::MemoryBlock& compressed)
+{
+    if (! base64PrefixIsSane (text) || ! compressed.fromBase64Encoding (text) || compressed.isEmpty())
+        return juce::Result::fail ("the text is not base64 data");
+
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::Result inflateBase64 (const juce::String& text, juce::MemoryBlock& out)
 {
     juce::MemoryBlock compressed;
 
-    if (! base64PrefixIsSane (text) || ! compressed.fromBase64Encoding (text) || compressed.isEmpty())
-    {
-        result = juce::Result::fail ("the text is not base64 data");
+    if (const auto decoded = decodeBase64 (text, compressed); decoded.failed())
+        return decoded;
+
+    return inflate (compressed.getData(), compressed.getSize(), out);
+}
+
+juce::ValueTree readCompressedText (const juce::String& text, juce::Result& result)
+{
+    juce::MemoryBlock compressed;
+    result = decodeBase64 (text, compressed);
+
+    if (result.failed())
         return {};
-    }
 
     return readCompressed (compressed.getData(), compressed.getSize(), result);
 }

@@ -60,6 +60,10 @@ juce::ValueTree readBinary (const void* data, size_t numBytes, juce::Result& res
     maxCompressedBytes); refused when they inflate further or to nothing. */
 juce::Result inflate (const void* data, size_t numBytes, juce::MemoryBlock& out);
 
+/** JUCE's base64 ("size.text") of zlib-compressed bytes, inflated as inflate does; the stated
+    size is checked against the text before anything is allocated for it. */
+juce::Result inflateBase64 (const juce::String& text, juce::MemoryBlock& out);
+
 /** zlib-compressed (RFC 1950) binary tree bytes, inflated to at most maxBytes. */
 juce::ValueTree readCompressed (const void* data, size_t numBytes, juce::Result& result);
 
