@@ -389,9 +389,10 @@ TEST (FilterNodes, GainModeAndSmoothingValuesReachTheFilterAsTheirFactorsIndices
     auto gain = [] (const auto& f) { return f.getGain(); };
     auto mode = [] (const auto& f) { return (double) f.getMode(); };
 
-    // From the message thread: every one of the 256 voices.
+    // From the message thread: every one of the 256 voices. The rig's trees store -100 to 20000 for
+    // every parameter; that does not widen Gain's own -18 to 18.
     const Case cases[] = {
-        { 2, -18.0, gain, 0.1258925 }, { 2, 0.0, gain, 1.0 },  { 2, 18.0, gain, 7.943282 }, { 2, -100.0, gain, 0.0 },
+        { 2, -18.0, gain, 0.1258925 }, { 2, 0.0, gain, 1.0 },  { 2, 18.0, gain, 7.943282 }, { 2, -100.0, gain, 0.1258925 },
         { 4, 2.9, mode, 2.0 },         { 4, -0.7, mode, 0.0 }, { 4, 4.0, mode, 4.0 },
     };
 
