@@ -275,6 +275,36 @@ TEST (FilterNodes, MeasuredMagnitudesMatchTheClosedFormResponsesWithinATenthOfAD
                 EXPECT_NEAR (got, expected, 1e-3) << where;
         }
     }
+
+    // Every mode of a node after every other one, once the first mode's coefficient glide has
+    // settled (a second of it), mono and poly: the response is the new mode's closed form.
+    for (const bool polyphonic : { false, true })
+        for (const auto& to : cases)
+            for (const auto& from : cases)
+            {
+                if (std::string (from.nodeId) != to.nodeId || from.settings.mode == to.settings.mode)
+                    continue;
+
+                Rig rig (polyphonic);
+                auto* node = rig.add (filterTree ("f", from.nodeId, from.settings));
+                ASSERT_NE (node, nullptr);
+                rig.network.prepareToPlay (sampleRate, 512);
+                measuredGain (rig, 440.0);
+                node->getParameter (4)->storeVoiceValue (to.settings.mode);
+
+                for (const double f : { 100.0, 1100.0, 5000.0 })
+                {
+                    const double expected = to.magnitude (f);
+                    const double got = measuredGain (rig, f);
+                    const auto where = juce::String (to.nodeId) + " mode " + juce::String (from.settings.mode) + " to "
+                                       + juce::String (to.settings.mode) + " at " + juce::String (f) + " Hz" + (polyphonic ? ", poly" : "");
+
+                    if (expected > 0.01)
+                        EXPECT_NEAR (20.0 * std::log10 (got), 20.0 * std::log10 (expected), 0.1) << where;
+                    else
+                        EXPECT_NEAR (got, expected, 1e-3) << where;
+                }
+            }
 }
 
 // ------------------------------------------------------------------------------------------ parameters
