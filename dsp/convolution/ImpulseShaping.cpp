@@ -4,6 +4,8 @@
 #include "dsp/filters/MultiChannelFilter.h"
 #include "dsp/filters/SimpleOnePoleSubType.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 #include <limits>
 
@@ -129,4 +131,58 @@ juce::Result limitImpulseRange (double fileRate, double targetRate, int numSourc
     return juce::Result::ok();
 }
 
+double getImpulsePeakGainDecibels (const juce::AudioBuffer<float>& impulse, int numSamples)
+{
+    const int n = juce::jlimit (0, impulse.getNumSamples(), numSamples);
+    double peak = 0.0;
+
+    for (int c = 0; c < impulse.getNumChannels(); ++c)
+    {
+        const float* x = impulse.getReadPointer (c);
+        double sum = 0.0;
+
+        for (int i = 0; i < n; ++i)
+            sum += std::abs ((double) x[i]);
+
+        // The sum bounds every frequency's gain: below the limit there is nothing to look for.
+        if (sum <= std::pow (10.0, maximumImpulseGainDecibels / 20.0))
+        {
+            peak = juce::jmax (peak, sum);
+            continue;
+        }
+
+        int order = 1;
+
+        while ((1 << order) < 2 * n && order < 24)
+            ++order;
+
+        if ((1 << order) < n)
+        {
+            peak = juce::jmax (peak, sum);
+            continue;
+        }
+
+        const int size = 1 << order;
+        juce::dsp::FFT fft (order);
+        std::vector<float> data ((size_t) size * 2, 0.0f);
+        std::copy (x, x + n, data.begin());
+        fft.performFrequencyOnlyForwardTransform (data.data(), true);
+
+        for (int k = 0; k <= size / 2; ++k)
+            peak = juce::jmax (peak, (double) data[(size_t) k]);
+    }
+
+    return peak > 0.0 ? juce::jmax (-100.0, 20.0 * std::log10 (peak)) : -100.0;
+}
+
+juce::Result checkImpulseGain (const juce::AudioBuffer<float>& impulse, int numSamples)
+{
+    const double db = getImpulsePeakGainDecibels (impulse, numSamples);
+
+    if (! (db <= maximumImpulseGainDecibels))
+        return juce::Result::fail ("its peak gain of " + juce::String (db, 1) + " dB passes +" + juce::String (maximumImpulseGainDecibels, 0)
+                                   + " dB");
+
+    return juce::Result::ok();
+}
 } // namespace ovra

@@ -38,6 +38,19 @@ constexpr double maximumSeconds = 60.0;
 juce::Result limitImpulseRange (double fileRate, double targetRate, int numSourceSamples, juce::Range<int>& range,
                                 juce::String& shortened);
 
+/** The loudest an impulse may make any frequency: +24 dB. */
+constexpr double maximumImpulseGainDecibels = 24.0;
+
+/** The peak gain in decibels at any frequency of the first numSamples taps of any channel:
+    the sum of the taps' magnitudes when that is within the limit already (no frequency can pass
+    it), else the largest magnitude of a zero-padded transform (at least twice the taps, at most
+    2^24 points; beyond that the sum stands). -100 for silence. Allocates: never on the audio
+    thread. */
+double getImpulsePeakGainDecibels (const juce::AudioBuffer<float>& impulse, int numSamples);
+
+/** Refuses an impulse whose peak gain passes maximumImpulseGainDecibels, with the figure. */
+juce::Result checkImpulseGain (const juce::AudioBuffer<float>& impulse, int numSamples);
+
 /** Two one-pole low-passes in series over the first length samples of both channels, 64-sample
     chunk by chunk, whose cutoff starts at 20 kHz and glides exponentially towards hiCutFrequency:
     chunk k runs at 20000 x ((1 - f / 20000) e^(-8k / length) + f / 20000) Hz, held between 20

@@ -14,6 +14,10 @@ void StateVariableEqSubType::updateCoefficients (double sampleRate, double frequ
     shelfGain = A;
     shelfGainRoot = std::sqrt (A);
 
+    // Taken before the mode's mix below overwrites them: compared after, a new mode's mix
+    // would look unchanged and a settled glide would never move to it.
+    const double previous[numCoefficients] = { target[0], target[1], target[2], target[3], target[4], target[5] };
+
     auto g = std::tan (juce::MathConstants<double>::pi * frequency / sampleRate);
     auto k = 1.0 / q;
 
@@ -35,8 +39,6 @@ void StateVariableEqSubType::updateCoefficients (double sampleRate, double frequ
             break;
         default: break; // an unknown mode keeps the previous mix targets
     }
-
-    const double previous[numCoefficients] = { target[0], target[1], target[2], target[3], target[4], target[5] };
 
     target[3] = 1.0 / (1.0 + g * (g + k));
     target[4] = g * target[3];

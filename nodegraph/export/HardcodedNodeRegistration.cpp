@@ -31,6 +31,15 @@ void HardcodedNode::registerNode (OvraDspBase* object, const juce::String& id)
         if (id.isNotEmpty())
             p.id = id + "." + p.id;
 
+        // The inner object receives its values held to the span it takes, as it does in an
+        // editable network: whatever range a connection or a default of the compiled code
+        // states, a compiled network renders like the network it was made from.
+        if (p.callback)
+        {
+            const double lowest = p.getAcceptedRange().getStart(), highest = p.getAcceptedRange().getEnd();
+            p.callback = [f = std::move (p.callback), lowest, highest] (double v) { f (juce::jlimit (lowest, highest, v)); };
+        }
+
         internalParameterList.add (std::move (p));
     }
 }

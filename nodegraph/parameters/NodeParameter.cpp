@@ -51,13 +51,13 @@ struct NodeBase::Parameter::Wrapper
 
 // ---------------------------------------------------------------------------------- construction
 
-NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Range<double> fallbackRange)
+NodeBase::Parameter::Parameter (NodeBase* p, const juce::ValueTree& d, juce::Range<double> declaredRange)
     : ovra::ConstScriptingObject (ownerOfParameter (p), numParameterConstants),
       parent (p),
       data (d),
       network (p != nullptr ? p->getRootNetwork() : nullptr),
       lockingNetwork (const_cast<DspNetwork*> (network)),
-      fallback (fallbackRange),
+      declared (declaredRange),
       storeUpdater (updaterOfParameter (p))
 {
     // No setter until the owner installs one: a call finds none and does nothing, as the empty
@@ -123,7 +123,7 @@ double NodeBase::Parameter::getValue() const noexcept
 
 double NodeBase::Parameter::getModValue() const noexcept
 {
-    return values.get().computeModValue();
+    return holdToRange (values.get().computeModValue());
 }
 
 void NodeBase::Parameter::writeVoices (Field field, double x) noexcept
@@ -148,16 +148,22 @@ void NodeBase::Parameter::writeVoices (Field field, double x) noexcept
                                 return;
 
                             (r.*field).store (x, std::memory_order_relaxed);
-                            const double old = r.modValue.exchange (m, std::memory_order_relaxed);
+                            const double held = handOver (m);
+                            const double old = r.modValue.exchange (held, std::memory_order_relaxed);
                             values.markWritten (r);
 
-                            if (old != m)
-                                callSetter (m);
+                            if (old != held)
+                                callSetter (held);
                         });
 }
 
 void NodeBase::Parameter::noteHeldValue (double v) noexcept
 {
+    // A modulation that runs out of range holds every value it sends: only the first is named.
+    // A plain load first, so that the values after it cost no locked instruction.
+    if (holdNoted.load (std::memory_order_relaxed) || holdNoted.exchange (true, std::memory_order_relaxed))
+        return;
+
     heldValue.store (v, std::memory_order_relaxed);
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -173,6 +179,8 @@ void NodeBase::Parameter::resetModulation() noexcept
                             r.offset.store (0.0, std::memory_order_relaxed);
                             r.multiplier.store (1.0, std::memory_order_relaxed);
                         });
+
+    holdNoted.store (false, std::memory_order_relaxed);
 }
 
 void NodeBase::Parameter::writeStoredValue()
@@ -194,10 +202,14 @@ void NodeBase::Parameter::updateRange()
         return std::isfinite (d) ? d : otherwise;
     };
 
-    const double a = bound (PropertyIds::MinValue, fallback.getStart());
-    const double b = bound (PropertyIds::MaxValue, fallback.getEnd());
-    lowest.store (juce::jmin (a, b), std::memory_order_relaxed);
-    highest.store (juce::jmax (a, b), std::memory_order_relaxed);
+    // A stored range narrows the declared one, never widens it: a preset that stores 1e30 for a
+    // delay time or a filter radius would otherwise hand the object a value it never expected.
+    const double a = bound (PropertyIds::MinValue, declared.getStart());
+    const double b = bound (PropertyIds::MaxValue, declared.getEnd());
+    const auto inDeclared = [this] (double x) { return juce::jlimit (declared.getStart(), declared.getEnd(), x); };
+    lowest.store (inDeclared (juce::jmin (a, b)), std::memory_order_relaxed);
+    highest.store (inDeclared (juce::jmax (a, b)), std::memory_order_relaxed);
+    holdNoted.store (false, std::memory_order_relaxed);
 }
 
 void NodeBase::Parameter::reportHeldValue()
@@ -370,15 +382,30 @@ juce::var NodeBase::Parameter::addConnectionFrom (const juce::var& description)
     if (network == nullptr)
         return {};
 
+    const auto target = node->readId() + "." + getId();
+
+    // A node that emits nothing would give a target that never acts (and an export that does not
+    // compile): refused, and said.
     if (auto* source = findModulationSourceForDescription (node, description))
-        return source->addModulationTarget (this);
+    {
+        if (source->isModulationSource())
+            return source->addModulationTarget (this);
+
+        network->log (source->readId() + " is not a modulation source: no connection to " + target);
+        return {};
+    }
 
     if (nodeId == node->readId() && parameterId == getId())
         return {};
 
     if (auto* sourceNode = network->findNode (nodeId))
+    {
         if (auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (sourceNode->findParameter (parameterId)))
             return macro->addTargetConnection (this);
+
+        network->log (nodeId + (parameterId.isEmpty() ? juce::String() : "." + parameterId)
+                      + " is neither a modulation source nor a macro parameter: no connection to " + target);
+    }
 
     return {};
 }

@@ -48,11 +48,12 @@ public:
 
     /** On a "Parameter" tree of the node; "Value" (0 when missing or not finite), held to the
         range, becomes record 0's value. The range is the tree's "MinValue" to "MaxValue" (either
-        order), followed synchronously; a bound the tree lacks or holds as no finite number comes
-        from fallbackRange (the range the DSP object declares; unbounded when not given). Message
-        or script thread. */
+        order), followed synchronously, within declaredRange (the range the DSP object declares;
+        unbounded when not given): a stored bound may narrow the declared range, never widen it,
+        and a bound the tree lacks or holds as no finite number is the declared one. Message or
+        script thread. */
     Parameter (NodeBase* parent, const juce::ValueTree& data,
-               juce::Range<double> fallbackRange = { -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() });
+               juce::Range<double> declaredRange = { -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() });
     ~Parameter() override;
 
     juce::Identifier getObjectName() const override { return "Parameter"; }
@@ -63,16 +64,18 @@ public:
 
     /** The base value of the current record. Any thread. */
     double getValue() const noexcept;
-    /** (value + offset) * multiplier of the current record. Any thread. */
+    /** (value + offset) * multiplier of the current record, held to the range: what the setter
+        receives. Any thread. */
     double getModValue() const noexcept;
 
     // ------------------------------------------------------------------------------ writes (any thread, no allocation)
 
     /** Sets the base value. One record: the setter is called every time; all records: only for a
         record whose resulting value changed. False (nothing stored) when v is not finite. A
-        finite value outside the range is held to it (the console names the parameter and the
-        value once, at the next message-loop turn when the write came from another thread): the
-        one place where scripts, stored trees, connections and host automation set a value. */
+        finite value outside the range is held to it: the one place where scripts, stored trees,
+        connections and host automation set a value. The console names a parameter held (here or
+        in the result the setter receives) once, at the next message-loop turn when the write
+        came from another thread, and again only after its range or modulation changed. */
     forcedinline bool storeVoiceValue (double v) noexcept
     {
         if (! std::isfinite (v))
@@ -106,7 +109,7 @@ public:
 
     /** Offset 0 and multiplier 1 in every record (all 256 with a voice index), without
         recomputing or calling the setter: a connection that changes its operation starts from
-        neutral modulation. */
+        neutral modulation (and a hold it meets is named again). */
     void resetModulation() noexcept;
 
     /** The base value as the script method "setValueAndStoreAsync" sets it, then, unless the
@@ -166,7 +169,9 @@ public:
 
     /** Connects this parameter as the target of the described source: a modulation source gives
         its target object, a macro parameter its connection object (each the existing one when
-        there is one); itself, a plain parameter and anything unresolvable give void. */
+        there is one); itself, a plain parameter and anything unresolvable give void, and a node
+        that is not a modulation source, or a parameter that is no macro parameter, also a
+        console line. */
     juce::var addConnectionFrom (const juce::var& description);
 
     /** The macro parameters of the enclosing containers (innermost first) that drive this one. */
@@ -268,7 +273,7 @@ private:
         if (! std::isfinite (m))
         {
             if (field == &ParameterValue::value)
-                callSetter (r.computeModValue());
+                callSetter (handOver (r.computeModValue()));
 
             return false;
         }
@@ -277,12 +282,25 @@ private:
         // and writers racing on one record may reach the setter in either order anyway.
         (r.*field).store (x, std::memory_order_relaxed);
         const double old = r.get (r.modValue);
-        r.modValue.store (m, std::memory_order_relaxed);
+        const double held = handOver (m);
+        r.modValue.store (held, std::memory_order_relaxed);
 
-        if (old != m || field == &ParameterValue::value)
-            callSetter (m);
+        if (old != held || field == &ParameterValue::value)
+            callSetter (held);
 
         return true;
+    }
+
+    /** The result a setter receives: m held to the range, whatever offset and multiplier made it
+        (a hold is noted for the console). */
+    forcedinline double handOver (double m) noexcept
+    {
+        const double held = holdToRange (m);
+
+        if (held != m)
+            noteHeldValue (m);
+
+        return held;
     }
 
     void writeVoices (Field field, double x) noexcept;
@@ -294,7 +312,7 @@ private:
         return juce::jlimit (lowest.load (std::memory_order_relaxed), highest.load (std::memory_order_relaxed), v);
     }
 
-    /** Keeps v, which the range held, for the console. */
+    /** Keeps v, which the range held, for the console, unless a hold was named already. */
     void noteHeldValue (double v) noexcept;
     void reportHeldValue();
 
@@ -302,11 +320,14 @@ private:
         while it lives; the pointer only compared, never followed. */
     const DspNetwork* const network;
     const juce::WeakReference<DspNetwork> lockingNetwork;
-    const juce::Range<double> fallback;
+    const juce::Range<double> declared;
     std::atomic<double> lowest { -std::numeric_limits<double>::infinity() };
     std::atomic<double> highest { std::numeric_limits<double>::infinity() };
     /** The last value a write held to the range that the console has not named yet (NaN: none). */
     std::atomic<double> heldValue { std::numeric_limits<double>::quiet_NaN() };
+    /** Set by the first hold: the console names a parameter once, not every value held; cleared
+        when the range or the modulation changes. */
+    std::atomic<bool> holdNoted { false };
     ovra::valuetree::PropertyListener treeListener;
     std::atomic<SetterHolder*> callback { nullptr };
     std::atomic<int> activeCalls { 0 };

@@ -181,4 +181,15 @@ std::function<void (double)> wrapCallbackWithConversion (const juce::Identifier&
 {
     return conversion::wrapWithConversion<std::function<void (double)>, conversion::RangeMapping> (converterId, f, range, inverted);
 }
+juce::Range<double> ParameterData::getAcceptedRange() const noexcept
+{
+    const auto own = juce::Range<double> (juce::jmin (range.start, range.end), juce::jmax (range.start, range.end));
+    return hasAccepted ? own.getUnionWith (accepted) : own;
+}
+
+void ParameterData::setAcceptedRange (double lowest, double highest) noexcept
+{
+    accepted = { juce::jmin (lowest, highest), juce::jmax (lowest, highest) };
+    hasAccepted = true;
+}
 } // namespace vennet

@@ -41,12 +41,25 @@ struct ParameterData
         to the range). */
     juce::ValueTree toParameterTree() const;
 
+    /** The values the object takes: the range unless the object states a wider span with
+        setAcceptedRange (a new tree still gets the range). A node's parameter holds every value
+        it hands the object to this span, whatever a stored tree or a connection states. */
+    juce::Range<double> getAcceptedRange() const noexcept;
+
+    /** For an object whose stored networks go beyond its slider's range (a gain above 0 dB, an
+        operand that inverts): lowest and highest in either order, joined with the range. */
+    void setAcceptedRange (double lowest, double highest) noexcept;
+
     juce::String id;
     juce::NormalisableRange<double> range;
     double defaultValue = 0.0;
     std::function<void (double)> callback;
     juce::StringArray valueNames;
     bool convertsNormalisedInput = true;
+
+private:
+    juce::Range<double> accepted;
+    bool hasAccepted = false;
 };
 
 using ParameterDataArray = juce::Array<ParameterData>;

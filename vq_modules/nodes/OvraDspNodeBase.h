@@ -118,7 +118,8 @@ public:
             }
 
             auto* slot = slots.add (new ParameterSlot (entry));
-            // The declared range stands in for bounds a stored tree lacks or holds as no number.
+            // The object's own span bounds what the stored tree states, and stands in for bounds
+            // the tree lacks or holds as no number.
             auto* p = new Parameter (this, t, { slot->lowest, slot->highest });
             p->replaceCallback ([this, slot] (double v) { receiveParameterValue (*slot, v); });
 
@@ -287,7 +288,7 @@ private:
     struct ParameterSlot
     {
         explicit ParameterSlot (const ParameterData& p)
-            : setter (p.callback), lowest (juce::jmin (p.range.start, p.range.end)), highest (juce::jmax (p.range.start, p.range.end))
+            : setter (p.callback), lowest (p.getAcceptedRange().getStart()), highest (p.getAcceptedRange().getEnd())
         {
         }
 

@@ -50,9 +50,10 @@ TEST (HardcodedNode, GetParameterCopiesTheFirstEntryWithTheRangeAndFlagsNonIdent
         EXPECT_EQ (p.range.interval, k.r.interval);
         EXPECT_EQ (p.convertsNormalisedInput, k.converts);
 
-        // The copy calls the first inner object's own setter; the list entry keeps its range.
+        // The copy calls the first inner object's own setter, with the value held to the object's
+        // own 20 to 20000; the list entry keeps its range.
         p (0.5);
-        EXPECT_DOUBLE_EQ (c.a.last, k.converts ? k.r.convertFrom0to1 (0.5) : 0.5);
+        EXPECT_DOUBLE_EQ (c.a.last, juce::jlimit (20.0, 20000.0, k.converts ? k.r.convertFrom0to1 (0.5) : 0.5));
         EXPECT_EQ (c.internalParameterList.getReference (0).range.end, 20000.0);
     }
 

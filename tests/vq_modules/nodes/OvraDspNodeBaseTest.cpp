@@ -503,11 +503,11 @@ TEST (OvraDspNodeBase, HostileParameterValuesNeverReachTheObjectAsNaNOrInfinity)
             double expectedGain;
         };
 
-        // (value + offset) * multiplier is what reaches the setter. A write whose result would
+        // (value + offset) * multiplier, held to the range 0 to 2, is what reaches the setter. A write whose result would
         // overflow is refused and the object keeps the value it had; the parameter refuses
         // non-finite inputs itself.
         for (const auto& s : { Step { "finite", 1.9, 0.0, 1.0, 1.9 }, Step { "a result overflowing to +inf keeps the last value", 1.9, 0.0, 1e308, 1.9 },
-                               Step { "finite again", 0.75, 0.0, 1.0, 0.75 }, Step { "a result overflowing to -inf keeps the last value", 0.75, -3.0, 1e308, -2.25 },
+                               Step { "finite again", 0.75, 0.0, 1.0, 0.75 }, Step { "a result overflowing to -inf keeps the last value (-2.25 held at 0)", 0.75, -3.0, 1e308, 0.0 },
                                Step { "finite at the end", 0.75, 0.0, 1.0, 0.75 },
                                Step { "NaN input refused", std::nan (""), 0.0, 1.0, 0.75 },
                                Step { "inf input refused", std::numeric_limits<double>::infinity(), 0.0, 1.0, 0.75 } })

@@ -244,4 +244,61 @@ TEST (ParameterRangeTable, AHeldValueIsNamedOnTheConsoleOnce)
     updater->timerCallback();
     EXPECT_TRUE (rig.takeConsoleMessages().isEmpty());
 }
+TEST (ParameterRangeTable, AModulationRunningOutOfRangeIsNamedOnceAndANodeThatEmitsNothingIsNoSource)
+{
+    ovra::test::ApiScriptTree rig;
+    ASSERT_TRUE (rig.compile ("const var n = Engine.createDspNetwork(\"net\");\n"
+                              "const var pk = n.create(\"core.peak\", \"pk\");\n"
+                              "pk.setParent(n, -1);\n"
+                              "const var g = n.create(\"core.gain\", \"g\");\n"
+                              "g.setParent(n, -1);\n"
+                              "const var c = n.create(\"stk.chorus\", \"ch\");\n"
+                              "c.setParent(n, -1);\n"
+                              "const var f = c.getParameterReference(\"Frequency\");")
+                     .result.wasOk());
+    ovra::test::runMessageLoopFor (50);
+    rig.takeConsoleMessages();
+
+    // A gain emits nothing: no target, and the console says so.
+    EXPECT_TRUE (rig.eval ("f.addConnectionFrom(\"g\")").isUndefined() || rig.eval ("f.addConnectionFrom(\"g\")").isVoid());
+    bool named = false;
+
+    for (const auto& m : rig.takeConsoleMessages())
+        named = named || (m.contains ("g is not a modulation source") && m.contains ("ch.Frequency"));
+
+    EXPECT_TRUE (named);
+
+    // The peak multiplies Frequency by up to its range's top, far above Frequency's own: every
+    // block holds it, the console names it once.
+    ASSERT_TRUE (rig.run ("const var t = f.addConnectionFrom(\"pk\");\n"
+                          "t.set(\"OpType\", \"Multiply\");\n"
+                          "f.setValueAndStoreAsync(5.0);")
+                     .wasOk());
+    auto* network = rig.p->findOrCreateNetwork ("net");
+    network->prepareToPlay (44100.0, 64);
+    auto* updater = network->getUIUpdater();
+    juce::AudioSampleBuffer buffer (2, 64);
+    juce::StringArray messages;
+
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (ch, i, (float) (0.9 * std::sin (0.05 * (b * 64 + i))));
+
+        network->process (buffer, nullptr);
+        updater->timerCallback();
+        messages.addArray (rig.takeConsoleMessages());
+    }
+
+    auto* frequency = network->findNode ("ch")->findParameter ("Frequency");
+    EXPECT_EQ (frequency->getModValue(), frequency->getHighest());
+    int naming = 0;
+
+    for (const auto& m : messages)
+        if (m.contains ("ch.Frequency") && m.contains ("held at"))
+            ++naming;
+
+    EXPECT_EQ (naming, 1) << messages.joinIntoString ("\n");
+}
 } // namespace ParameterRangeTableTest

@@ -30,6 +30,8 @@ void gain_impl<NV>::addParameters (ParameterDataArray& data)
         range.setSkewForCentre (-12.0);
         ParameterData p ("Gain", range);
         p.setDefaultValue (0.0);
+        // Stored networks boost with it (up to +18 dB in the built-in ones); +24 dB at most.
+        p.setAcceptedRange (-100.0, 24.0);
         p.setCallback ([this] (double v) { setGain (v); });
         data.add (std::move (p));
     }

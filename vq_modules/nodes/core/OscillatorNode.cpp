@@ -50,6 +50,8 @@ void oscillator_impl<NV>::addParameters (ParameterDataArray& data)
         range.setSkewForCentre (1000.0);
         ParameterData p ("Frequency", range);
         p.setDefaultValue (220.0);
+        // As a modulator (a tremolo's) stored networks run it below the slider's 20 Hz.
+        p.setAcceptedRange (0.1, 20000.0);
         p.setCallback ([this] (double v) { setFrequency (v); });
         data.add (std::move (p));
     }

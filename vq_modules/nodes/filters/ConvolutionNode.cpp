@@ -92,6 +92,13 @@ bool convolution::makeImpulse (const Buffer& b, double rate, juce::AudioBuffer<f
         report (b.reference + ": " + shortened);
 
     ovra::resampleImpulse (b.ranged, impulse, nullptr, range, ratio);
+
+    if (auto r = ovra::checkImpulseGain (impulse, impulse.getNumSamples()); r.failed())
+    {
+        report ("the impulse " + b.reference + " was not loaded: " + r.getErrorMessage());
+        return false;
+    }
+
     return true;
 }
 
@@ -115,8 +122,9 @@ void convolution::loadImpulse (bool keepOnRefusal)
         }
         else
         {
-            // A header's rate far outside any audio: the impulse loaded before stays, and a
-            // prepare loads that one again for its channels and block size.
+            // A header's rate far outside any audio, or an impulse louder than +24 dB: the
+            // impulse loaded before stays, and a prepare loads that one again for its channels
+            // and block size.
             if (keepOnRefusal)
                 return;
 

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/filters/FirNode.h"
 
+#include "dsp/convolution/ImpulseShaping.h"
+#include "nodegraph/core/DspNetwork.h"
 #include "nodegraph/core/NodeBase.h"
 
 namespace vennet::filters
@@ -103,6 +105,16 @@ void fir_impl<NV>::rebuildCoefficients()
 
     if (taps <= 0 || audio.getNumChannels() <= 0)
         return;
+
+    // Checked as a filter, not sample by sample: 2,000 taps of 15.9 each lie within the range of
+    // audio, and amplify by 70 dB. The coefficients before stay.
+    if (auto r = ovra::checkImpulseGain (audio, taps); r.failed())
+    {
+        if (auto* n = filters.getNetwork())
+            n->log ("fir: the impulse " + b->reference + " was not loaded: " + r.getErrorMessage());
+
+        return;
+    }
 
     using Coefficients = typename FilterSet::Coefficients;
     typename Coefficients::Ptr left (new Coefficients (audio.getReadPointer (0), (size_t) taps));

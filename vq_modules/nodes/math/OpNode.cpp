@@ -13,6 +13,9 @@ void OpNode<Op, NV>::addParameters (ParameterDataArray& data)
     // One definition for every operation, also those that never read the operand.
     ParameterData p ("Value", juce::NormalisableRange<double> (0.0, 1.0, 0.01));
     p.setDefaultValue (Op::defaultValue);
+    // Stored networks invert (-1) and amplify (8) with it; +-16, the span audio is held to,
+    // keeps every operation's result finite.
+    p.setAcceptedRange (-16.0, 16.0);
     p.setCallback ([this] (double v) { setValue (v); });
     data.add (std::move (p));
 }

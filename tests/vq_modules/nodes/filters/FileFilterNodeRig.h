@@ -50,7 +50,8 @@ inline Signal noise (int channels, int numSamples, int seed = 5)
     return x;
 }
 
-/** channels x n samples; channel c decays from c + 1 with its own noise. */
+/** channels x n samples; channel c decays from 0.05 / (c + 1) with its own noise (at that level
+    even 40000 of them stay below the nodes' +24 dB at every frequency). */
 inline juce::AudioBuffer<float> decayingImpulse (int channels, int n, int seed = 9)
 {
     juce::AudioBuffer<float> b (channels, n);
@@ -58,7 +59,7 @@ inline juce::AudioBuffer<float> decayingImpulse (int channels, int n, int seed =
 
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < n; ++i)
-            b.setSample (c, i, (r.nextFloat() * 2.0f - 1.0f) * std::exp (-3.0f * (float) i / (float) n) / (float) (c + 1));
+            b.setSample (c, i, 0.05f * (r.nextFloat() * 2.0f - 1.0f) * std::exp (-3.0f * (float) i / (float) n) / (float) (c + 1));
 
     return b;
 }

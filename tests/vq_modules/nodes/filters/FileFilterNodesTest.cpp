@@ -7,6 +7,8 @@
 #include "tests/support/HostileAudioFiles.h"
 #include "tests/vq_modules/nodes/filters/FileFilterNodeRig.h"
 
+#include "dsp/convolution/ImpulseShaping.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,86 @@ TEST (FileFilterNodes, HostileFilesAreRefusedWithTheirReasonAndTheImpulseBeforeK
                 EXPECT_LT (largestDifference (y[c], directForm (x[c], impulse.getReadPointer (0), 100)), 1.0e-4) << c;
         }
     }
+}
+
+TEST (FileFilterNodes, AnImpulseLouderThan24DecibelsIsRefusedWithItsFigureAndTheImpulseBeforeKeepsFiltering)
+{
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.path);
+        Rig rig;
+        auto* node = rig.add (k.path);
+        auto* object = fileObjectOf (node);
+        ASSERT_NE (object, nullptr);
+        rig.network->prepareToPlay (44100.0, 64);
+
+        const auto impulse = decayingImpulse (1, 100);
+        rig.load (*object, rig.write ("ir.wav", impulse));
+
+        // Every tap within the range of audio, but 128 taps of 0.5 lift DC by 20 log10 (64).
+        juce::AudioBuffer<float> loud (1, 128);
+        loud.clear();
+
+        for (int i = 0; i < 128; ++i)
+            loud.setSample (0, i, 0.5f);
+
+        ovra::test::takeConsoleMessages (rig.mc);
+        rig.load (*object, rig.write ("loud.wav", loud));
+
+        EXPECT_TRUE (ovra::test::pumpUntil ([&] {
+            const auto console = ovra::test::takeConsoleMessages (rig.mc).joinIntoString ("\n")
+                                 + rig.mc.getConsoleHandler().getConsoleData().getAllContent();
+            return console.contains ("loud.wav") && console.contains ("36.1 dB") && console.contains ("+24 dB");
+        }));
+
+        Signal silence (2, std::vector<float> (1024, 0.0f));
+        rig.render (silence, 64);
+        const auto x = noise (2, 512);
+        auto y = x;
+        rig.render (y, 64);
+
+        for (size_t c = 0; c < 2; ++c)
+            EXPECT_LT (largestDifference (y[c], directForm (x[c], impulse.getReadPointer (0), 100)), 1.0e-4) << c;
+    }
+}
+
+TEST (FileFilterNodes, ImpulseGainIsItsLoudestFrequencyNotTheSumOfItsTaps)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<float (int)> tap;
+        int length;
+        double expectedDb;
+    };
+
+    // Closed forms: a constant sums at DC; alternating signs at Nyquist; a unit impulse is flat;
+    // a decaying random-sign tail of sum far above 16 stays near its energy.
+    const Case cases[] = {
+        { "unit impulse", [] (int i) { return i == 0 ? 1.0f : 0.0f; }, 64, 0.0 },
+        { "16 taps of 1 at DC", [] (int) { return 1.0f; }, 16, 20.0 * std::log10 (16.0) },
+        { "64 alternating taps of 0.5 at Nyquist", [] (int i) { return i % 2 == 0 ? 0.5f : -0.5f; }, 64, 20.0 * std::log10 (32.0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> b (1, c.length);
+
+        for (int i = 0; i < c.length; ++i)
+            b.setSample (0, i, c.tap (i));
+
+        EXPECT_NEAR (ovra::getImpulsePeakGainDecibels (b, c.length), c.expectedDb, 0.01) << c.what;
+    }
+
+    // 40000 taps of a decaying noise: the taps sum to hundreds (+50 dB), no frequency comes near.
+    const auto tail = decayingImpulse (1, 40000);
+    double sum = 0.0;
+
+    for (int i = 0; i < 40000; ++i)
+        sum += std::abs (tail.getSample (0, i));
+
+    ASSERT_GT (20.0 * std::log10 (sum), 24.0);
+    EXPECT_TRUE (ovra::checkImpulseGain (tail, 40000).wasOk()) << ovra::getImpulsePeakGainDecibels (tail, 40000);
 }
 
 TEST (FileFilterNodes, BlocksFramesAndResetsAllocateNothing)

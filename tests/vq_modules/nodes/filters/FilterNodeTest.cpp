@@ -275,6 +275,36 @@ TEST (FilterNodes, MeasuredMagnitudesMatchTheClosedFormResponsesWithinATenthOfAD
                 EXPECT_NEAR (got, expected, 1e-3) << where;
         }
     }
+
+    // Every mode of a node after every other one, once the first mode's coefficient glide has
+    // settled (a second of it), mono and poly: the response is the new mode's closed form.
+    for (const bool polyphonic : { false, true })
+        for (const auto& to : cases)
+            for (const auto& from : cases)
+            {
+                if (std::string (from.nodeId) != to.nodeId || from.settings.mode == to.settings.mode)
+                    continue;
+
+                Rig rig (polyphonic);
+                auto* node = rig.add (filterTree ("f", from.nodeId, from.settings));
+                ASSERT_NE (node, nullptr);
+                rig.network.prepareToPlay (sampleRate, 512);
+                measuredGain (rig, 440.0);
+                node->getParameter (4)->storeVoiceValue (to.settings.mode);
+
+                for (const double f : { 100.0, 1100.0, 5000.0 })
+                {
+                    const double expected = to.magnitude (f);
+                    const double got = measuredGain (rig, f);
+                    const auto where = juce::String (to.nodeId) + " mode " + juce::String (from.settings.mode) + " to "
+                                       + juce::String (to.settings.mode) + " at " + juce::String (f) + " Hz" + (polyphonic ? ", poly" : "");
+
+                    if (expected > 0.01)
+                        EXPECT_NEAR (20.0 * std::log10 (got), 20.0 * std::log10 (expected), 0.1) << where;
+                    else
+                        EXPECT_NEAR (got, expected, 1e-3) << where;
+                }
+            }
 }
 
 // ------------------------------------------------------------------------------------------ parameters
@@ -389,9 +419,10 @@ TEST (FilterNodes, GainModeAndSmoothingValuesReachTheFilterAsTheirFactorsIndices
     auto gain = [] (const auto& f) { return f.getGain(); };
     auto mode = [] (const auto& f) { return (double) f.getMode(); };
 
-    // From the message thread: every one of the 256 voices.
+    // From the message thread: every one of the 256 voices. The rig's trees store -100 to 20000 for
+    // every parameter; that does not widen Gain's own -18 to 18.
     const Case cases[] = {
-        { 2, -18.0, gain, 0.1258925 }, { 2, 0.0, gain, 1.0 },  { 2, 18.0, gain, 7.943282 }, { 2, -100.0, gain, 0.0 },
+        { 2, -18.0, gain, 0.1258925 }, { 2, 0.0, gain, 1.0 },  { 2, 18.0, gain, 7.943282 }, { 2, -100.0, gain, 0.1258925 },
         { 4, 2.9, mode, 2.0 },         { 4, -0.7, mode, 0.0 }, { 4, 4.0, mode, 4.0 },
     };
 

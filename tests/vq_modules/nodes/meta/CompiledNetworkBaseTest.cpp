@@ -22,6 +22,8 @@ struct Inner : public OvraDspBase
     void addParameters (ParameterDataArray& data) override
     {
         ParameterData p ("Frequency", { 20.0, 20000.0 });
+        // The combined cases send values from 0 on; the object takes them as they are.
+        p.setAcceptedRange (0.0, 20000.0);
         p.setCallback ([this] (double v) { last = v; });
         data.add (p);
     }
