@@ -345,11 +345,14 @@ void AsmCodeGenerator::forgetValuesThatMayAlias (const AssemblyRegister& written
 
         const auto& m = held->memory;
 
-        if (m == written.memory)
-            continue;
+        // The same base register with offsets a whole value apart is other memory. Another
+        // register of the same memory (the target of a compound operator and its right side, a
+        // subscript read before the store) holds the old value.
+        const auto size = static_cast<int64_t> (accessSizeOf (t));
+        const auto distance = m.offset() - written.memory.offset();
 
         if (m.hasBase() && ! m.hasIndex() && ! written.memory.hasIndex() && m.baseId() == written.memory.baseId()
-            && m.baseType() == written.memory.baseType())
+            && m.baseType() == written.memory.baseType() && (distance >= size || distance <= -size))
             continue;
 
         held->reg.reset();

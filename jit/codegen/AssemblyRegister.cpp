@@ -342,7 +342,8 @@ void* AssemblyRegister::getGlobalDataPointer() const
 
 void AssemblyRegister::flagForReuse (bool force)
 {
-    if (force || (state == InRegister && ! isIter && ! dirty))
+    // A register other expressions found by its memory operand is still read by them.
+    if (force || (state == InRegister && ! isIter && ! dirty && numMemoryReferences == 0))
     {
         setReusable (true);
         state = Reusable;

@@ -155,9 +155,10 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
         }
     }
 
-    // A value read through an object's address before the loop (an outer iterator's member)
-    // may be written by the body through another address of the same memory (the inner
-    // iterator over the same span): in the loop it is read from its memory again.
+    // A value held for memory before the loop (an element, a member, an outer iterator in its
+    // element) may be written by the body through another name of the same memory (this
+    // loop's iterator, a subscript, a reference, a call): in the loop it is read from its
+    // memory again, and after the loop too.
     if (bodyWritesThroughAddresses)
     {
         for (int i = 0; i < gen.registerPool->size(); ++i)
@@ -165,11 +166,7 @@ void LoopEmitterBase::emitLoop (AsmCodeGenerator& gen, BaseCompiler* compiler, B
             auto* r = gen.registerPool->getRegister (i);
             const auto type = r->getType();
 
-            auto* memberScope = r->getScope();
-            const bool isMemberRead = memberScope != nullptr && memberScope->getScopeType() == BaseScope::Class && ! r->isGlobalMemory()
-                                      && ! r->variable.typeInfo.isRef;
-
-            if (r != it.get() && isMemberRead && r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && ! r->isIter && ! r->dirty
+            if (r != it.get() && ! r->hasOwnDataMemory() && r->hasCustomMemoryLocation && r->state == AssemblyRegister::InRegister && ! r->dirty
                 && ! r->isSimd4Float() && (type == Types::Float || type == Types::Double || type == Types::Integer))
             {
                 r->reg.reset();

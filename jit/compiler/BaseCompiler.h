@@ -189,6 +189,16 @@ public:
         whose allocator checks every one of them at every instruction. */
     int mostVirtualRegistersInAFunction = 0;
 
+    /** The most bytes of objects (local spans and structs, copies of objects passed by value)
+        one function keeps on its stack. The code runs on the caller's thread, whose stack an
+        audio host sizes for itself: a function beyond it is refused ("Stack frame too large"). */
+    static constexpr uint64_t maxStackBytesPerFunction = 1024u * 1024u;
+
+    /** The bytes of objects the function being compiled keeps on its stack so far, and that
+        function (the asmjit function node: counting starts again for the next one). */
+    uint64_t stackBytesOfFunction = 0;
+    const void* stackBytesFunction = nullptr;
+
     NamespaceHandler& namespaceHandler;
     OptimizationPassBase* currentOptimization = nullptr;
 

@@ -344,6 +344,10 @@ ComplexType::Ptr TypeParser::parseComplexType (TokenType name)
         parent.match (JitTokens::comma);
         const auto size = parseSize();
 
+        // A span without elements has nothing to hold, and its loops would run no iteration.
+        if (size < 1)
+            parent.location.throwError ("Span size must be at least 1");
+
         // In 64 bits: each level is refused above the limit, so no product can overflow.
         if (static_cast<uint64_t> (elementType.getRequiredStride()) * static_cast<uint64_t> (juce::jmax (size, 0)) > ComplexType::maxByteSize)
             parent.location.throwError ("Class data too large");

@@ -529,9 +529,7 @@ void FunctionCall::allocateRegisters (BaseCompiler* compiler, BaseScope* scope)
         if (auto ct = argumentType.complexType)
         {
             // An object passed by value: the callee works on a copy in a stack slot.
-            const auto size = static_cast<uint32_t> (ct->getByteSize());
-            const auto alignment = static_cast<uint32_t> (ct->getAlignment());
-            auto slot = cc.newStack (juce::jmax (1u, size), juce::jmax (1u, alignment));
+            auto slot = newObjectStackSlot (*this, compiler, ct->getByteSize(), ct->getAlignment());
             auto p = compiler->getRegFromPool (scope, TypeDesc (Types::Pointer, true, false));
             p->memory = slot;
             p->hasCustomMemoryLocation = true;
@@ -996,9 +994,7 @@ void InlinedArgument::bindParameter (BaseCompiler* compiler, BaseScope* scope)
     if (type.isComplexType() && ! type.isRef)
     {
         // An object passed by value: the body works on a private copy in a stack slot.
-        const auto size = static_cast<uint32_t> (type.complexType->getByteSize());
-        const auto alignment = static_cast<uint32_t> (type.complexType->getAlignment());
-        auto slot = cc.newStack (juce::jmax (1u, size), juce::jmax (1u, alignment));
+        auto slot = newObjectStackSlot (*this, compiler, type.complexType->getByteSize(), type.complexType->getAlignment());
         auto copy = compiler->registerPool.acquireRegister (scope, type);
         copy->memory = slot;
         copy->hasCustomMemoryLocation = true;

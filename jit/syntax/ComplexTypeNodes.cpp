@@ -364,7 +364,6 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
         case BaseCompiler::AllocatingRegisters:
             if (inFunction)
             {
-                auto& cc = getAsmCompiler (*this, compiler);
                 stackLocations.clear();
 
                 for (const auto& s : getSymbols())
@@ -376,9 +375,7 @@ void ComplexTypeDefinition::process (BaseCompiler* compiler, BaseScope* scope)
                     // slot of another. The copies run one after the other.
                     if (! (r->hasCustomMemoryLocation && ! r->customMemoryIsGlobal && r->memory.hasBase()))
                     {
-                        const auto size = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getByteSize()));
-                        const auto alignment = static_cast<uint32_t> (juce::jmax ((size_t) 1, type.complexType->getAlignment()));
-                        auto slot = cc.newStack (size, alignment, "funky");
+                        auto slot = newObjectStackSlot (*this, compiler, type.complexType->getByteSize(), type.complexType->getAlignment());
                         r->setCustomMemoryLocation (slot, false);
                     }
 

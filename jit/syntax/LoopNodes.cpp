@@ -288,47 +288,19 @@ std::vector<LoopMembers::Object> findObjectsForRegisters (Statement* body, BaseC
 
     return objects;
 }
-/** Whether the body may reach the target's elements other than through the iterator: it names
-    a variable the target is made of (a subscript, a nested loop over the same span) or makes a
-    call. */
-bool bodyMayAliasTarget (Statement* body, Statement* target)
+/** Whether the body may reach the target's elements other than through the iterator. Any
+    element, member, dyn view, span or reference the body names may be one of them (the target
+    may be an outer loop's element, a view of another span, a reference argument), and so may
+    whatever a call reaches: only a body that names nothing but the iterator and native values
+    of its own (not an enclosing loop's element) cannot. */
+bool bodyMayAliasTarget (Statement* body, const TypedSymbol& iterator)
 {
-    std::vector<const VariableReference*> targetNames;
-    StatementWalker inTarget;
-    inTarget.add (target);
-
-    while (auto* v = inTarget.getNextStatementOfType<VariableReference>())
-        targetNames.push_back (v);
-
-    const auto namesTargetVariable = [&targetNames] (const VariableReference& v) {
-        for (auto* t : targetNames)
-            if (t->symbol.id == v.symbol.id && t->variableScope.get() == v.variableScope.get())
-                return true;
-
-        return false;
-    };
-
-    // An enclosing loop's iterator by reference over a container made of the same variables
-    // names the same elements.
-    std::vector<const Loop*> enclosingAliases;
+    // An enclosing loop's iterator by reference is its element.
+    std::vector<QualifiedId> outerElements;
 
     for (auto* p = body->getParent() != nullptr ? body->getParent()->getParent() : nullptr; p != nullptr; p = p->getParent())
-    {
-        auto* outer = cachedCast<Loop> (p);
-
-        if (outer == nullptr || ! outer->iteratorByReference || outer->getSubExpr (0) == nullptr)
-            continue;
-
-        StatementWalker inOuterTarget;
-        inOuterTarget.add (outer->getSubExpr (0));
-        bool shares = false;
-
-        while (auto* v = inOuterTarget.getNextStatementOfType<VariableReference>())
-            shares = shares || namesTargetVariable (*v);
-
-        if (shares)
-            enclosingAliases.push_back (outer);
-    }
+        if (auto* outer = cachedCast<Loop> (p); outer != nullptr && outer->iteratorByReference)
+            outerElements.push_back (outer->iterator.id);
 
     StatementWalker inBody;
     inBody.add (body);
@@ -338,14 +310,16 @@ bool bodyMayAliasTarget (Statement* body, Statement* target)
         if (cachedCast<FunctionCall> (s) != nullptr)
             return true;
 
-        if (auto* v = cachedCast<VariableReference> (s))
+        if (auto* p = cachedCast<InlinedParameter> (s); p != nullptr && (p->symbol.typeInfo.isRef || p->symbol.typeInfo.isComplexType()))
+            return true;
+
+        if (auto* v = cachedCast<VariableReference> (s); v != nullptr && ! (v->symbol.id == iterator.id))
         {
-            if (namesTargetVariable (*v))
+            if (v->symbol.typeInfo.isRef || v->symbol.typeInfo.isComplexType())
                 return true;
 
-            for (auto* outer : enclosingAliases)
-                if (v->symbol.id == outer->iterator.id)
-                    return true;
+            if (std::find (outerElements.begin(), outerElements.end(), v->symbol.id) != outerElements.end())
+                return true;
         }
     }
 
@@ -721,7 +695,7 @@ void Loop::generateCode (BaseCompiler* compiler, BaseScope* scope)
     {
         loopEmitter->objectsInRegisters = findObjectsForRegisters (body.get(), compiler, scope);
         loopEmitter->loopIdentity = this;
-        loopEmitter->iteratorInMemory = iteratorByReference && (bodyMayAliasTarget (body.get(), target) || bodyReturnsOutOfLoop (body.get()));
+        loopEmitter->iteratorInMemory = iteratorByReference && (bodyMayAliasTarget (body.get(), iterator) || bodyReturnsOutOfLoop (body.get()));
         loopEmitter->bodyWritesThroughAddresses = iteratorByReference || LoopNodeHelpers::bodyWritesThroughAddresses (body.get());
         // A copy is what an object iterator by value names; it is only made where the body may
         // write the elements another way.

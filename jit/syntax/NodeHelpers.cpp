@@ -2,6 +2,7 @@
 
 #include "jit/compiler/ClassCompiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,27 @@ asmjit::x86::Compiler& getAsmCompiler (const Statement& node, BaseCompiler* comp
         node.throwError ("No function is being compiled");
 
     return *cc->asmCompiler;
+}
+
+asmjit::x86::Mem newObjectStackSlot (const Statement& node, BaseCompiler* compiler, uint64_t size, uint64_t alignment)
+{
+    auto& cc = getAsmCompiler (node, compiler);
+    size = std::max<uint64_t> (1, size);
+    alignment = std::max<uint64_t> (1, alignment);
+
+    if (compiler->stackBytesFunction != cc.func())
+    {
+        compiler->stackBytesFunction = cc.func();
+        compiler->stackBytesOfFunction = 0;
+    }
+
+    // Each slot counted with the padding its alignment may cost.
+    compiler->stackBytesOfFunction += size + alignment - 1;
+
+    if (size > BaseCompiler::maxStackBytesPerFunction || compiler->stackBytesOfFunction > BaseCompiler::maxStackBytesPerFunction)
+        node.throwError ("Stack frame too large: the objects of one function may take at most 1 MB");
+
+    return cc.newStack (static_cast<uint32_t> (size), static_cast<uint32_t> (alignment));
 }
 
 AsmCodeGenerator makeGenerator (const Statement& node, BaseCompiler* compiler, Types::ID type)

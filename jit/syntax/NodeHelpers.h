@@ -23,6 +23,11 @@ inline bool isPass (BaseCompiler* compiler, BaseCompiler::Pass p) noexcept
     function is open. */
 asmjit::x86::Compiler& getAsmCompiler (const Statement& node, BaseCompiler* compiler);
 
+/** A stack slot of the function being compiled for an object of that size and alignment
+    (each at least 1), counted against `BaseCompiler::maxStackBytesPerFunction`: beyond it the
+    located error "Stack frame too large" at the node. */
+asmjit::x86::Mem newObjectStackSlot (const Statement& node, BaseCompiler* compiler, uint64_t size, uint64_t alignment);
+
 /** A generator for the node's operation in that native type, failing at the node's location. */
 AsmCodeGenerator makeGenerator (const Statement& node, BaseCompiler* compiler, Types::ID type);
 

@@ -1250,6 +1250,15 @@ const ErrorCase errorCases[] = {
     { "struct parameter named as a float class variable",
       "struct S { float a = 1.0f; };\nfloat b = 0.5f;\nS o;\nfloat f(S& b) {\n  return b + 1.0f;\n}\nfloat g() { return f(o); }\n",
       "Line 5: Can't cast S to const float" },
+    // A function's objects live on the caller's thread's stack, which is bounded per function.
+    { "two local spans beyond the stack bound of a function",
+      "float f() {\n  span<double, 1000000> a;\n  span<double, 1000000> b;\n  a[0] = 1.0;\n  b[1] = 2.0;\n  return (float) (a[0] + b[1]);\n}\n",
+      "Line 2: Stack frame too large: the objects of one function may take at most 1 MB" },
+    { "local spans each within the stack bound, together beyond it",
+      "int f() {\n  span<int, 200000> a;\n  a[0] = 1;\n  span<float, 100000> b;\n  b[0] = 2.0f;\n  return a[0] + (int) b[0];\n}\n",
+      "Line 4: Stack frame too large: the objects of one function may take at most 1 MB" },
+    { "span of no elements", "span<float, 0> s;\nfloat f() { return 1.0f; }\n", "Line 1: Span size must be at least 1" },
+    { "local span of a negative size", "int f() {\n  span<float, -1> s;\n  return 0;\n}\n", "Line 2: Span size must be at least 1" },
     { "missing final brace", "int f() {\n  return 1;\n", "Line 3: Found eof when expecting '}'" },
     { "missing final brace of a struct", "struct S { int a = 0;\nint f() { return 1; }\n", "Line 3: Found eof when expecting '}'" },
 };

@@ -75,6 +75,19 @@ template <typename T, int N> struct span
     int size() const { return N; }
 };
 
+// A view of a span's elements, indexed as the language checks a dyn: out of range a read gives
+// 0 and a write goes nowhere.
+template <typename T> struct dyn
+{
+    template <int N> dyn (span<T, N>& s) : data (s.data), n (N) {}
+    T& operator[] (int i) { static T nowhere; nowhere = T(); return (i >= 0 && i < n) ? data[i] : nowhere; }
+    T* begin() { return data; }
+    T* end() { return data + n; }
+    int size() const { return n; }
+    T* data;
+    int n;
+};
+
 template <int N> struct wrap
 {
     static int fold (int v) { const int r = v % N; return r < 0 ? r + N : r; }

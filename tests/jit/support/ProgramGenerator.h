@@ -16,7 +16,11 @@
 // written with a compound operator, or a reference the caller was passed); class spans are now
 // and then defined from the one before them. The calls call every function without references on
 // fixed arguments, twice, and then read every class variable back, so that the class data is
-// compared too.
+// compared too. Now and then a function reaches one location through two names: a compound
+// assignment with its target on the right, a compound assignment and a compare of the same
+// place in one expression, an element written before a loop by reference over its span and
+// read after it, nested loops by reference over spans of spans or around a dyn view of a class
+// span, and inlined functions writing the inner loop's element.
 //
 // The two texts differ only where C++ needs the language's rules spelled out: integer division
 // and remainder, float remainder, float subtraction and conversions to int go through the
@@ -258,6 +262,14 @@ private:
         line (chance (20) ? "span<int, 4> sj = si;" : "span<int, 4> sj = { 1, 2, -3, 4 };");
         line ("wrap<4> w;");
         line ("wrap<2> w2;");
+        // Spans of spans, walked by nested loops; C++ spells out every brace of the nesting.
+        line (Text { "span<span<float, 3>, 2> qf = { { 1.5f, -2.0f, 0.25f }, { 8.0f, 0.5f, 3.0f } };",
+                     "span<span<float, 3>, 2> qf = { { { { 1.5f, -2.0f, 0.25f } }, { { 8.0f, 0.5f, 3.0f } } } };" });
+        line (Text { "span<span<int, 2>, 3> qi = { { 3, -7 }, { 11, 0 }, { 2, 5 } };",
+                     "span<span<int, 2>, 3> qi = { { { { 3, -7 } }, { { 11, 0 } }, { { 2, 5 } } } };" });
+        // Functions that write what they are passed, inlined into loops over the elements.
+        line ("void addTo(float& v, float k) { v = v * 0.5f + k; }");
+        line ("void addToI(int& v, int k) { v = v * 3 + k; }");
         return numVariables;
     }
 
@@ -400,6 +412,9 @@ private:
         line ("float get_sg() { float s = 0.0f; for (auto x : sg) { s = s * 3.0f + x; } return s; }");
         line ("int get_sj() { int s = 0; for (auto x : sj) { s = s * 31 + x; } return s; }");
         line ("int get_w() { return (int) w * 10 + (int) w2; }");
+        line ("float get_qf() { float s = 0.0f; for (auto& r : qf) { for (auto x : r) { s = s * 3.0f + x; } } return s; }");
+        line ("int get_qi() { int s = 0; for (auto& r : qi) { for (auto x : r) { s = s * 31 + x; } } return s; }");
+        calls.addArray ({ "get_qf()", "get_qi()" });
         line ("double get_o() { return (double) o.a + (double) o.b * 7.0 + o.c * 3.0 + (double) ss[0].a + (double) ss[1].b + ss[1].c; }");
         line ("double get_ss() { return (double) ss[0].b + ss[0].c * 5.0 + (double) ss[1].a * 3.0; }");
         line ("double get_pp() { return (double) pp.k + (double) pp.s.a * 3.0 + (double) pp.s.b * 7.0 + pp.s.c; }");
@@ -607,6 +622,13 @@ private:
     void statement (Context& c, int depth)
     {
         writtenPlacePassedOn (c, depth);
+
+        if (! c.inMethod && c.loopDepth < 2 && chance (10))
+        {
+            aliasShape (c, depth);
+            return;
+        }
+
         const auto r = pick (100);
 
         if (r < 25)
@@ -673,6 +695,159 @@ private:
         }
 
         assignment (c, depth);
+    }
+
+    /** A float or int local that the statements after it may read and write. */
+    std::string accumulator (Context& c, int depth, Type t)
+    {
+        const auto name = "l" + std::to_string (c.numLocals++);
+        line (indent (depth) + typeName (t) + " " + name + (t == Int ? " = 0;" : " = 0.0f;"));
+        c.scopes.back().push_back ({ name, t, true });
+        return name;
+    }
+
+    /** The C++ of place op= value, with the language's int division and remainder and float
+        remainder. */
+    static std::string compoundCpp (Type t, const std::string& place, const std::string& op, const std::string& value)
+    {
+        if (op == "/=" && t == Int)
+            return place + " = idiv_ (" + place + ", " + value + ");";
+
+        if (op == "%=")
+            return place + " = " + (t == Int ? "imod_" : "fmod_") + " (" + place + ", " + value + ");";
+
+        return place + " " + op + " " + value + ";";
+    }
+
+    /** One memory location reached through two names in one function: a compound assignment
+        with its target on the right, a compound assignment and then a compare of the same place
+        in one expression, an element written before a loop by reference over its span and read
+        after it, nested loops by reference over a span of spans or around a dyn view of a span,
+        and an inlined function writing the inner loop's element. */
+    void aliasShape (Context& c, int depth)
+    {
+        const auto in = indent (depth);
+        const auto t = chance (50) ? Float : Int;
+        const auto literalOf = [this, t] { const auto l = literal (t); return Text { l, l }; };
+
+        switch (pick (c.loopDepth == 0 ? 6 : 3))
+        {
+            case 0:
+            {
+                Text place;
+
+                if (! target (c, t, place))
+                    return;
+
+                const char* ops[] = { "+=", "-=", "*=", "/=", "%=" };
+                // A float divided by itself is fine; only the code node's constant 0 is refused.
+                const std::string op = ops[pick (5)];
+                line (Text { in + place.jit + " " + op + " " + place.jit + ";", in + compoundCpp (t, place.cpp, op, place.cpp) });
+                const auto name = "l" + std::to_string (c.numLocals++);
+                const auto k = leaf (c, t);
+                line (Text { in + typeName (t) + " " + name + " = " + place.jit + " + " + k.jit + ";",
+                             in + typeName (t) + " " + name + " = " + place.cpp + " + " + k.cpp + ";" });
+                c.scopes.back().push_back ({ name, t, true });
+                return;
+            }
+            case 1:
+            {
+                Text place;
+
+                if (! target (c, t, place))
+                    return;
+
+                const auto k = leaf (c, t), limit = literalOf(), a = literalOf(), b = leaf (c, t);
+                const char* cmps[] = { ">", "<", ">=", "!=" };
+                const std::string cmp = cmps[pick (4)];
+                line (Text { in + place.jit + " += " + k.jit + ";", in + place.cpp + " += " + k.cpp + ";" });
+                const auto name = "l" + std::to_string (c.numLocals++);
+                const auto value = "(" + place.jit + " " + cmp + " " + limit.jit + " ? " + a.jit + " : " + b.jit + ")";
+                const auto valueCpp = "(" + place.cpp + " " + cmp + " " + limit.cpp + " ? " + a.cpp + " : " + b.cpp + ")";
+                line (Text { in + typeName (t) + " " + name + " = " + place.jit + " + " + value + ";",
+                             in + typeName (t) + " " + name + " = " + place.cpp + " + " + valueCpp + ";" });
+                c.scopes.back().push_back ({ name, t, true });
+                return;
+            }
+            case 2:
+            {
+                const std::string span = t == Float ? (chance (50) ? "sf" : "sg") : (chance (50) ? "si" : "sj");
+                const auto index = chance (50) ? std::to_string (pick (4)) : std::string ("w");
+                const auto element = span + "[" + index + "]";
+                const auto k = leaf (c, t), g = literalOf();
+                const auto it = "x" + std::to_string (c.numLocals++);
+                line (Text { in + element + " -= " + k.jit + ";", in + element + " -= " + k.cpp + ";" });
+                line (Text { in + "for (auto& " + it + " : " + span + ") { " + it + " *= " + g.jit + "; }",
+                             in + "for (auto& " + it + " : " + span + ") { " + it + " *= " + g.cpp + "; }" });
+                const auto name = "l" + std::to_string (c.numLocals++);
+                line (in + typeName (t) + " " + name + " = " + element + ";");
+                c.scopes.back().push_back ({ name, t, true });
+                return;
+            }
+            case 3:
+            {
+                // Nested loops over a span of spans: the inner one writes an element that the
+                // outer one, or a subscript, reads through another name.
+                const auto sum = accumulator (c, depth, t);
+                const std::string q = t == Float ? "qf" : "qi";
+                const auto r1 = "x" + std::to_string (c.numLocals++), r2 = "x" + std::to_string (c.numLocals++);
+                const auto i0 = std::to_string (pick (t == Float ? 2 : 3)), j0 = std::to_string (pick (2));
+                const auto g = literalOf();
+
+                if (chance (50))
+                    line (Text { in + "for (auto& " + r1 + " : " + q + ") { for (auto& " + r2 + " : " + r1 + ") { " + r2 + " += " + q + "[" + i0 + "][" + j0 + "]; "
+                                     + sum + " += " + r2 + "; } " + sum + " += " + r1 + "[" + j0 + "]; }",
+                                 in + "for (auto& " + r1 + " : " + q + ") { for (auto& " + r2 + " : " + r1 + ") { " + r2 + " += " + q + "[" + i0 + "][" + j0 + "]; "
+                                     + sum + " += " + r2 + "; } " + sum + " += " + r1 + "[" + j0 + "]; }" });
+                else
+                    line (Text { in + "for (auto& " + r1 + " : " + q + ") { for (auto& " + r2 + " : " + q + ") { " + r2 + "[" + j0 + "] *= " + g.jit + "; "
+                                     + sum + " += " + r1 + "[" + j0 + "]; } }",
+                                 in + "for (auto& " + r1 + " : " + q + ") { for (auto& " + r2 + " : " + q + ") { " + r2 + "[" + j0 + "] *= " + g.cpp + "; "
+                                     + sum + " += " + r1 + "[" + j0 + "]; } }" });
+                return;
+            }
+            case 4:
+            {
+                // A dyn view of a span walked around a loop over the span itself, or inside it.
+                const auto sum = accumulator (c, depth, t);
+                const std::string span = t == Float ? (chance (50) ? "sf" : "sg") : (chance (50) ? "si" : "sj");
+                const auto d = "d" + std::to_string (c.numLocals++);
+                const auto a = "x" + std::to_string (c.numLocals++), b = "x" + std::to_string (c.numLocals++);
+                const auto g = literalOf();
+                const std::string type = typeName (t);
+                line (in + "dyn<" + type + "> " + d + " = " + span + ";");
+
+                if (chance (50))
+                    line (Text { in + "for (auto& " + a + " : " + d + ") { for (auto& " + b + " : " + span + ") { " + b + " += " + a + "; } " + sum + " += " + a + "; }",
+                                 in + "for (auto& " + a + " : " + d + ") { for (auto& " + b + " : " + span + ") { " + b + " += " + a + "; } " + sum + " += " + a + "; }" });
+                else
+                    line (Text { in + "for (auto& " + a + " : " + span + ") { " + a + " *= " + g.jit + "; for (auto& " + b + " : " + d + ") { " + sum + " += " + b + "; " + b + " += " + g.jit + "; } }",
+                                 in + "for (auto& " + a + " : " + span + ") { " + a + " *= " + g.cpp + "; for (auto& " + b + " : " + d + ") { " + sum + " += " + b + "; " + b + " += " + g.cpp + "; } }" });
+                return;
+            }
+            default:
+            {
+                // An inlined function writes the inner loop's element; the outer loop reads it.
+                const auto sum = accumulator (c, depth, t);
+                const auto r1 = "x" + std::to_string (c.numLocals++), r2 = "x" + std::to_string (c.numLocals++);
+                const std::string fn = t == Float ? "addTo" : "addToI";
+
+                if (chance (50))
+                {
+                    const std::string q = t == Float ? "qf" : "qi";
+                    const auto j0 = std::to_string (pick (2));
+                    line (in + "for (auto& " + r1 + " : " + q + ") { for (auto& " + r2 + " : " + r1 + ") { " + fn + "(" + r2 + ", " + r1 + "[" + j0 + "]); " + sum + " += " + r2
+                          + "; } " + sum + " += " + r1 + "[" + j0 + "]; }");
+                }
+                else
+                {
+                    const std::string span = t == Float ? (chance (50) ? "sf" : "sg") : (chance (50) ? "si" : "sj");
+                    line (in + "for (auto& " + r1 + " : " + span + ") { for (auto& " + r2 + " : " + span + ") { " + fn + "(" + r2 + ", " + r1 + "); } " + sum + " += " + r1 + "; }");
+                }
+
+                return;
+            }
+        }
     }
 
     /** Now and then, before a statement: a place written with a compound operator, then passed
