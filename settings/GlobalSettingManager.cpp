@@ -236,6 +236,10 @@ juce::File GlobalSettingManager::getGlobalSettingsFile (const juce::Identifier& 
     if (settingFileId == OvraSettings::SettingFiles::GeneralSettings)
         return getGeneralSettingsFile();
 
+    // What the settings window saves beside the global settings, so that it is there at the next start.
+    if (settingFileId == OvraSettings::SettingFiles::OtherSettings)
+        return FrontendHandler::getAppDataDirectory().getChildFile ("OtherSettings.xml");
+
     return {};
 }
 

@@ -75,8 +75,9 @@ public:
     float getScaleFactor() const noexcept { return (float) scaleFactor.load(); }
     double getGlobalScaleFactor() const noexcept { return scaleFactor.load(); }
 
-    /** The file of a setting file id: "DeviceSettings.xml" for the audio and MIDI settings,
-        "GeneralSettings.xml" for the general ones, none (an empty file) for any other id. */
+    /** The file of a setting file id in the application-data folder: "DeviceSettings.xml" for the
+        audio and MIDI settings, "GeneralSettings.xml" for the general ones, "OtherSettings.xml" for
+        the other settings, none (an empty file) for any other id. */
     static juce::File getGlobalSettingsFile (const juce::Identifier& settingFileId);
     static juce::File getGeneralSettingsFile();
     static juce::File getDeviceSettingsFile();

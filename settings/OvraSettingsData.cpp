@@ -4,9 +4,12 @@
 #include "frontend/files/FrontendHandler.h"
 #include "settings/AudioProcessorDriver.h"
 #include "settings/OvraSettings.h"
+#include "settings/SettingWindows.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/util/GlobalSettingGetters.h"
+
+#include <cmath>
 
 namespace ovra::OvraSettings
 {
@@ -336,16 +339,108 @@ void Data::reloadFile (const juce::Identifier& fileId)
     if (auto xml = readSettingsXml (file, result))
         tree = convertFromXml (*xml, fileId);
 
-    if (result.failed() && mc != nullptr)
-        mc->getConsoleHandler().writeToConsole (file.getFileName() + " was not read for " + fileId.toString() + " ("
-                                                    + result.getErrorMessage() + "); its defaults are used.");
+    // A file of keys that holds another tree (another setting file's, or none at all) is none of
+    // this one's; the device files keep what the device wrote.
+    if (tree.isValid() && ! tree.hasType (fileId) && result.wasOk() && ! getKeysOfFile (fileId).isEmpty())
+    {
+        result = juce::Result::fail ("it holds " + tree.getType().toString() + " instead");
+        tree = {};
+    }
+
+    if (result.failed())
+        report (file.getFileName() + " was not read for " + fileId.toString() + " (" + result.getErrorMessage() + "); its defaults are used.");
 
     if (! tree.isValid())
         tree = juce::ValueTree (fileId);
 
+    if (const auto reset = holdStoredValues (tree, fileId); ! reset.isEmpty())
+        report (file.getFileName() + ": " + reset.joinIntoString (", ") + " held no usable value; the defaults are used.");
+
     data.removeChild (data.getChildWithName (fileId), nullptr);
     data.appendChild (tree, nullptr);
     fillMissingKeys (tree, fileId);
+}
+
+void Data::report (const juce::String& line) const
+{
+    if (mc != nullptr)
+        mc->getConsoleHandler().writeToConsole (line);
+    else
+        juce::Logger::writeToLog (line);
+}
+
+juce::StringArray Data::holdStoredValues (juce::ValueTree& fileTree, const juce::Identifier& fileId) const
+{
+    const auto keys = getKeysOfFile (fileId);
+    juce::StringArray reset;
+
+    if (keys.isEmpty())
+        return reset;
+
+    for (int i = fileTree.getNumChildren(); --i >= 0;)
+    {
+        auto child = fileTree.getChild (i);
+        const auto key = child.getType();
+
+        // Entries that are no key of the file would only become rows of nothing.
+        if (! keys.contains (key) || fileTree.getChildWithName (key) != child)
+        {
+            reset.insert (0, key.toString());
+            fileTree.removeChild (i, nullptr);
+            continue;
+        }
+
+        if (! isUsableStoredValue (key, child.getProperty ("value")))
+        {
+            reset.insert (0, key.toString());
+            child.removeAllChildren (nullptr);
+            child.removeAllProperties (nullptr);
+            child.setProperty ("value", getDefaultValue (key), nullptr);
+        }
+    }
+
+    return reset;
+}
+
+bool Data::isUsableStoredValue (const juce::Identifier& key, const juce::var& value)
+{
+    const auto* info = findKey (key);
+
+    if (info == nullptr)
+        return false;
+
+    const auto isText = value.isString() || value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+
+    if (! isText)
+        return false;
+
+    switch (info->kind)
+    {
+        case Kind::Switch:
+            return value.isBool() || value.toString() == "Yes" || value.toString() == "No";
+
+        case Kind::Number:
+        {
+            const auto text = value.toString().trim();
+            const auto number = text.getDoubleValue();
+
+            if (text.isEmpty() || ! std::isfinite (number) || ! text.containsOnly ("0123456789+-.eE"))
+                return false;
+
+            break;
+        }
+
+        case Kind::Choice:
+            return getOptionList (key).isEmpty() || getOptionList (key).contains (value.toString());
+
+        case Kind::Text:
+        case Kind::Path:
+        case Kind::ToggleList:
+            break;
+    }
+
+    // The checks the settings window makes of a typed value hold for a stored one too.
+    return SettingWindows::validateInput (key, value).isEmpty();
 }
 
 void Data::reloadAllFiles()

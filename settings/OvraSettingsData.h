@@ -50,9 +50,10 @@ extern const juce::Identifier AudioThreadGuardEnabled;
 
 /** The framework's developer and device settings: a tree "SettingRoot" with one child per loaded
     setting file and one child per key below it, whose "value" holds the setting. It knows every
-    key's file, default and option list. In the plug-in only OtherSettings (in memory), and the
-    empty AudioSettings and MidiSettings (their keys come from the live device) are loaded; every
-    other key answers with its default.
+    key's file, default and option list. In the plug-in only OtherSettings (kept in
+    "OtherSettings.xml" in the application-data folder), and the empty AudioSettings and
+    MidiSettings (their keys come from the live device) are loaded; every other key answers with
+    its default.
 
     Built by the plug-in's processor once its main controller exists, owned by the global settings
     manager. The settings windows write the tree on the message thread; getSetting is read by
@@ -81,9 +82,18 @@ public:
     static juce::Array<juce::Identifier> getKeysOfFile (const juce::Identifier& fileId);
 
     /** Rebuilds one setting file's tree from its file and puts it last in the root. A file that is
-        missing, refused by the bounded reader or no XML gives the empty tree of its id (a refused
-        or broken file is reported on the console); the missing keys are added with defaults. */
+        missing, refused by the bounded reader, no XML or the tree of another id gives the empty
+        tree of its id (a refused or broken file is reported on the console); stored values that
+        cannot be used are replaced by their defaults (holdStoredValues, one console line), and the
+        missing keys are added with defaults. */
     void reloadFile (const juce::Identifier& fileId);
+
+    /** Replaces the values of a file's tree that cannot be used (a switch that is neither "Yes"
+        nor "No", a number that is no finite number or fails the settings window's check, a
+        choice outside its options, a value that is no text) by the key's default, and removes
+        entries that are no key of the file; returns the names of the keys it changed. */
+    juce::StringArray holdStoredValues (juce::ValueTree& fileTree, const juce::Identifier& fileId) const;
+    static bool isUsableStoredValue (const juce::Identifier& key, const juce::var& value);
     void reloadAllFiles();
 
     void fillMissingKeys (juce::ValueTree& fileTree, const juce::Identifier& fileId) const;
@@ -112,6 +122,8 @@ public:
     juce::ValueTree data { "SettingRoot" };
 
 private:
+    void report (const juce::String& line) const;
+
     MainController* const mc;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Data)

@@ -70,7 +70,20 @@ void SettingWindows::createPropertyRow (const juce::ValueTree& keyNode, juce::Ar
     }
     else if (options.isEmpty())
     {
-        row = new juce::TextPropertyComponent (value, name, 1024, name.contains ("Extra"));
+        // The typed value in light letters on the dark field, as the value itself is drawn.
+        auto* textRow = new juce::TextPropertyComponent (value, name, 1024, name.contains ("Extra"));
+        textRow->setColour (juce::TextPropertyComponent::textColourId, juce::Colours::white);
+
+        if (auto* label = dynamic_cast<juce::Label*> (textRow->getChildComponent (0)))
+        {
+            label->setColour (juce::Label::textWhenEditingColourId, juce::Colours::white);
+            label->setColour (juce::TextEditor::textColourId, juce::Colours::white);
+            label->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+            label->setColour (juce::TextEditor::highlightColourId, juce::Colour (0x6690ffb1));
+            label->setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
+        }
+
+        row = textRow;
     }
     else if (options[0] == "Yes")
     {

@@ -212,6 +212,21 @@ SettingWindows::SettingWindows (OvraSettings::Data& data)
     searchField.addListener (this);
     addAndMakeVisible (searchField);
 
+    // A value that cannot be used (a NaN put into the tree) would show as "nan" and come back as
+    // typed input before the window shows: it takes its default first, without asking.
+    for (auto fileTree : settings.data)
+    {
+        if (const auto reset = settings.holdStoredValues (fileTree, fileTree.getType()); ! reset.isEmpty())
+        {
+            const auto line = "Settings: " + reset.joinIntoString (", ") + " held no usable value; the defaults are shown.";
+
+            if (auto* mc = settings.getMainController())
+                mc->getConsoleHandler().writeToConsole (line);
+            else
+                juce::Logger::writeToLog (line);
+        }
+    }
+
     settings.addChangeListener (this);
     settings.data.addListener (this);
 
@@ -372,7 +387,7 @@ void SettingWindows::checkAndApply (juce::ValueTree keyNode)
     }
 
     // "YES" puts the default back; that change comes round again and is checked like any other.
-    if (showYesNoWindow (wrongInputTitle, error + loadDefaultSuffix, look::questionMessage))
+    if (showYesNoWindow (wrongInputTitle, error + loadDefaultSuffix, look::questionMessage, this))
         keyNode.setProperty ("value", settings.getDefaultValue (key), nullptr);
 }
 

@@ -144,7 +144,7 @@ public:
 
     /** The question asked for a refused value: its title, and the line after the error text. */
     static inline const juce::String wrongInputTitle { "Wrong input" };
-    static inline const juce::String loadDefaultSuffix { "\nPress OK to load the default value." };
+    static inline const juce::String loadDefaultSuffix { "\nPress YES to load the default value, NO to keep the typed one." };
 
 private:
     void checkAndApply (juce::ValueTree keyNode);

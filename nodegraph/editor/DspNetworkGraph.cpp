@@ -514,11 +514,21 @@ bool DspNetworkGraph::keyPressed (const juce::KeyPress& key)
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
         return none && deleteSelection();
 
-    if (is ('Z'))
-        return ctrl && undo();
+    // Compared as juce::KeyPress matches them: on Linux Ctrl+Y comes as a small 'y' and
+    // Ctrl+Shift+Z as a capital 'Z' with Shift, so the letter's case says nothing.
+    const juce::KeyPress undoKey ('z', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redoKeys[] = { { 'y', juce::ModifierKeys::commandModifier, 0 },
+                                        { 'z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0 } };
 
-    if (code == 'Y')
-        return ctrl && redo();
+    if (key == undoKey)
+        return undo();
+
+    for (const auto& k : redoKeys)
+        if (key == k)
+            return redo();
+
+    if (is ('Z') || is ('Y'))
+        return false;
 
     if (is ('D'))
         return ctrl && duplicateSelection();

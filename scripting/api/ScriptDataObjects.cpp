@@ -52,7 +52,9 @@ void ScriptSliderPackData::setValue (int sliderIndex, double value)
     }
 
     if (juce::isPositiveAndBelow (sliderIndex, data.getNumSliders()))
-        data.setValue (sliderIndex, (float) value, juce::sendNotification, false);
+        if (data.setValue (sliderIndex, (float) value, juce::sendNotification, false))
+            reportScriptError ("SliderPackData.setValue: " + juce::String (value) + " at slider " + juce::String (sliderIndex) + " is "
+                               + data.describeRangeHold());
 }
 
 float ScriptSliderPackData::getValue (int index) const { return data.getValue (index); }

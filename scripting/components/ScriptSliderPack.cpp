@@ -125,7 +125,8 @@ void PackClass::setSliderAtIndex (int index, double v)
     auto* data = getSliderPackData();
 
     if (juce::isPositiveAndBelow (index, data->getNumSliders()))
-        data->setValue (index, (float) v, juce::sendNotification, false);
+        if (data->setValue (index, (float) v, juce::sendNotification, false))
+            reportScriptError ("setSliderAtIndex: " + juce::String (v) + " at slider " + juce::String (index) + " is " + data->describeRangeHold());
 }
 
 double PackClass::getSliderValueAt (int index)
@@ -150,9 +151,14 @@ void PackClass::setAllValues (double v)
     }
 
     auto* data = getSliderPackData();
+    bool held = false;
 
     for (int i = 0; i < data->getNumSliders(); ++i)
-        data->setValue (i, (float) v, juce::dontSendNotification, false);
+        held = data->setValue (i, (float) v, juce::dontSendNotification, false) || held;
+
+    // One line for the whole call, not one per slider.
+    if (held)
+        reportScriptError ("setAllValues: " + juce::String (v) + " is " + data->describeRangeHold());
 
     data->sendChangeMessage();
 }

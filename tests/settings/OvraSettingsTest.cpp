@@ -1,11 +1,14 @@
 // The settings' conversion functions, the device lists and the settings data over a test
 // controller in a fresh home.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include "tests/support/DebugLogRecords.h"
 
 #include "devtools/DebugLogger.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "settings/AudioProcessorDriver.h"
+#include "settings/GlobalSettingManager.h"
 #include "settings/OvraSettings.h"
 #include "settings/OvraSettingsData.h"
 #include "tests/settings/SettingsTestHelpers.h"
@@ -271,6 +274,75 @@ TEST (SettingsData, ReloadedDeviceFilesStayEmptyAndHostileOnesGiveDefaults)
     }
 
     EXPECT_EQ (deviceFile.getSize() > 0, true) << "the user's file is never touched";
+}
+
+TEST (SettingsData, TheOtherSettingsFileKeepsWhatWasStoredAndAHostileOneGivesDefaults)
+{
+    // The file sits beside the global settings; what the defaults are is the key table's.
+    ScopedHome home;
+    AudioTestController mc (false);
+    const auto file = home.appData().getChildFile ("OtherSettings.xml");
+    EXPECT_EQ (GlobalSettingManager::getGlobalSettingsFile (Files::OtherSettings), file);
+
+    const auto drain = [&]
+    {
+        juce::StringArray lines;
+        MainController::CodeHandler::ConsoleMessage m;
+        while (mc.getConsoleHandler().popMessage (m))
+            lines.add (m.text);
+        return lines;
+    };
+
+    const auto valuesOf = [] (OvraSettings::Data& d)
+    {
+        return d.getSetting ("GlobalSamplePath").toString() + "|" + d.getSetting ("EnableAutosave").toString() + "|"
+               + d.getSetting ("AutosaveInterval").toString() + "|" + d.getSetting ("AudioThreadGuardEnabled").toString();
+    };
+
+    const juce::String defaults ("|1|5|1");
+
+    // A file as the window writes it is read back whole, without a word.
+    ASSERT_TRUE (file.replaceWithText ("<OtherSettings><GlobalSamplePath value=\"/samples\"/><EnableAutosave value=\"No\"/>"
+                                       "<AutosaveInterval value=\"12\"/><AudioThreadGuardEnabled value=\"No\"/></OtherSettings>"));
+    {
+        OvraSettings::Data d (&mc);
+        EXPECT_EQ (valuesOf (d), "/samples|0|12|0");
+        EXPECT_TRUE (drain().isEmpty());
+    }
+
+    const struct { const char* name; std::function<bool()> make; const char* said; } hostile[] = {
+        { "a FIFO", [&] { file.deleteFile(); return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; }, "OtherSettings.xml" },
+        { "a link to /dev/zero", [&] { file.deleteFile(); return juce::File ("/dev/zero").createSymbolicLink (file, true); }, "OtherSettings.xml" },
+        { "2 GB, sparse", [&] {
+              file.deleteFile();
+              juce::FileOutputStream out (file);
+              return out.openedOk() && out.setPosition ((juce::int64) 2 * 1024 * 1024 * 1024) && out.writeByte ('>');
+          }, "OtherSettings.xml" },
+        { "another file's tree", [&] { return file.replaceWithText ("<ProjectSettings><Name value=\"x\"/></ProjectSettings>"); }, "holds ProjectSettings" },
+        { "words, NaN and overflow where numbers and switches belong", [&] {
+              return file.replaceWithText ("<OtherSettings><GlobalSamplePath/><EnableAutosave value=\"maybe\"/>"
+                                           "<AutosaveInterval value=\"nan\"/><AudioThreadGuardEnabled value=\"1e400\"/></OtherSettings>");
+          }, "held no usable value" },
+        { "numbers out of range, doubled and unknown keys", [&] {
+              return file.replaceWithText ("<OtherSettings><AutosaveInterval value=\"100000\"/><AutosaveInterval value=\"7\"/>"
+                                           "<Unknown value=\"1\"/><EnableAutosave value=\"Yes\"><child/></EnableAutosave></OtherSettings>");
+          }, "held no usable value" },
+    };
+
+    for (const auto& h : hostile)
+    {
+        SCOPED_TRACE (h.name);
+        ASSERT_TRUE (h.make());
+        OvraSettings::Data d (&mc);
+        EXPECT_EQ (valuesOf (d), defaults);
+        EXPECT_EQ (d.data.getChildWithName (Files::OtherSettings).getNumChildren(), 4) << "the four keys, once each";
+        const auto lines = drain();
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (h.said)) << lines[0];
+        EXPECT_TRUE (lines[0].contains ("defaults are used")) << lines[0];
+    }
+
+    file.deleteFile();
 }
 
 TEST (SettingsData, ScriptProcessorsReadTheirLimitsThroughTheMainController)

@@ -378,7 +378,7 @@ TEST_F (Windows, AValidEditIsAppliedARefusedOneIsQuestioned)
     typeInto (*interval, "45");
     ASSERT_EQ (answers.questions.size(), 1);
     EXPECT_EQ (answers.questions[0],
-               "Wrong input|The autosave interval must be between 1 and 30 minutes\nPress OK to load the default value.|2");
+               "Wrong input|The autosave interval must be between 1 and 30 minutes\nPress YES to load the default value, NO to keep the typed one.|2");
     EXPECT_EQ (valueOf ("AutosaveInterval").toString(), "45");
     EXPECT_EQ (saver.getTimerInterval(), 12 * 60000);
 
@@ -473,6 +473,123 @@ TEST_F (Windows, SaveWritesTheSettingFilesButNotTheDeviceSettings)
     EXPECT_EQ (xml->getChildByName ("EnableAutosave")->getStringAttribute ("value"), "No");
     EXPECT_FALSE (device.exists()) << "the device state has a writer of its own";
     EXPECT_EQ (valueOf ("AutosaveInterval").toString(), "12") << "saved values stay";
+}
+
+TEST_F (Windows, ASavedSettingIsThereWhenANewInstanceStarts)
+{
+    // No file lookup of the test's own: the window saves where the plug-in reads at its start.
+    auto& w = open();
+    MouseDriver mouse (holder);
+    typeInto (*findRow<juce::TextPropertyComponent> (w.getContent().panel, "Autosave Interval"), "17");
+    mouse.click (switchOf (*findRow<juce::BooleanPropertyComponent> (w.getContent().panel, "Audio Thread Guard Enabled")), { 30, 10 });
+    mouse.click (w.getTextButton (SettingWindows::SaveButton), { 10, 10 });
+    EXPECT_EQ (window.getComponent(), nullptr);
+
+    const auto file = home.appData().getChildFile ("OtherSettings.xml");
+    EXPECT_TRUE (file.existsAsFile());
+
+    // A new instance: its own main controller and settings, over the same folder.
+    DriverController next;
+    OvraSettings::Data restarted (&next);
+    EXPECT_EQ (restarted.getSetting ("AutosaveInterval").toString(), "17");
+    EXPECT_FALSE ((bool) restarted.getSetting ("AudioThreadGuardEnabled"));
+    EXPECT_TRUE ((bool) restarted.getSetting ("EnableAutosave")) << "untouched keys keep their defaults";
+
+    MainController::CodeHandler::ConsoleMessage m;
+    EXPECT_FALSE (next.getConsoleHandler().popMessage (m)) << "a file the window wrote is read without a word: " << m.text;
+}
+
+TEST_F (Windows, ANonFiniteNumberInTheTreeShowsItsDefaultWithoutAQuestion)
+{
+    key (Files::OtherSettings, "AutosaveInterval").setProperty ("value", std::nan (""), nullptr);
+    auto& w = open();
+    ScopedWindow::pump (50);
+    EXPECT_TRUE (answers.questions.isEmpty()) << answers.questions.joinIntoString ("\n");
+    EXPECT_EQ (valueOf ("AutosaveInterval").toString(), "5");
+    EXPECT_EQ (findRow<juce::TextPropertyComponent> (w.getContent().panel, "Autosave Interval")->getText(), "5");
+}
+
+TEST_F (Windows, TheTypedValueIsLightOnTheDarkField)
+{
+    auto& w = open();
+    auto* interval = findRow<juce::TextPropertyComponent> (w.getContent().panel, "Autosave Interval");
+    auto* label = dynamic_cast<juce::Label*> (interval->getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    label->showEditor();
+    auto* editor = label->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    // Light letters; the field stays dark (or lets the dark panel through).
+    const auto text = editor->findColour (juce::TextEditor::textColourId);
+    const auto field = editor->findColour (juce::TextEditor::backgroundColourId);
+    EXPECT_GT (text.getPerceivedBrightness(), 0.8f) << text.toDisplayString (true);
+    EXPECT_TRUE (field.getAlpha() < 0x80 || field.getPerceivedBrightness() < 0.4f) << field.toDisplayString (true);
+    label->hideEditor (true);
+    ScopedWindow::pump (20);
+    juce::ignoreUnused (w);
+}
+
+TEST (SettingWindowsAlone, WrongInputAsksOverItsWindowWithYesAndNo)
+{
+    // The real question window, without the modal seam: it is read while its modal loop runs and
+    // answered with its "NO" button.
+    ScopedHome home;
+    DriverController mc;
+    OvraSettings::Data data { &mc };
+    Holder holder;
+    holder.setSize (900, 700);
+    ScopedWindow shown (holder, 900, 700);
+    holder.setTopLeftPosition (500, 300);
+    auto* w = new SettingWindows (data);
+    w->showInModalBaseWindow (&holder);
+    juce::Component::SafePointer<SettingWindows> window (w);
+    ScopedWindow::pump (50);
+
+    juce::String texts;
+    juce::StringArray buttons;
+    juce::Point<int> centre, windowCentre;
+    bool seen = false;
+
+    juce::Timer::callAfterDelay (300, [&]
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (alert == nullptr)
+            return;
+
+        seen = true;
+        centre = alert->getScreenBounds().getCentre();
+        windowCentre = window->getScreenBounds().getCentre();
+
+        for (auto* c : alert->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (c))
+                buttons.add (b->getButtonText());
+
+        juce::Image picture (juce::Image::ARGB, alert->getWidth(), alert->getHeight(), true);
+        {
+            juce::Graphics g (picture);
+            alert->paintEntireComponent (g, true);
+        }
+        const auto f = ovra::test::screenshotFile ("settings-wrong-input");
+        f.getParentDirectory().createDirectory();
+        f.deleteFile();
+        juce::FileOutputStream out (f);
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+
+        for (auto* c : alert->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (c); b != nullptr && b->getButtonText() == "NO")
+                b->triggerClick();
+    });
+
+    typeInto (*findRow<juce::TextPropertyComponent> (w->getContent().panel, "Autosave Interval"), "45");
+
+    ASSERT_TRUE (seen) << "the question was asked in a window of its own";
+    EXPECT_EQ (buttons, juce::StringArray ({ "YES", "NO" }));
+    EXPECT_LE (centre.getDistanceFrom (windowCentre), 2) << "centred over the settings window, not the screen";
+    EXPECT_EQ (OvraSettings::isInRange (data.data.getChildWithName (Files::OtherSettings).getChildWithName ("AutosaveInterval").getProperty ("value"), 45.0, 46.0), true)
+        << "NO keeps the typed value";
+
+    holder.clearModalComponent();
 }
 
 // --------------------------------------------------------------------------------------- row kinds

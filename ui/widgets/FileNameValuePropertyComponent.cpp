@@ -59,9 +59,21 @@ void FileNameValuePropertyComponent::MyFunkyFilenameComponent::takeTypedText()
 {
     const auto text = editor.getText();
 
-    // Anything else stays in the field only, until the next refresh shows the value again.
+    if (text == owner.value.toString())
+        return;
+
     if (isAcceptedFolderText (text))
+    {
+        owner.refusal = {};
         owner.value.setValue (text);
+        owner.refresh();
+        return;
+    }
+
+    // The field goes back to the folder that is kept and says why the typed text was refused.
+    owner.refusal = "\"" + text + "\" was refused: " + describeRefusal (text) + "; the folder stays \""
+                    + owner.value.toString() + "\".";
+    owner.refresh();
 }
 
 FileNameValuePropertyComponent::FileNameValuePropertyComponent (const juce::String& propertyName, const juce::File&,
@@ -80,7 +92,27 @@ FileNameValuePropertyComponent::~FileNameValuePropertyComponent()
 
 void FileNameValuePropertyComponent::refresh()
 {
-    component.getEditor().setText (value.toString(), juce::dontSendNotification);
+    auto& editor = component.getEditor();
+    editor.setText (value.toString(), juce::dontSendNotification);
+
+    // A refusal shows as a red frame with its reason as the field's tooltip until the next text
+    // is taken.
+    const bool refused = refusal.isNotEmpty();
+    editor.setTooltip (refusal);
+    editor.setColour (juce::TextEditor::outlineColourId, refused ? juce::Colour (0xffff3030) : findColour (juce::TextEditor::outlineColourId));
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, refused ? juce::Colour (0xffff3030) : findColour (juce::TextEditor::focusedOutlineColourId));
+    editor.repaint();
+}
+
+juce::String FileNameValuePropertyComponent::describeRefusal (const juce::String& text)
+{
+    if (! juce::File::isAbsolutePath (text))
+        return "it is no absolute path";
+
+    if (juce::File (text).existsAsFile())
+        return "it is a file, not a folder";
+
+    return "there is no such folder";
 }
 
 bool FileNameValuePropertyComponent::isAcceptedFolderText (const juce::String& text)

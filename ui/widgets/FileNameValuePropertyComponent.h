@@ -8,8 +8,9 @@ namespace ovra
 {
 /** A property-panel row, 25 pixels high, that edits a folder path held in a value: a text field
     for the path and a "Browse" button that opens the folder chooser (through the modal seam).
-    Only an empty text or the absolute path of an existing folder ever reaches the value. Message
-    thread only. */
+    Only an empty text or the absolute path of an existing folder ever reaches the value; other
+    text is refused visibly (the kept folder shows again, in a red frame with the reason as its
+    tooltip). Message thread only. */
 class FileNameValuePropertyComponent : public juce::PropertyComponent,
                                        private juce::Value::Listener
 {
@@ -61,6 +62,13 @@ public:
     /** The text a path field may hand to the value: empty, or an existing folder's absolute path. */
     static bool isAcceptedFolderText (const juce::String& text);
 
+    /** Why a text is refused: no absolute path, a file, no such folder. */
+    static juce::String describeRefusal (const juce::String& text);
+
+    /** The last refusal, shown as the field's tooltip in a red frame (the field shows the kept
+        folder again); empty once a text was taken. */
+    const juce::String& getRefusal() const noexcept { return refusal; }
+
     juce::Value& getValue() noexcept { return value; }
     MyFunkyFilenameComponent& getFilenameComponent() noexcept { return component; }
 
@@ -70,6 +78,7 @@ private:
 
     MyFunkyFilenameComponent component;
     juce::Value value;
+    juce::String refusal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileNameValuePropertyComponent)
 };

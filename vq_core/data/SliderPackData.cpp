@@ -72,16 +72,34 @@ float SliderPackData::getValue (int index) const noexcept
     return 0.0f;
 }
 
-void SliderPackData::setValue (int index, float value, juce::NotificationType notification, bool useUndoManager)
+double SliderPackData::holdToRange (double value) const noexcept
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    if (! std::isfinite (value))
+        return sliderRange.getStart();
+
+    return sliderRange.clipValue (value);
+}
+
+juce::String SliderPackData::describeRangeHold() const
+{
+    const auto r = getRange();
+    return "held to the range " + juce::String (r.getStart()) + " ... " + juce::String (r.getEnd());
+}
+
+bool SliderPackData::setValue (int index, float requested, juce::NotificationType notification, bool useUndoManager)
 {
     float oldValue = 0.0f;
+    const auto value = (float) holdToRange ((double) requested);
+    const bool held = value != requested;
 
     {
         SimpleReadWriteLock::ScopedReadLock sl (lock);
         auto* a = values.getArray();
 
         if (a == nullptr || ! juce::isPositiveAndBelow (index, a->size()))
-            return;
+            return false;
 
         oldValue = (float) (double) a->getReference (index);
     }
@@ -90,7 +108,7 @@ void SliderPackData::setValue (int index, float value, juce::NotificationType no
     {
         // perform() calls back into setValue without the undo manager.
         undoManager->perform (new SliderPackAction (this, index, oldValue, value, notification));
-        return;
+        return held;
     }
 
     {
@@ -100,11 +118,13 @@ void SliderPackData::setValue (int index, float value, juce::NotificationType no
         if (auto* a = values.getArray(); a != nullptr && juce::isPositiveAndBelow (index, a->size()))
             a->getReference (index) = (double) value;
         else
-            return;
+            return held;
     }
 
     if (notification == juce::sendNotification)
         sendPooledChangeMessage();
+
+    return held;
 }
 
 void SliderPackData::swapInValues (juce::Array<juce::var>& newValues)
@@ -123,6 +143,7 @@ void SliderPackData::setNumSliders (int count)
 
     juce::Array<juce::var> newValues;
     newValues.ensureStorageAllocated (count);
+    const auto newSliderValue = holdToRange (getDefaultValue());
 
     {
         SimpleReadWriteLock::ScopedReadLock sl (lock);
@@ -130,7 +151,7 @@ void SliderPackData::setNumSliders (int count)
         const int numOld = old != nullptr ? old->size() : 0;
 
         for (int i = 0; i < count; ++i)
-            newValues.add (i < numOld ? old->getReference (i) : juce::var (defaultValue));
+            newValues.add (i < numOld ? old->getReference (i) : juce::var (newSliderValue));
     }
 
     swapInValues (newValues);
@@ -210,7 +231,8 @@ juce::Result SliderPackData::fromBase64 (const juce::String& text)
 juce::Result SliderPackData::setValuesHeld (const juce::Array<double>& offered, int numOffered, const juce::String& what)
 {
     const int count = juce::jlimit (0, maxNumSliders, offered.size());
-    int numRefused = 0;
+    const auto range = getRange();
+    int numRefused = 0, numHeld = 0;
     juce::Array<juce::var> newValues;
     newValues.ensureStorageAllocated (count);
 
@@ -225,7 +247,9 @@ juce::Result SliderPackData::setValuesHeld (const juce::Array<double>& offered, 
 
             if (std::isfinite (v))
             {
-                newValues.add (v);
+                const auto inRange = range.clipValue (v);
+                numHeld += inRange != v ? 1 : 0;
+                newValues.add (inRange);
                 continue;
             }
 
@@ -243,6 +267,9 @@ juce::Result SliderPackData::setValuesHeld (const juce::Array<double>& offered, 
 
     if (numRefused > 0)
         held << (held.isEmpty() ? "" : "; ") << numRefused << " values that are not finite numbers keep the old value";
+
+    if (numHeld > 0)
+        held << (held.isEmpty() ? "" : "; ") << numHeld << " values " << describeRangeHold();
 
     return held.isEmpty() ? juce::Result::ok() : juce::Result::fail (held);
 }

@@ -13,8 +13,8 @@ namespace ovra
     widget and scripts change it on the message or scripting thread. Values are guarded by a
     SimpleReadWriteLock; single-value changes can go through an undo manager as SliderPackActions.
 
-    Range and step only describe how editors present and quantise values: setValue stores what it
-    is given. Listeners hear of value changes through the pooled change message (next tick of the
+    Every value that enters (setValue, setValuesHeld, fromBase64) is held to the range; the
+    step only describes how editors quantise values. Listeners hear of value changes through the pooled change message (next tick of the
     UI updater) and of size changes through the asynchronous change message; never on the writing
     thread. */
 class SliderPackData : public SafeChangeBroadcaster
@@ -58,11 +58,18 @@ public:
         read side of the spin lock, allocates nothing. */
     float getValue (int index) const noexcept;
 
-    /** Stores the value (an index outside the array changes nothing). With useUndoManager and an
-        undo manager the change is performed as a SliderPackAction. With sendNotification a pooled
-        change message follows. Message or scripting thread. */
-    void setValue (int index, float value, juce::NotificationType notification = juce::sendNotification,
+    /** Stores the value held to the range (an index outside the array changes nothing). With
+        useUndoManager and an undo manager the change is performed as a SliderPackAction. With
+        sendNotification a pooled change message follows. Returns whether the value had to be
+        held, for the caller's console line. Message or scripting thread. */
+    bool setValue (int index, float value, juce::NotificationType notification = juce::sendNotification,
                    bool useUndoManager = false);
+
+    /** The value held to the range (a value that is not finite gives the range's start). */
+    double holdToRange (double value) const noexcept;
+
+    /** "held to the range <start> ... <end>", the end of the console lines of held values. */
+    juce::String describeRangeHold() const;
 
     /** Resizes to count sliders, keeping existing values; new ones take the default value. Always
         sends the asynchronous change message. Message or scripting thread (allocates). */
@@ -87,10 +94,11 @@ public:
     juce::Result fromBase64 (const juce::String& text);
 
     /** Makes values the new values in one swap, held to maxNumSliders: a value that is not finite
-        keeps the slider's old value (a new slider takes the default). numOffered is how many
-        values the source held (values may stop at maxNumSliders), named as `what` in the message.
-        Fails with what was held, "held to 128 sliders" and "not finite numbers". Sends no change
-        message. Message or scripting thread (allocates). */
+        keeps the slider's old value (a new slider takes the default), one outside the range is
+        held to it. numOffered is how many values the source held (values may stop at
+        maxNumSliders), named as `what` in the message. Fails with what was held, "held to 128
+        sliders", "not finite numbers" and "held to the range". Sends no change message. Message
+        or scripting thread (allocates). */
     juce::Result setValuesHeld (const juce::Array<double>& values, int numOffered, const juce::String& what);
 
     /** The slider being read, shown by the widget (-1: none). */

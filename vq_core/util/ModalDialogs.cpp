@@ -49,9 +49,10 @@ Result callOnMessageThreadAndWait (Function f, Result refused)
 }
 
 std::unique_ptr<juce::AlertWindow> createWindow (const juce::String& title, const juce::String& text,
-                                                 juce::LookAndFeel& laf)
+                                                 juce::LookAndFeel& laf, juce::Component* over = nullptr)
 {
-    auto w = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+    // Centred over the component it is about, else on the screen.
+    auto w = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon, over);
     w->setLookAndFeel (&laf);
     w->addTextBlock (text);
     return w;
@@ -66,10 +67,11 @@ void runMessageWindow (const juce::String& title, const juce::String& text)
     w->setLookAndFeel (nullptr);
 }
 
-bool runTwoButtonWindow (const juce::String& title, const juce::String& text, const char* yes, const char* no)
+bool runTwoButtonWindow (const juce::String& title, const juce::String& text, const char* yes, const char* no,
+                         juce::Component* over = nullptr)
 {
     juce::LookAndFeel_V4 laf;
-    auto w = createWindow (title, text, laf);
+    auto w = createWindow (title, text, laf, over);
     w->addButton (yes, 1, juce::KeyPress (juce::KeyPress::returnKey));
     w->addButton (no, 0, juce::KeyPress (juce::KeyPress::escapeKey));
     auto result = w->runModalLoop();
@@ -138,7 +140,7 @@ void showMessageWindow (const juce::String& title, const juce::String& text, int
     ModalDialogs::runMessageWindow (title, text);
 }
 
-bool showYesNoWindow (const juce::String& title, const juce::String& text, int messageType)
+bool showYesNoWindow (const juce::String& title, const juce::String& text, int messageType, juce::Component* over)
 {
     if (ModalDialogs::isCurrentThreadAnAudioThread())
         return false;
@@ -146,7 +148,9 @@ bool showYesNoWindow (const juce::String& title, const juce::String& text, int m
     if (auto* h = ModalDialogs::getHandler())
         return h->askYesNo (title, text, messageType);
 
-    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runTwoButtonWindow (title, text, "YES", "NO"); }, false);
+    juce::Component::SafePointer<juce::Component> safeOver (over);
+    return ModalDialogs::callOnMessageThreadAndWait ([&] { return ModalDialogs::runTwoButtonWindow (title, text, "YES", "NO", safeOver.getComponent()); },
+                                                     false);
 }
 
 bool showOkCancelWindow (const juce::String& title, const juce::String& text, int messageType)

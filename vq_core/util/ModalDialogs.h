@@ -84,8 +84,9 @@ struct ScopedAudioThread
 /** A message with an OK button. Never blocks a thread other than the message thread. */
 void showMessageWindow (const juce::String& title, const juce::String& text, int messageType = 0);
 
-/** A question with "YES" and "NO"; true for "YES". */
-bool showYesNoWindow (const juce::String& title, const juce::String& text, int messageType = 0);
+/** A question with "YES" and "NO"; true for "YES". Centred over `over` when given (the window
+    the question is about), else on the screen. */
+bool showYesNoWindow (const juce::String& title, const juce::String& text, int messageType = 0, juce::Component* over = nullptr);
 
 /** A question with "OK" and "Cancel"; true for "OK". */
 bool showOkCancelWindow (const juce::String& title, const juce::String& text, int messageType = 0);

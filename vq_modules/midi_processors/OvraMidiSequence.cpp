@@ -187,6 +187,7 @@ void OvraMidiSequence::setLengthInQuarters (double numQuarters)
     SimpleReadWriteLock::ScopedWriteLock sl (lock);
     artificialLengthInQuarters = numQuarters;
     signature.numBars = numQuarters * signature.denominator * 0.25 / signature.nominator;
+    contentVersion.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void OvraMidiSequence::setLengthFromTimeSignature (const TimeSignature& s)
@@ -250,6 +251,7 @@ void OvraMidiSequence::setCurrentTrackIndex (int index)
 
     if (remembered)
         lastPlayedIndex = getFirstIndexAtOrAfter (*tracks[index], lastTimestamp);
+    contentVersion.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void OvraMidiSequence::setPlaybackPosition (double normalisedPosition)
@@ -344,7 +346,7 @@ juce::MidiMessageSequence::MidiEventHolder* OvraMidiSequence::getNextEventWhileL
     return nullptr;
 }
 
-juce::RectangleList<float> OvraMidiSequence::getRectangleList (juce::Rectangle<float> target) const
+juce::RectangleList<float> OvraMidiSequence::getRectangleList (juce::Rectangle<float> target, bool fitToPitchRange) const
 {
     juce::RectangleList<float> list;
     const auto length = getLength();
@@ -357,6 +359,37 @@ juce::RectangleList<float> OvraMidiSequence::getRectangleList (juce::Rectangle<f
 
         if (auto* track = getTrackUnlocked (-1))
         {
+            int lowest = 0, highest = 127;
+
+            if (fitToPitchRange)
+            {
+                lowest = 127;
+                highest = 0;
+
+                for (auto* e : *track)
+                {
+                    if (e->message.isNoteOn() && e->noteOffObject != nullptr)
+                    {
+                        lowest = juce::jmin (lowest, e->message.getNoteNumber());
+                        highest = juce::jmax (highest, e->message.getNoteNumber());
+                    }
+                }
+
+                if (lowest > highest)
+                    return list;
+            }
+
+            const auto numRows = (float) (highest - lowest + 1);
+
+            // RectangleList::add merges with every rectangle already there, which makes a
+            // long file quadratic. Notes of one pitch share a row and notes of different pitches
+            // never overlap, so overlapping notes are joined per row as they come (the track is
+            // in time order) and the rows are handed over without merging.
+            std::array<int, 128> openIndex;
+            openIndex.fill (-1);
+            juce::Array<juce::Rectangle<float>> rectangles;
+            rectangles.ensureStorageAllocated (track->getNumEvents() / 2);
+
             for (auto* e : *track)
             {
                 if (! e->message.isNoteOn() || e->noteOffObject == nullptr)
@@ -372,9 +405,24 @@ juce::RectangleList<float> OvraMidiSequence::getRectangleList (juce::Rectangle<f
                 if (w <= 0.0f)
                     continue;
 
-                const auto y = (float) (127 - e->message.getNoteNumber()) / 128.0f;
-                list.add ({ x, y, w, 1.0f / 128.0f });
+                const auto note = e->message.getNoteNumber();
+                auto& open = openIndex[(size_t) note];
+
+                if (open >= 0 && x < rectangles.getReference (open).getRight())
+                {
+                    auto& r = rectangles.getReference (open);
+                    r.setRight (juce::jmax (r.getRight(), x + w));
+                    continue;
+                }
+
+                open = rectangles.size();
+                rectangles.add ({ x, (float) (highest - note) / numRows, w, 1.0f / numRows });
             }
+
+            list.ensureStorageAllocated (rectangles.size());
+
+            for (const auto& r : rectangles)
+                list.addWithoutMerging (r);
         }
     }
 
@@ -457,6 +505,7 @@ void OvraMidiSequence::loadFrom (const juce::MidiFile& file)
 
     SimpleReadWriteLock::ScopedWriteLock sl (lock);
     tracks.swapWith (newTracks);
+    contentVersion.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void OvraMidiSequence::loadFromEventList (const juce::Array<OvraEvent>& events, double bpm, double sampleRate)
@@ -563,6 +612,7 @@ void OvraMidiSequence::swapCurrentSequence (juce::MidiMessageSequence* newSequen
         tracks.add (owned.release());
     else
         tracks.set (currentTrackIndex, owned.release(), true);
+    contentVersion.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void OvraMidiSequence::createEmptyTrack()
@@ -571,6 +621,7 @@ void OvraMidiSequence::createEmptyTrack()
     tracks.add (new juce::MidiMessageSequence());
     currentTrackIndex = tracks.size() - 1;
     lastPlayedIndex = -1;
+    contentVersion.fetch_add (1, std::memory_order_acq_rel);
 }
 
 juce::File OvraMidiSequence::getTempFolder()

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <atomic>
 
 namespace ovra
@@ -90,7 +91,16 @@ public:
     juce::MidiMessageSequence::MidiEventHolder* getNextEventWhileLocked (juce::Range<double> tickRange);
     SimpleReadWriteLock& getLock() const noexcept { return lock; }
 
-    juce::RectangleList<float> getRectangleList (juce::Rectangle<float> targetBounds) const;
+    /** The notes of the current track that have a note-off, one rectangle per run of
+        overlapping notes of a pitch, in the order they start: normalised (0 ... 1 in time, a
+        row of 1/128 per pitch, 127 at the top), or mapped into targetBounds when it is not
+        empty. With fitToPitchRange the rows span only the pitches used, lowest to highest. Linear
+        in the number of notes. */
+    juce::RectangleList<float> getRectangleList (juce::Rectangle<float> targetBounds, bool fitToPitchRange = false) const;
+
+    /** Counts every change of the tracks, the current track or the length, so that views can
+        keep what they drew from the notes until it moves. Any thread. */
+    juce::uint32 getContentVersion() const noexcept { return contentVersion.load (std::memory_order_acquire); }
 
     void loadFrom (const juce::MidiFile& file);
     void loadFromEventList (const juce::Array<OvraEvent>& events, double bpm, double sampleRate);
@@ -124,6 +134,7 @@ private:
     juce::Identifier id;
     juce::OwnedArray<juce::MidiMessageSequence> tracks;
     int currentTrackIndex = 0;
+    std::atomic<juce::uint32> contentVersion { 0 };
     std::atomic<int> lastPlayedIndex { -1 }; // moved by the audio thread and by transport commands
     double artificialLengthInQuarters = -1.0;
     juce::StringArray loadWarnings;

@@ -190,7 +190,7 @@ TEST (DeferredActionsGui, EachRowRunsOnTheMessageLoopAfterItsHandlerAndInPosting
         t.node ("B").getValueTree().setProperty (PropertyIds::FreezedPath, "stk.delay_l", nullptr);
         t.select ({ "B" });
         ChildLog log (t.chainNode().getValueTree().getChildWithName (PropertyIds::Nodes));
-        EXPECT_TRUE (t.key ('U'));
+        EXPECT_TRUE (t.callKeyHandler ('u'));
         EXPECT_TRUE (log.events.isEmpty());
         GraphRig::drain();
         EXPECT_EQ (log.events.joinIntoString (","), "-B,+B_freezed");

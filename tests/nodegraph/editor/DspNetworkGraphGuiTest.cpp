@@ -1,5 +1,5 @@
 // The network canvas under Xvfb, inside a scroller made by the editor factory for a real network:
-// the keyboard commands driven through the canvas's key handler with their outcomes read from the
+// the keyboard commands pressed through real X key events with their outcomes read from the
 // network tree, freezing and unfreezing through the posted swap and selection steps, node drags
 // through real header mouse events, the cables and the grid read back as pixels, and the
 // coalesced rebuilds.
@@ -40,11 +40,13 @@ struct QuietMessages : public ovra::ModalDialogs::Handler
 
 TEST (DspNetworkGraphGui, KeyCommandsChangeTheTreeAndReportWhetherTheyConsumedTheKey)
 {
+    // Real key events through the X server, so that each key press is the one JUCE makes on
+    // Linux: letters come small, or capital with Shift, whatever Ctrl does.
     struct Case
     {
         const char* name;
         std::initializer_list<const char*> selected;
-        int key;
+        const char* key;
         juce::ModifierKeys mods;
         bool consumed;
         const char* chainAfter;
@@ -52,40 +54,47 @@ TEST (DspNetworkGraphGui, KeyCommandsChangeTheTreeAndReportWhetherTheyConsumedTh
     };
 
     const Case cases[] = {
-        { "Escape clears the selection", { "B", "C" }, juce::KeyPress::escapeKey, {}, true, "A,B,C,D", "" },
-        { "Escape with Shift is left alone", { "B" }, juce::KeyPress::escapeKey, shift, false, "A,B,C,D", "B" },
-        { "Delete removes the selection", { "B", "C" }, juce::KeyPress::deleteKey, {}, true, "A,D", "" },
-        { "Backspace removes the selection", { "D" }, juce::KeyPress::backspaceKey, {}, true, "A,B,C", "" },
-        { "Delete with Ctrl is left alone", { "B" }, juce::KeyPress::deleteKey, ctrl, false, "A,B,C,D", "B" },
-        { "Delete without selection", {}, juce::KeyPress::deleteKey, {}, true, "A,B,C,D", "" },
-        { "Z without Ctrl is left alone", { "B" }, 'Z', {}, false, "A,B,C,D", "B" },
-        { "Ctrl+Z with nothing to undo", {}, 'Z', ctrl, false, "A,B,C,D", "" },
-        { "Ctrl and small y is no redo", {}, 'y', ctrl, false, "A,B,C,D", "" },
-        { "D without Ctrl is left alone", { "B" }, 'D', {}, false, "A,B,C,D", "B" },
-        { "Ctrl+D without selection", {}, 'D', ctrl, true, "A,B,C,D", "" },
-        { "F without selection", {}, 'F', {}, false, "A,B,C,D", "" },
-        { "Q without selection", {}, 'q', {}, false, "A,B,C,D", "" },
-        { "U without selection", {}, 'U', {}, false, "A,B,C,D", "" },
-        { "P without selection", {}, 'P', {}, false, "A,B,C,D", "" },
-        { "P with a selection", { "B" }, 'p', {}, true, "A,B,C,D", "B" },
-        { "C with Ctrl and without selection", {}, 'C', ctrl, false, "A,B,C,D", "" },
-        { "C with Ctrl and a selection", { "C" }, 'c', ctrl, true, "A,B,C,D", "C" },
-        { "C without Ctrl", { "C" }, 'C', {}, false, "A,B,C,D", "C" },
-        { "N without selection", {}, 'N', {}, true, "A,B,C,D", "" },
-        { "Up with two selected", { "B", "C" }, juce::KeyPress::upKey, {}, false, "A,B,C,D", "B,C" },
-        { "Down with Shift", { "B" }, juce::KeyPress::downKey, shift, false, "A,B,C,D", "B" },
-        { "an unused key", { "B" }, 'K', {}, false, "A,B,C,D", "B" },
+        { "Escape clears the selection", { "B", "C" }, "Escape", {}, true, "A,B,C,D", "" },
+        { "Escape with Shift is left alone", { "B" }, "Escape", shift, false, "A,B,C,D", "B" },
+        { "Delete removes the selection", { "B", "C" }, "Delete", {}, true, "A,D", "" },
+        { "Backspace removes the selection", { "D" }, "BackSpace", {}, true, "A,B,C", "" },
+        { "Delete with Ctrl is left alone", { "B" }, "Delete", ctrl, false, "A,B,C,D", "B" },
+        { "Delete without selection", {}, "Delete", {}, true, "A,B,C,D", "" },
+        { "Z without Ctrl is left alone", { "B" }, "z", {}, false, "A,B,C,D", "B" },
+        { "Shift+Z without Ctrl is left alone", { "B" }, "z", shift, false, "A,B,C,D", "B" },
+        { "Ctrl+Z with nothing to undo", {}, "z", ctrl, false, "A,B,C,D", "" },
+        { "Ctrl+Y with nothing to redo", {}, "y", ctrl, false, "A,B,C,D", "" },
+        { "Y without Ctrl is left alone", { "B" }, "y", {}, false, "A,B,C,D", "B" },
+        { "D without Ctrl is left alone", { "B" }, "d", {}, false, "A,B,C,D", "B" },
+        { "Ctrl+D without selection", {}, "d", ctrl, true, "A,B,C,D", "" },
+        { "F without selection", {}, "f", {}, false, "A,B,C,D", "" },
+        { "Q without selection", {}, "q", {}, false, "A,B,C,D", "" },
+        { "U without selection", {}, "u", shift, false, "A,B,C,D", "" },
+        { "P without selection", {}, "p", {}, false, "A,B,C,D", "" },
+        { "P with a selection", { "B" }, "p", {}, true, "A,B,C,D", "B" },
+        { "Shift+P with a selection", { "B" }, "p", shift, true, "A,B,C,D", "B" },
+        { "C with Ctrl and without selection", {}, "c", ctrl, false, "A,B,C,D", "" },
+        { "C with Ctrl and a selection", { "C" }, "c", ctrl, true, "A,B,C,D", "C" },
+        { "C without Ctrl", { "C" }, "c", {}, false, "A,B,C,D", "C" },
+        { "N without selection", {}, "n", {}, true, "A,B,C,D", "" },
+        { "Up with two selected", { "B", "C" }, "Up", {}, false, "A,B,C,D", "B,C" },
+        { "Down with Shift", { "B" }, "Down", shift, false, "A,B,C,D", "B" },
+        { "an unused key", { "B" }, "k", {}, false, "A,B,C,D", "B" },
     };
 
     QuietMessages messages;
     GraphRig t;
+    auto& keyboard = t.keyboard;
+    ASSERT_TRUE (keyboard.isAvailable()) << "XTest on the test display";
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         t.network().getUndoManagerObject().clearUndoHistory();
         t.select (c.selected);
-        EXPECT_EQ (t.key (c.key, c.mods), c.consumed);
+        const auto delivery = keyboard.press (t.graph(), c.key, c.mods);
+        ASSERT_TRUE (delivery.arrived);
+        EXPECT_EQ (delivery.consumed, c.consumed) << delivery.passedOn.getTextDescription();
         EXPECT_EQ (GraphRig::ids (t.chainNode()), c.chainAfter);
         EXPECT_EQ (t.selection(), c.selectionAfter);
 
@@ -100,24 +109,33 @@ TEST (DspNetworkGraphGui, KeyCommandsChangeTheTreeAndReportWhetherTheyConsumedTh
 TEST (DspNetworkGraphGui, DeleteUndoAndRedoGoThroughTheUndoManagerAndNotWithoutIt)
 {
     GraphRig t;
+    const auto press = [&] (const char* key, juce::ModifierKeys mods = {}) { return t.keyboard.press (t.graph(), key, mods).consumed; };
+
     t.select ({ "B", "C" });
-    EXPECT_TRUE (t.key (juce::KeyPress::deleteKey));
+    EXPECT_TRUE (press ("Delete"));
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,D");
 
-    EXPECT_TRUE (t.key ('Z', ctrl));
+    // Ctrl+Z undoes; Ctrl+Y (a small 'y' from the X server) and Ctrl+Shift+Z redo.
+    EXPECT_TRUE (press ("z", ctrl));
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
-    EXPECT_TRUE (t.key ('Y', ctrl));
+    EXPECT_TRUE (press ("y", ctrl));
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,D");
-    EXPECT_TRUE (t.key ('z', ctrl));
+    EXPECT_TRUE (press ("z", ctrl));
+    EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
+    EXPECT_TRUE (press ("z", ctrl.withFlags (juce::ModifierKeys::shiftModifier)));
+    EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,D");
+    EXPECT_FALSE (press ("y", ctrl)) << "nothing left to redo";
+    EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,D");
+    EXPECT_TRUE (press ("z", ctrl));
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
 
     // With undo off the keys are the host's; a delete then cannot be taken back.
     t.network().setUndoEnabled (false);
     t.select ({ "A" });
-    EXPECT_TRUE (t.key (juce::KeyPress::deleteKey));
+    EXPECT_TRUE (press ("Delete"));
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "B,C,D");
-    EXPECT_FALSE (t.key ('Z', ctrl));
-    EXPECT_FALSE (t.key ('Y', ctrl));
+    EXPECT_FALSE (press ("z", ctrl));
+    EXPECT_FALSE (press ("y", ctrl));
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "B,C,D");
 }
 
@@ -209,8 +227,8 @@ TEST (DspNetworkGraphGui, FoldingAndBypassFollowTheFirstSelectedNode)
     // Q: the first one's state flipped for every selected node, written by the pooled message.
     t.node ("C").getValueTree().setProperty (PropertyIds::Bypassed, true, nullptr);
     t.select ({ "B", "C" });
-    EXPECT_TRUE (t.key ('Q'));
-    EXPECT_FALSE ((bool) t.node ("B").getValueTree().getProperty (PropertyIds::Bypassed));
+    EXPECT_TRUE (t.callKeyHandler ('q'));
+    EXPECT_FALSE ((bool) t.node ("B").getValueTree().getProperty (PropertyIds::Bypassed)) << "not before the message loop runs";
     EXPECT_TRUE (pumpUntil ([&] { return (bool) t.node ("B").getValueTree().getProperty (PropertyIds::Bypassed); }));
     EXPECT_TRUE ((bool) t.node ("C").getValueTree().getProperty (PropertyIds::Bypassed));
 
@@ -364,7 +382,7 @@ TEST (DspNetworkGraphGui, NAsksForThePopupAtTheSelectedPlace)
     ASSERT_TRUE (pumpUntil ([&] { return split->getAddPosition() != -1; }));
     asked = {};
     t.select ({ "B" });
-    EXPECT_TRUE (t.key ('n'));
+    EXPECT_TRUE (t.callKeyHandler ('n')); // the popup would take the pointer's place over the split
     EXPECT_EQ (asked.container, "split");
     EXPECT_EQ (asked.index, split->getAddPosition());
 
@@ -383,7 +401,7 @@ TEST (DspNetworkGraphGui, USwapsInTheFrozenNodeAfterThePostedStepsAndUndoRestore
     t.node ("B").getValueTree().setProperty (PropertyIds::FreezedPath, "stk.delay_l", nullptr);
     t.select ({ "B" });
 
-    EXPECT_TRUE (t.key ('U'));
+    EXPECT_TRUE (t.callKeyHandler ('u'));
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D"); // nothing before the message loop ran
 
     GraphRig::drain();
@@ -407,7 +425,7 @@ TEST (DspNetworkGraphGui, ASwapWhoseTreeWasDeletedMeanwhileDoesNothing)
     GraphRig t;
     t.node ("B").getValueTree().setProperty (PropertyIds::FreezedPath, "stk.delay_l", nullptr);
     t.select ({ "B" });
-    EXPECT_TRUE (t.key ('U'));
+    EXPECT_TRUE (t.callKeyHandler ('u'));
 
     // B goes before the posted swap runs: the frozen node must not land anywhere.
     t.chainNode().getValueTree().getChildWithName (PropertyIds::Nodes).removeChild (t.node ("B").getValueTree(), nullptr);

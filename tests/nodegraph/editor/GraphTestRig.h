@@ -2,10 +2,11 @@
 
 // The canvas tests' editor: a canvas scroller in a desktop window, made by the editor factory for
 // a network whose root holds the chain "chain" (A, B, C, D: STK delays and gains) and the split
-// "split" (S1, S2), undo on. Helpers press keys on the canvas, select nodes, read child IDs and
+// "split" (S1, S2), undo on. Helpers press keys on the canvas (real X key events), select nodes, read child IDs and
 // wait for the steps the canvas posts.
 
 #include "tests/nodegraph/editor/EditorTestRig.h"
+#include "tests/support/RealKeyboard.h"
 
 #include "nodegraph/editor/CanvasScroller.h"
 #include "nodegraph/editor/DspNetworkGraph.h"
@@ -32,8 +33,29 @@ struct GraphRig : public EditorRig
 
     DspNetworkGraph& graph() { return *scroller->getGraph(); }
 
-    /** The key as the canvas's key handler gets it; whether it was consumed. */
-    bool key (int code, juce::ModifierKeys mods = {}) { return graph().keyPressed (juce::KeyPress (code, mods, 0)); }
+    /** Presses the key on the canvas through the X server (a letter as its key, small or
+        capital alike: Shift only when mods holds it); whether the canvas consumed it. */
+    bool key (int code, juce::ModifierKeys mods = {})
+    {
+        const std::pair<int, const char*> named[] = { { juce::KeyPress::escapeKey, "Escape" }, { juce::KeyPress::deleteKey, "Delete" },
+                                                      { juce::KeyPress::backspaceKey, "BackSpace" }, { juce::KeyPress::upKey, "Up" },
+                                                      { juce::KeyPress::downKey, "Down" }, { juce::KeyPress::returnKey, "Return" },
+                                                      { juce::KeyPress::tabKey, "Tab" } };
+        juce::String symbol = juce::String::charToString (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code));
+
+        for (const auto& n : named)
+            if (n.first == code)
+                symbol = n.second;
+
+        const auto delivery = keyboard.press (graph(), symbol.toRawUTF8(), mods);
+        EXPECT_TRUE (delivery.arrived) << symbol;
+        return delivery.consumed;
+    }
+
+    /** Hands the canvas's key handler the key press JUCE makes on Linux for a plain letter (its
+        small character), without running the message loop: for tests of what the handler has
+        posted when it returns. */
+    bool callKeyHandler (juce::juce_wchar letter) { return graph().keyPressed (juce::KeyPress ((int) letter, {}, letter)); }
 
     NodeBase& node (const juce::String& id)
     {
@@ -134,5 +156,6 @@ struct GraphRig : public EditorRig
 
     std::unique_ptr<DspNetworkGraph::ScrollableParent> scroller;
     std::unique_ptr<ovra::test::ScopedWindow> window;
+    ovra::test::RealKeyboard keyboard;
 };
 } // namespace vennet::test

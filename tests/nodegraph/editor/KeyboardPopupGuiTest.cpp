@@ -409,7 +409,7 @@ TEST (KeyboardPopupGui, TheCanvasNKeyOpensThePopupAtTheTargetOverTheInsertRuler)
     ASSERT_TRUE (pumpUntil ([&] { return split.getAddPosition() != -1; }));
     t.scroller->setCurrentModalWindow (nullptr, {});
     t.select ({ "B" });
-    EXPECT_TRUE (t.key ('n'));
+    EXPECT_TRUE (t.callKeyHandler ('n')); // the popup would take the pointer's place over the split
     auto* p = t.shown();
     ASSERT_NE (p, nullptr);
     EXPECT_EQ (p->getInsertIndex(), split.getAddPosition());

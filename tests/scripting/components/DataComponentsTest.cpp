@@ -213,14 +213,14 @@ TEST_F (DataComponents, PackOtherDataAndItsFallbacks)
 TEST_F (DataComponents, PackValuesAreSavedAndRestored)
 {
     auto* s = pack();
-    s->setValue (juce::Array<juce::var> { 0.5, 0.75, 2.0 });
+    s->setValue (juce::Array<juce::var> { 0.5, 0.75, 0.25 });
     const auto state = s->exportAsValueTree();
     EXPECT_EQ (state.getProperty ("data").toString(), s->getSliderPackData()->toBase64());
 
     s->setAllValues (0.0);
     s->restoreFromValueTree (state);
     EXPECT_EQ (s->getNumSliders(), 3);
-    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (2), 2.0f);
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (2), 0.25f);
 
     auto withoutData = state.createCopy();
     withoutData.removeProperty ("data", nullptr);
@@ -314,6 +314,43 @@ TEST_F (DataComponents, PackCountsAndValuesFromOutsideAreHeldWhereTheyEnter)
     EXPECT_EQ (data->getNumSliders(), 128);
     data->setValue (0, std::nan (""));
     EXPECT_FLOAT_EQ (data->getValue (0), 1.0f);
+}
+
+TEST_F (DataComponents, PackValuesOutsideTheRangeAreHeldToItWithOneConsoleLinePerEntry)
+{
+    // A 0 ... 1 pack of 4 sliders, and the script's own slider array; every way a value enters.
+    compile ("const var s = Content.addSliderPack(\"S\", 0, 0);\ns.set(\"sliderAmount\", 4);\n");
+    auto* s = pack();
+    ScriptingObjects::ScriptSliderPackData::Ptr data (new ScriptingObjects::ScriptSliderPackData (p, &mc));
+    data->setNumSliders (4);
+    drainConsole (mc);
+
+    auto state = s->exportAsValueTree();
+    state.setProperty ("data", floatsAsBase64 (4, [] (int i) { return i == 2 ? 1.0e30f : 0.5f; }), nullptr);
+
+    const struct { const char* name; std::function<void()> enter; std::function<float()> read; float expected; const char* line; } entries[] = {
+        { "setAllValues", [&] { s->setAllValues (7.0); }, [&] { return (float) s->getSliderValueAt (3); }, 1.0f, "setAllValues: 7 is held to the range 0 ... 1" },
+        { "setSliderAtIndex", [&] { s->setSliderAtIndex (0, 1.0e30); }, [&] { return (float) s->getSliderValueAt (0); }, 1.0f, "held to the range 0 ... 1" },
+        { "setSliderAtIndex below", [&] { s->setSliderAtIndex (1, -3.0); }, [&] { return (float) s->getSliderValueAt (1); }, 0.0f, "held to the range 0 ... 1" },
+        { "a JSON array", [&] { s->setValue (juce::JSON::parse ("[0.5, 0.5, 0.5, -1e30]")); }, [&] { return (float) s->getSliderValueAt (3); }, 0.0f, "1 values held to the range 0 ... 1" },
+        { "a stored state", [&] { s->restoreFromValueTree (state); }, [&] { return (float) s->getSliderValueAt (2); }, 1.0f, "1 values held to the range 0 ... 1" },
+        { "the data object", [&] { data->setValue (2, 5.0); }, [&] { return data->getValue (2); }, 1.0f, "SliderPackData.setValue: 5 at slider 2 is held to the range 0 ... 1" },
+    };
+
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE (e.name);
+        e.enter();
+        EXPECT_EQ (e.read(), e.expected);
+        const auto lines = juce::StringArray::fromLines (drainConsole (mc).trim());
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains (e.line)) << lines[0];
+    }
+
+    // A value inside the range says nothing.
+    s->setSliderAtIndex (0, 0.25);
+    EXPECT_FLOAT_EQ ((float) s->getSliderValueAt (0), 0.25f);
+    EXPECT_TRUE (drainConsole (mc).trim().isEmpty());
 }
 
 // ------------------------------------------------------------------------------------ threads

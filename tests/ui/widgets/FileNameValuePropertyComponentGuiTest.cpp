@@ -73,14 +73,16 @@ TEST (FolderRow, OnlyAnEmptyTextOrAnExistingAbsoluteFolderReachesTheValue)
     {
         juce::String typed;
         juce::String expected;
+        const char* reason; // "" when taken
     };
     const Case cases[] = {
-        { "chosen", start },                                        // relative
-        { "../chosen", start },
-        { file.getFullPathName(), start },                          // a file, no folder
-        { temp.dir.getChildFile ("missing").getFullPathName(), start },
-        { folder.getFullPathName(), folder.getFullPathName() },
-        { "", "" },
+        { "chosen", start, "no absolute path" },
+        { "../../etc", start, "no absolute path" },
+        { "/etc/passwd", start, "a file, not a folder" },
+        { file.getFullPathName(), start, "a file, not a folder" },
+        { temp.dir.getChildFile ("missing").getFullPathName(), start, "no such folder" },
+        { folder.getFullPathName(), folder.getFullPathName(), "" },
+        { "", "", "" },
     };
 
     for (bool byFocus : { false, true })
@@ -102,7 +104,11 @@ TEST (FolderRow, OnlyAnEmptyTextOrAnExistingAbsoluteFolderReachesTheValue)
             }
 
             EXPECT_EQ (value.toString(), c.expected) << c.typed << (byFocus ? " (focus lost)" : " (Return)");
-            EXPECT_EQ (inner.getEditor().getText(), c.typed) << "the field keeps what was typed";
+            EXPECT_EQ (inner.getEditor().getText(), c.expected) << "the field shows the folder that is kept";
+            EXPECT_TRUE (row.getRefusal().contains (c.reason)) << row.getRefusal();
+            EXPECT_EQ (row.getRefusal().isEmpty(), *c.reason == 0) << c.typed;
+            EXPECT_EQ (inner.getEditor().getTooltip(), row.getRefusal());
+            EXPECT_EQ (inner.getEditor().findColour (juce::TextEditor::outlineColourId) == juce::Colour (0xffff3030), *c.reason != 0) << c.typed;
         }
     }
 }

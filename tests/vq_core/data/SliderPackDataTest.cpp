@@ -1,4 +1,5 @@
 #include "vq_core/data/SliderPackData.h"
+#include "vq_core/data/DataBase64.h"
 
 #include "tests/support/MessageLoop.h"
 
@@ -76,7 +77,7 @@ TEST_F (PackFixture, ResizingKeepsValuesAndUsesTheDefault)
     EXPECT_TRUE (ovra::test::pumpUntil ([this] { return listener.calls > 0; }));
 }
 
-TEST_F (PackFixture, SetValueStoresWithoutClampingAndNotifiesPooled)
+TEST_F (PackFixture, SetValueHoldsToTheRangeAndNotifiesPooled)
 {
     pack.setNumSliders (4);
     tick();
@@ -85,12 +86,14 @@ TEST_F (PackFixture, SetValueStoresWithoutClampingAndNotifiesPooled)
     pack.setValue (-1, 0.5f, juce::sendNotification, false);
     EXPECT_EQ (tick(), 0) << "an index outside the pack changes nothing and sends nothing";
 
-    pack.setValue (2, 7.5f, juce::sendNotification, false);
-    pack.setValue (3, -2.0f, juce::sendNotification, false);
-    EXPECT_EQ (pack.getValue (2), 7.5f);
+    EXPECT_TRUE (pack.setValue (2, 7.5f, juce::sendNotification, false));
+    EXPECT_TRUE (pack.setValue (3, -2.0f, juce::sendNotification, false));
+    EXPECT_EQ (pack.getValue (2), 1.0f) << "held to the range 0 ... 1";
+    EXPECT_EQ (pack.getValue (3), 0.0f);
     EXPECT_EQ (tick(), 1) << "changes between two ticks coalesce into one callback";
 
-    pack.setValue (2, 0.1f, juce::dontSendNotification, false);
+    EXPECT_FALSE (pack.setValue (2, 0.1f, juce::dontSendNotification, false));
+    EXPECT_EQ (pack.getValue (2), 0.1f);
     EXPECT_EQ (tick(), 0);
 
     pack.setRange (1.0, 0.5, 0.1);
@@ -143,6 +146,8 @@ TEST (SliderPackData, ActionsOfADeletedPackReportFailure)
 TEST (SliderPackData, TextFormRoundTripsThroughJuceBase64)
 {
     SliderPackData a (nullptr, nullptr), b (nullptr, nullptr);
+    a.setRange (-4.0, 1.0, 0.01);
+    b.setRange (-4.0, 1.0, 0.01);
     a.setNumSliders (3);
     a.setValue (0, 0.125f, juce::dontSendNotification);
     a.setValue (2, -3.3f, juce::dontSendNotification);
@@ -190,6 +195,7 @@ TEST (SliderPackData, StoredValuesAreHeldToTheSliderBoundAndNonFiniteOnesKeepThe
     {
         SCOPED_TRACE (c.numStored);
         SliderPackData pack (nullptr, nullptr);
+        pack.setRange (0.0, 1.0e6, 1.0); // wide enough to hold every stored value
         pack.setDefaultValue (0.75);
         pack.setNumSliders (4);
         for (int i = 0; i < 4; ++i)
@@ -215,6 +221,55 @@ TEST (SliderPackData, StoredValuesAreHeldToTheSliderBoundAndNonFiniteOnesKeepThe
         EXPECT_TRUE (r.failed());
         EXPECT_EQ (r.getErrorMessage(), juce::String (c.message) + juce::String (nonFinite) + " values that are not finite numbers keep the old value");
     }
+}
+
+TEST (SliderPackData, EveryValueThatEntersIsHeldToTheRange)
+{
+    // The closed form: min (max (v, start), end), for values set one by one, offered as a list and
+    // restored from a stored text; each way says once what it held.
+    const double values[] = { -1.0e30, -7.0, -0.5, -0.0, 0.25, 0.5, 0.75, 1.0e-30, 3.0, 7.0, 1.0e30 };
+    const juce::Range<double> range (-0.5, 0.75);
+    const auto held = [&] (double v) { return (float) juce::jmin (juce::jmax (v, range.getStart()), range.getEnd()); };
+
+    SliderPackData one (nullptr, nullptr), list (nullptr, nullptr), stored (nullptr, nullptr);
+
+    for (auto* p : { &one, &list, &stored })
+    {
+        p->setRange (range.getStart(), range.getEnd(), 0.01);
+        p->setNumSliders (11);
+    }
+
+    juce::Array<double> offered;
+    juce::MemoryOutputStream floats;
+    int numOutside = 0;
+
+    for (int i = 0; i < 11; ++i)
+    {
+        const auto v = values[i];
+        EXPECT_EQ (one.setValue (i, (float) v, juce::dontSendNotification), held (v) != (float) v) << v;
+        offered.add (v);
+        floats.writeFloat ((float) v);
+        numOutside += held (v) != (float) v ? 1 : 0;
+    }
+
+    const auto fromList = list.setValuesHeld (offered, offered.size(), "values");
+    const auto fromText = stored.fromBase64 (ovra::DataBase64::encode (floats.getMemoryBlock()));
+
+    for (int i = 0; i < 11; ++i)
+    {
+        EXPECT_EQ (one.getValue (i), held (values[i])) << values[i];
+        EXPECT_EQ (list.getValue (i), held (values[i])) << values[i];
+        EXPECT_EQ (stored.getValue (i), held ((float) values[i])) << values[i];
+    }
+
+    const auto line = juce::String (numOutside) + " values held to the range -0.5 ... 0.75";
+    EXPECT_EQ (fromList.getErrorMessage(), line);
+    EXPECT_EQ (fromText.getErrorMessage(), line);
+
+    // New sliders take the default held to the range too.
+    one.setDefaultValue (9.0);
+    one.setNumSliders (12);
+    EXPECT_EQ (one.getValue (11), 0.75f);
 }
 
 // One reader thread (the audio thread) reads all the time while the message thread edits with

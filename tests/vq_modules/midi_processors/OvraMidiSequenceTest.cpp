@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 namespace OvraMidiSequenceTest
 {
@@ -178,6 +179,98 @@ TEST (OvraMidiSequence, NoteRectanglesAreNormalisedOrMappedIntoTheTarget)
 
     const auto mapped = s->getRectangleList ({ 10.0f, 20.0f, 100.0f, 128.0f });
     EXPECT_EQ (mapped.getRectangle (0), juce::Rectangle<float> (10.0f, 87.0f, 25.0f, 1.0f));
+}
+
+TEST (OvraMidiSequence, NoteRectanglesCoverTheSameAreaAsJucesMergingListWithoutOverlaps)
+{
+    // The reference is JUCE's own RectangleList::add, which merges on every call: the note
+    // rectangles must cover exactly what it covers, with no two of ours overlapping. Random
+    // notes on a few pitches overlap, touch and nest often.
+    juce::Random random (253);
+
+    for (int round = 0; round < 20; ++round)
+    {
+        auto* t = new juce::MidiMessageSequence();
+
+        for (int i = 0; i < 120; ++i)
+        {
+            const auto note = 60 + random.nextInt (4);
+            const auto on = random.nextInt (3840);
+            t->addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), on);
+            t->addEvent (juce::MidiMessage::noteOff (1, note), on + 1 + random.nextInt (600));
+        }
+
+        t->sort();
+        t->updateMatchedPairs();
+        OvraMidiSequence::Ptr s = new OvraMidiSequence();
+        s->createEmptyTrack();
+        s->swapCurrentSequence (t);
+        s->setLengthInQuarters (4.0);
+
+        for (const bool fit : { false, true })
+        {
+            SCOPED_TRACE ("round " + std::to_string (round) + (fit ? ", rows fitted" : ""));
+            const juce::Rectangle<float> area (0.0f, 0.0f, 3840.0f, fit ? 4.0f : 128.0f);
+            const auto ours = s->getRectangleList (area, fit);
+
+            juce::RectangleList<float> reference;
+            const auto length = s->getLength();
+
+            for (auto* e : *s->getReadPointer())
+            {
+                if (! e->message.isNoteOn() || e->noteOffObject == nullptr || e->message.getTimeStamp() >= length)
+                    continue;
+
+                const auto row = fit ? (float) (63 - e->message.getNoteNumber()) : (float) (127 - e->message.getNoteNumber());
+                reference.add ({ (float) e->message.getTimeStamp(), row, (float) (e->noteOffObject->message.getTimeStamp() - e->message.getTimeStamp()), 1.0f });
+            }
+
+            if (fit)
+            {
+                EXPECT_EQ (ours.getBounds().getHeight(), 4.0f) << "four pitches fill the height";
+            }
+
+            double ourArea = 0.0, referenceArea = 0.0;
+
+            for (int i = 0; i < ours.getNumRectangles(); ++i)
+            {
+                const auto r = ours.getRectangle (i);
+                ourArea += (double) r.getWidth() * r.getHeight();
+                EXPECT_TRUE (reference.containsRectangle (r.reduced (0.01f))) << r.toString(); // rounding at the edges
+
+                for (int j = i + 1; j < ours.getNumRectangles(); ++j)
+                    EXPECT_FALSE (r.reduced (0.01f).intersects (ours.getRectangle (j))) << r.toString() << " and " << ours.getRectangle (j).toString();
+            }
+
+            for (const auto& r : reference)
+            {
+                referenceArea += (double) r.getWidth() * r.getHeight();
+                EXPECT_TRUE (ours.containsRectangle (r.reduced (0.01f))) << r.toString();
+            }
+
+            EXPECT_NEAR (ourArea, referenceArea, 1.0e-3 * referenceArea);
+        }
+    }
+}
+
+TEST (OvraMidiSequence, TheContentVersionMovesWithEveryChangeOfTheNotesOrTheLength)
+{
+    auto s = makeSequence ({ { 60, 0, 960 } });
+    const std::function<void()> changes[] = {
+        [&] { s->swapCurrentSequence (makeTrack ({ { 62, 0, 480 } })); },
+        [&] { s->setLengthInQuarters (8.0); },
+        [&] { s->createEmptyTrack(); },
+        [&] { s->setCurrentTrackIndex (0); },
+        [&] { s->loadFromEventList ({}, 120.0, 48000.0); },
+        [&] { s->restoreFromValueTree (makeSequence ({ { 64, 0, 960 } })->exportAsValueTree()); },
+    };
+
+    for (const auto& change : changes)
+    {
+        const auto before = s->getContentVersion();
+        change();
+        EXPECT_NE (s->getContentVersion(), before);
+    }
 }
 
 TEST (OvraMidiSequence, StoredLoopRangeEndsOrdered)

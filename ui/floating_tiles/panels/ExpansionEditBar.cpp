@@ -87,6 +87,7 @@ void ExpansionEditBar::rebuildExpansionList()
 
     selector->clear (juce::dontSendNotification);
     selector->addItem (ExpansionBarButtons::noExpansionText, noExpansionId);
+    itemNames.clear();
 
     if (auto* list = names.getArray())
     {
@@ -94,11 +95,20 @@ void ExpansionEditBar::rebuildExpansionList()
         for (int i = 0; i < list->size(); ++i)
         {
             const auto name = list->getReference (i).toString();
+            itemNames.add (name);
 
             if (name.isNotEmpty())
-                selector->addItem (name, i + 1);
+                selector->addItem (shownName (name), i + 1);
         }
     }
+}
+
+juce::String ExpansionEditBar::shownName (const juce::String& name)
+{
+    // One line, and no wider than a menu that fits the screen.
+    const auto line = name.replaceCharacters ("\r\n\t", "   ");
+    const int limit = ExpansionPopupBase::maxShownTextLength;
+    return line.length() > limit ? line.substring (0, limit) + juce::String::charToString ((juce::juce_wchar) 0x2026) : line;
 }
 
 void ExpansionEditBar::comboBoxChanged (juce::ComboBox*)
@@ -108,9 +118,10 @@ void ExpansionEditBar::comboBoxChanged (juce::ComboBox*)
     if (h == nullptr)
         return;
 
-    // The handler tells the selector what became current (currentExpansionChanged).
-    const auto text = selector->getText();
-    h->setCurrentExpansion (text != ExpansionBarButtons::noExpansionText ? text : juce::String());
+    // The handler tells the selector what became current (currentExpansionChanged). The item's
+    // id names the expansion: its text may be shortened.
+    const auto id = selector->getSelectedId();
+    h->setCurrentExpansion (id != noExpansionId && juce::isPositiveAndBelow (id - 1, itemNames.size()) ? itemNames[id - 1] : juce::String());
 }
 
 void ExpansionEditBar::expansionListChanged (Expansion*)
@@ -120,8 +131,13 @@ void ExpansionEditBar::expansionListChanged (Expansion*)
 
 void ExpansionEditBar::currentExpansionChanged (Expansion* current)
 {
-    const auto text = current != nullptr ? current->getName() : juce::String (ExpansionBarButtons::noExpansionText);
-    selector->setText (text, juce::dontSendNotification);
+    const auto index = current != nullptr ? itemNames.indexOf (current->getName()) : -1;
+
+    if (index >= 0)
+        selector->setSelectedId (index + 1, juce::dontSendNotification);
+    else
+        selector->setText (current != nullptr ? shownName (current->getName()) : juce::String (ExpansionBarButtons::noExpansionText),
+                           juce::dontSendNotification);
 }
 
 void ExpansionEditBar::buttonClicked (juce::Button* b)

@@ -40,7 +40,9 @@ public:
     int getFixedPanelWidth() const override { return 0; }
 
     /** Refills the selector from the handler's names without a change message: "No expansion"
-        first, then each non-empty name with the id of its position + 1. */
+        first, then each non-empty name with the id of its position + 1 (a name longer than
+        ExpansionPopupBase::maxShownTextLength shown shortened, with an ellipsis; the item's id
+        names the expansion). */
     void rebuildExpansionList();
 
     void buttonClicked (juce::Button* b) override;
@@ -55,6 +57,10 @@ public:
     /** The button of that name ("New", "Edit", "Rebuild"), or null. */
     OvraShapeButton* getButton (const juce::String& name) const;
 
+    /** A name as the selector shows it: one line of at most ExpansionPopupBase::maxShownTextLength
+        characters, then an ellipsis. */
+    static juce::String shownName (const juce::String& name);
+
 private:
     ExpansionHandler* getHandler() const;
     void createNewExpansion();
@@ -64,6 +70,7 @@ private:
 
     juce::OwnedArray<OvraShapeButton> buttons;
     std::unique_ptr<juce::ComboBox> selector;
+    juce::StringArray itemNames; // the whole names, by item id - 1
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExpansionEditBar)
 };

@@ -78,6 +78,53 @@ ExpansionHandler* ExpansionPopupBase::getHandler()
     return mc != nullptr && mc->hasExpansionHandler() ? &mc->getExpansionHandler() : nullptr;
 }
 
+juce::String ExpansionPopupBase::escapeForMarkdown (const juce::String& text, int maxLength)
+{
+    juce::String result;
+    int length = 0;
+    bool inCode = false, lastWasBlank = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        auto c = *p;
+
+        if (length >= maxLength)
+        {
+            if (inCode)
+                result << "`";
+
+            return result + juce::String::charToString ((juce::juce_wchar) 0x2026);
+        }
+
+        if (c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029)
+            c = ' ';
+
+        if (c == ' ' && lastWasBlank)
+            continue;
+
+        lastWasBlank = c == ' ';
+
+        if (c == '`')
+            c = '\'';
+
+        const bool special = c == '|' || c == '*' || c == '[';
+
+        if (special != inCode)
+        {
+            result << "`";
+            inCode = special;
+        }
+
+        result << juce::String::charToString (c);
+        ++length;
+    }
+
+    if (inCode)
+        result << "`";
+
+    return result;
+}
+
 void ExpansionPopupBase::setMarkdown (const juce::String& markdownText, int width, int extraHeight)
 {
     markdown.setText (markdownText);
@@ -162,7 +209,7 @@ void ExpansionEditPopup::update()
     if (e == nullptr)
         return;
 
-    setName ("Edit " + e->getName());
+    setName ("Edit " + e->getName().substring (0, maxShownTextLength));
     expansionType = (int) e->getExpansionType();
 
     juce::Array<juce::PropertyComponent*> editors;
@@ -180,7 +227,10 @@ void ExpansionEditPopup::update()
 
     properties.addProperties (editors);
     addAndMakeVisible (properties);
-    topHeight = rowHeight * editors.size();
+
+    // An info file of many attributes scrolls inside the panel instead of making the popup
+    // taller than any screen.
+    topHeight = rowHeight * juce::jmin (editors.size(), maxVisibleRows);
 
     juce::String text;
     text << "### Expansion Content\n";
@@ -246,7 +296,7 @@ juce::String ExpansionHandlerPopup::createReport (ExpansionHandler& h)
     auto* current = h.getCurrentExpansion();
 
     if (current != nullptr)
-        text << "The current expansion is: " << current->getName() << "\n";
+        text << "The current expansion is: " << escapeForMarkdown (current->getName()) << "\n";
     else
         text << "The current expansion has not been set\n";
 
@@ -263,7 +313,7 @@ juce::String ExpansionHandlerPopup::createReport (ExpansionHandler& h)
     {
         auto* e = h.getExpansion (i);
         const juce::String mark (e != nullptr && e == current ? "**" : "");
-        text << "| " << mark << (e != nullptr ? e->getName() : juce::String()) << mark << " | File-Based |\n";
+        text << "| " << mark << (e != nullptr ? escapeForMarkdown (e->getName(), maxCellTextLength) : juce::String()) << mark << " | File-Based |\n";
     }
 
     text << "\n";
@@ -277,7 +327,8 @@ juce::String ExpansionHandlerPopup::createReport (ExpansionHandler& h)
         for (const auto& r : h.getRefusals())
         {
             auto* e = r.expansion.get();
-            text << "| " << (e != nullptr ? e->getName() : juce::String()) << " | " << r.errorText << " |\n";
+            text << "| " << (e != nullptr ? escapeForMarkdown (e->getName(), maxCellTextLength) : juce::String()) << " | "
+                 << escapeForMarkdown (r.errorText, 4 * maxShownTextLength) << " |\n";
         }
     }
 

@@ -36,6 +36,18 @@ public:
     /** The text the popup shows. */
     juce::String getMarkdownText() const { return markdown.getText(); }
 
+    /** Text from an expansion (its name, an error, an info value) as it may stand in a line or
+        a table cell of the popups' markdown: line breaks and control characters become blanks,
+        runs of blanks one blank, the characters that would start markup or end a cell ("|", "*",
+        "[") stand in code spans, backticks become apostrophes, and more than maxLength
+        characters end in an ellipsis. */
+    static juce::String escapeForMarkdown (const juce::String& text, int maxLength = maxShownTextLength);
+
+    /** What an expansion's name or text may take of a popup or menu line, and of a table cell
+        (the table does not break a word: a longer one would run into the next column). */
+    static constexpr int maxShownTextLength = 64;
+    static constexpr int maxCellTextLength = 28;
+
     int getTopHeight() const noexcept { return topHeight; }
 
     /** Below the top area, less 10 pixels on every side (never a negative size). */
@@ -72,6 +84,9 @@ class ExpansionEditPopup : public ExpansionPopupBase
 public:
     static constexpr int popupWidth = 350;
     static constexpr int rowHeight = 25;
+
+    /** The editors shown at once; more scroll inside their panel. */
+    static constexpr int maxVisibleRows = 12;
 
     explicit ExpansionEditPopup (MainController* mc);
     ~ExpansionEditPopup() override;

@@ -4,7 +4,9 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/util/ModalDialogs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ovra
 {
@@ -50,10 +52,34 @@ SimpleMidiViewer::~SimpleMidiViewer()
 void SimpleMidiViewer::rebuildNotes()
 {
     noteRectangles.clear();
+    notePicture = {};
+    shownSequence = nullptr;
 
     if (auto* p = getPlayer())
+    {
         if (auto s = p->getCurrentSequence())
-            noteRectangles = s->getRectangleList (getLocalBounds().toFloat());
+        {
+            // The rows span the pitches the notes use, so that a melody fills the height.
+            shownSequence = s;
+            shownVersion = s->getContentVersion();
+            shownLength = s->getLength();
+            noteRectangles = s->getRectangleList (getLocalBounds().toFloat(), true);
+        }
+    }
+
+    repaint();
+}
+
+void SimpleMidiViewer::timerCallback()
+{
+    // Edits inside the sequence (a recorded pass, a cleared track) come without a notice.
+    if (auto* p = getPlayer())
+    {
+        auto s = p->getCurrentSequence();
+
+        if (s != shownSequence || (s != nullptr && (s->getContentVersion() != shownVersion || s->getLength() != shownLength)))
+            rebuildNotes();
+    }
 
     repaint();
 }
@@ -75,13 +101,31 @@ void SimpleMidiViewer::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (backgroundColourId));
 
-    for (const auto& r : noteRectangles)
+    // The notes are drawn once into a picture at the screen's pixel scale; the line moves over it.
+    const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto fill = findColour (itemColourId), outline = findColour (outlineColourId);
+
+    if (! noteRectangles.isEmpty() && (notePicture.isNull() || notePictureScale != scale || notePictureFill != fill || notePictureOutline != outline)
+        && getWidth() > 0 && getHeight() > 0)
     {
-        g.setColour (findColour (itemColourId));
-        g.fillRect (r);
-        g.setColour (findColour (outlineColourId));
-        g.drawRect (r, 1.0f);
+        notePictureScale = scale;
+        notePictureFill = fill;
+        notePictureOutline = outline;
+        notePicture = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) getWidth() * scale), juce::roundToInt ((float) getHeight() * scale), true);
+        juce::Graphics ig (notePicture);
+        ig.addTransform (juce::AffineTransform::scale (scale));
+
+        for (const auto& r : noteRectangles)
+        {
+            ig.setColour (fill);
+            ig.fillRect (r);
+            ig.setColour (outline);
+            ig.drawRect (r, 1.0f);
+        }
     }
+
+    if (notePicture.isValid() && ! noteRectangles.isEmpty())
+        g.drawImage (notePicture, getLocalBounds().toFloat());
 
     if (getHeight() <= 0)
         return;
@@ -362,6 +406,14 @@ void MidiLooper::resized()
 
 void MidiLooper::timerCallback()
 {
+    // A tick that comes more than lateTickMs after it was due found the message thread busy.
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (lastTick > 0.0 && now - lastTick > (double) getTimerInterval() + lateTickMs)
+        ++numLateTicks;
+
+    lastTick = now;
+
     if (auto* p = getPlayer(); p != nullptr && p->getPlayState() != MidiPlayer::PlayState::Stop && p->getCurrentSequence() != nullptr)
         repaint();
 }
@@ -405,33 +457,145 @@ juce::RectangleList<float> MidiLooper::getCoveredRectangles (const juce::Rectang
 {
     juce::RectangleList<float> covered;
 
+    if (existing.isEmpty() || recorded.isEmpty())
+        return covered;
+
+    // The existing rectangles in bands of equal top and height (a note row each), their spans in
+    // each band joined and sorted, so that a recorded rectangle looks only at the bands it
+    // crosses and at the spans there it overlaps, not at every note.
+    struct Band
+    {
+        float top, bottom;
+        std::vector<juce::Range<float>> spans;
+    };
+
+    std::vector<const juce::Rectangle<float>*> sorted;
+    sorted.reserve ((size_t) existing.getNumRectangles());
+
+    for (const auto& r : existing)
+        if (! r.isEmpty())
+            sorted.push_back (&r);
+
+    std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b)
+               {
+                   if (a->getY() != b->getY())
+                       return a->getY() < b->getY();
+                   if (a->getBottom() != b->getBottom())
+                       return a->getBottom() < b->getBottom();
+                   return a->getX() < b->getX();
+               });
+
+    std::vector<Band> bands;
+
+    for (auto* r : sorted)
+    {
+        if (bands.empty() || bands.back().top != r->getY() || bands.back().bottom != r->getBottom())
+            bands.push_back ({ r->getY(), r->getBottom(), {} });
+
+        auto& spans = bands.back().spans;
+        const juce::Range<float> span (r->getX(), r->getRight());
+
+        if (! spans.empty() && span.getStart() <= spans.back().getEnd())
+            spans.back() = spans.back().getUnionWith (span);
+        else
+            spans.push_back (span);
+    }
+
+    float tallest = 0.0f;
+
+    for (const auto& b : bands)
+        tallest = juce::jmax (tallest, b.bottom - b.top);
+
     for (const auto& r : recorded)
     {
+        // The bands that cross r: their tops lie within one band height above r's bottom.
+        auto first = std::lower_bound (bands.begin(), bands.end(), r.getY() - tallest,
+                                       [] (const Band& b, float y) { return b.top < y; });
+        juce::RectangleList<float> rest (r);
         bool isCovered = false;
 
-        if (existing.getNumRectangles() == 1)
+        for (auto b = first; b != bands.end() && b->top < r.getBottom() && ! isCovered; ++b)
         {
-            isCovered = existing.getRectangle (0).contains (r);
+            if (b->bottom <= r.getY())
+                continue;
+
+            // The span that starts last at or before r's left edge is the only one that can
+            // hold r whole in this band; the ones after it up to r's right edge cover parts.
+            auto span = std::upper_bound (b->spans.begin(), b->spans.end(), r.getX(),
+                                          [] (float x, const juce::Range<float>& s) { return x < s.getStart(); });
+
+            if (span != b->spans.begin())
+                --span;
+
+            for (; span != b->spans.end() && span->getStart() < r.getRight(); ++span)
+            {
+                if (span->getEnd() <= r.getX())
+                    continue;
+
+                if (b->top <= r.getY() && b->bottom >= r.getBottom() && span->getStart() <= r.getX() && span->getEnd() >= r.getRight())
+                {
+                    isCovered = true;
+                    break;
+                }
+
+                rest.subtract (juce::Rectangle<float> (span->getStart(), b->top, span->getLength(), b->bottom - b->top));
+            }
         }
-        else if (existing.getNumRectangles() > 1)
-        {
-            juce::RectangleList<float> rest (r);
 
-            for (const auto& e : existing)
-                rest.subtract (e);
-
-            isCovered = rest.isEmpty();
-        }
-
-        if (isCovered)
-            covered.add (r);
+        if (isCovered || rest.isEmpty())
+            covered.addWithoutMerging (r);
     }
 
     return covered;
 }
 
+void MidiLooper::fillInBatches (juce::Graphics& g, const juce::RectangleList<float>& list)
+{
+    // A rectangle list becomes one edge table of (rectangles x height) entries: bounded batches
+    // keep that small, and nothing outside the clip is handed over.
+    constexpr int batchSize = 256;
+    const auto clip = g.getClipBounds().toFloat();
+    juce::RectangleList<float> batch;
+    batch.ensureStorageAllocated (batchSize);
+
+    for (const auto& r : list)
+    {
+        if (! r.intersects (clip))
+            continue;
+
+        batch.addWithoutMerging (r);
+
+        if (batch.getNumRectangles() == batchSize)
+        {
+            g.fillRectList (batch);
+            batch.clear();
+        }
+    }
+
+    if (! batch.isEmpty())
+        g.fillRectList (batch);
+}
+
+void MidiLooper::updateNoteCache (OvraMidiSequence& s, juce::Rectangle<float> noteArea)
+{
+    const auto version = s.getContentVersion();
+    const auto length = s.getLength();
+
+    if (noteCache.sequence.get() == &s && noteCache.version == version && noteCache.length == length && noteCache.area == noteArea)
+        return;
+
+    noteCache.sequence = &s;
+    noteCache.version = version;
+    noteCache.length = length;
+    noteCache.area = noteArea;
+    noteCache.notes = s.getRectangleList (noteArea);
+    noteCache.image = {};
+    ++noteCache.numRebuilds;
+}
+
 void MidiLooper::paint (juce::Graphics& g)
 {
+    const auto started = juce::Time::getMillisecondCounterHiRes();
     g.fillAll (findColour (backgroundColourId));
 
     auto* p = getPlayer();
@@ -443,7 +607,34 @@ void MidiLooper::paint (juce::Graphics& g)
 
     if (auto s = p->getCurrentSequence())
     {
-        const auto existing = s->getRectangleList (noteArea);
+        updateNoteCache (*s, noteArea);
+
+        // The notes change far less often than the line moves: they are drawn once into a
+        // picture at the screen's pixel scale and the picture is what each repaint shows.
+        const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto colour = findColour (itemColourId);
+        const auto areaInt = noteArea.getSmallestIntegerContainer();
+
+        if (noteCache.image.isNull() || noteCache.imageScale != scale || noteCache.imageColour != colour)
+        {
+            noteCache.image = {};
+            noteCache.imageScale = scale;
+            noteCache.imageColour = colour;
+
+            if (! areaInt.isEmpty())
+            {
+                noteCache.image = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) areaInt.getWidth() * scale),
+                                               juce::roundToInt ((float) areaInt.getHeight() * scale), true);
+                juce::Graphics ig (noteCache.image);
+                ig.addTransform (juce::AffineTransform::translation ((float) -areaInt.getX(), (float) -areaInt.getY()).scaled (scale));
+                ig.setColour (colour);
+                fillInBatches (ig, noteCache.notes);
+            }
+        }
+
+        if (noteCache.image.isValid())
+            g.drawImage (noteCache.image, areaInt.toFloat());
+
         juce::RectangleList<float> recorded;
         const auto sampleRate = p->getSampleRate();
         const auto recordedEvents = p->getRecordedEventsCopy();
@@ -457,16 +648,16 @@ void MidiLooper::paint (juce::Graphics& g)
             recorded = temp->getRectangleList (noteArea);
         }
 
-        const auto covered = getCoveredRectangles (existing, recorded);
-        g.setColour (findColour (itemColourId));
-        g.fillRectList (existing);
+        const auto covered = getCoveredRectangles (noteCache.notes, recorded);
         g.setColour (findColour (itemColour2Id));
-        g.fillRectList (covered);
+        fillInBatches (g, covered);
     }
 
     const auto x = (float) getWidth() * (float) wrappedPosition (p->getPlaybackPosition());
     g.setColour (findColour (itemColourId));
     g.drawLine (x, (float) top, x, (float) getHeight(), 2.0f);
+
+    longestPaintMs = juce::jmax (longestPaintMs, juce::Time::getMillisecondCounterHiRes() - started);
 }
 
 // ---------------------------------------------------------------------------------------- factory

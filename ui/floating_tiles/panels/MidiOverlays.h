@@ -11,8 +11,8 @@
 
 namespace ovra
 {
-/** The notes of the player's current track as rectangles over the whole component, with the play
-    position as a line. Pressing stops a playing player and shows the line where the mouse is;
+/** The notes of the player's current track as rectangles over the whole component (the rows
+    span the pitches the notes use), with the play position as a line. Pressing stops a playing player and shows the line where the mouse is;
     releasing plays again from there. A stopped player only shows the line while the button is
     held. Colours: backgroundColourId, itemColourId (notes), itemColour2Id (the line),
     outlineColourId (note outlines). Message thread only. */
@@ -36,7 +36,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override { rebuildNotes(); }
-    void timerCallback() override { repaint(); }
+    void timerCallback() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -54,6 +54,12 @@ private:
     double hoverPosition = -1.0;
     bool wasPlayingOnMouseDown = false;
     juce::RectangleList<float> noteRectangles;
+    OvraMidiSequence::Ptr shownSequence;
+    juce::uint32 shownVersion = 0;
+    double shownLength = 0.0;
+    juce::Image notePicture;
+    float notePictureScale = 0.0f;
+    juce::Colour notePictureFill, notePictureOutline;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleMidiViewer)
 };
@@ -168,11 +174,45 @@ public:
     juce::TextButton& getAddButton() noexcept { return addButton; }
     juce::TextButton& getUndoButton() noexcept { return undoButton; }
 
-    /** The recorded notes that lie entirely under the existing ones, in the note area. */
+    /** The recorded notes that lie entirely under the existing ones, in the note area. Near
+        linear in the number of rectangles (existing ones are sorted once). */
     static juce::RectangleList<float> getCoveredRectangles (const juce::RectangleList<float>& existing,
                                                            const juce::RectangleList<float>& recorded);
 
+    /** How late a timer tick may come before it counts as late. */
+    static constexpr double lateTickMs = 50.0;
+
+    /** The timer ticks that came more than lateTickMs after they were due (the message thread
+        was held), and the longest paint so far in milliseconds. */
+    int getNumLateTicks() const noexcept { return numLateTicks; }
+    double getLongestPaintMs() const noexcept { return longestPaintMs; }
+    void resetTimingCounters() noexcept { numLateTicks = 0; longestPaintMs = 0.0; lastTick = 0.0; }
+
+    /** How often the notes were read from the sequence (once per change of the sequence, its
+        length or the size, not per repaint). */
+    int getNumNoteRebuilds() const noexcept { return noteCache.numRebuilds; }
+
 private:
+    static void fillInBatches (juce::Graphics& g, const juce::RectangleList<float>& list);
+    void updateNoteCache (OvraMidiSequence& s, juce::Rectangle<float> noteArea);
+
+    struct NoteCache
+    {
+        OvraMidiSequence::Ptr sequence; // held, so that a new sequence at the same address is not taken for it
+        juce::uint32 version = 0;
+        double length = 0.0;
+        juce::Rectangle<float> area;
+        juce::RectangleList<float> notes;
+        juce::Image image;
+        float imageScale = 0.0f;
+        juce::Colour imageColour;
+        int numRebuilds = 0;
+    };
+
+    NoteCache noteCache;
+    int numLateTicks = 0;
+    double lastTick = 0.0, longestPaintMs = 0.0;
+
     double getSelectedQuarters() const { return lengthSelector.getSelectedId() * 4.0; }
 
     BlackTextButtonLookAndFeel buttonLook;

@@ -241,6 +241,65 @@ TEST_F (ExpansionBar, TheSelectorFollowsTheHandler)
     EXPECT_EQ (itemsOf (bar.getSelector()), juce::StringArray ({ "No expansion=4096", "Alpha=2", "Beta=3", "Gamma=4" }));
 }
 
+TEST_F (ExpansionBar, AHundredThousandCharacterNameIsShortInTheMenuAndStillChosen)
+{
+    const auto longName = juce::String::repeatedString ("Long", 25000);
+    juce::XmlElement info ("ExpansionInfo");
+    info.setAttribute ("Name", longName);
+    addFolder ("Long", info.toString());
+    addFolder ("Short");
+    ASSERT_TRUE (handler().createNewExpansions());
+    drainMessages();
+
+    FloatingTile root (&mc, nullptr);
+    auto& bar = barIn (root, 400, 28);
+    auto& selector = bar.getSelector();
+    ASSERT_EQ (selector.getNumItems(), 3);
+
+    // The menu is as wide as its widest item: that is one line of a few dozen characters.
+    int widest = 0;
+    for (int i = 0; i < selector.getNumItems(); ++i)
+    {
+        const auto text = selector.getItemText (i);
+        EXPECT_LE (text.length(), ExpansionPopupBase::maxShownTextLength + 1) << text.substring (0, 80);
+        widest = juce::jmax (widest, (int) juce::Font (15.0f).getStringWidthFloat (text));
+    }
+    EXPECT_LT (widest, 1000);
+
+    const auto longId = selector.getItemId (selector.getItemText (1).startsWith ("Long") ? 1 : 2);
+    selector.setSelectedId (longId, juce::sendNotificationSync);
+    ASSERT_NE (handler().getCurrentExpansion(), nullptr);
+    EXPECT_EQ (handler().getCurrentExpansion()->getName(), longName) << "the item's id names the whole name";
+    drainMessages();
+    EXPECT_EQ (selector.getSelectedId(), longId) << "the news selects the shortened item";
+}
+
+TEST_F (ExpansionBar, TheReportPopupWithHostileNames)
+{
+    // A picture for a person: names with table bars, a heading after a line break and 100,000
+    // characters, in the report popup over its bar.
+    for (const auto& name : { juce::String ("a|b|c"), juce::String ("x\n### Injected\n| y"), juce::String ("**bold** [link](x) `code`"),
+                              juce::String::repeatedString ("Long", 25000) })
+    {
+        juce::XmlElement info ("ExpansionInfo");
+        info.setAttribute ("Name", name);
+        addFolder ("F" + juce::String (name.length()) + juce::String (name.hashCode() & 0xffff), info.toString());
+    }
+
+    ASSERT_TRUE (handler().createNewExpansions());
+    drainMessages();
+    Board board (*this);
+    auto* rebuild = board.bar().getButton ("Rebuild");
+    ASSERT_NE (rebuild, nullptr);
+    rebuild->triggerClick();
+    ScopedWindow::pump (100);
+    auto* popup = board.shownPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_LT (popup->getHeight(), 780);
+    EXPECT_FALSE (popup->getMarkdownText().contains ("\n### Injected"));
+    EXPECT_TRUE (board.window->saveScreenshot (screenshotFile ("expansion-report-hostile-names")));
+}
+
 TEST_F (ExpansionBar, NewMakesAnExpansionOnlyDirectlyInTheLibrary)
 {
     addFolder ("Alpha");

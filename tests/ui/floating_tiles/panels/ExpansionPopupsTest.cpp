@@ -283,6 +283,94 @@ TEST (ExpansionHandlerPopup, TheReportSaysWhatTheHandlerHolds)
                                               "| Beta | Trying to load a FileBased expansion |\n");
 }
 
+juce::StringArray elementTexts (const juce::String& markdown)
+{
+    MarkdownParser parser (markdown);
+    parser.parse();
+    juce::StringArray texts;
+
+    for (int i = 0; i < parser.getNumElements(); ++i)
+        texts.add (parser.getElement (i)->getPlainText().upToFirstOccurrenceOf ("\n", false, false));
+
+    return texts;
+}
+
+TEST (ExpansionHandlerPopup, HostileNamesStayInsideTheirCells)
+{
+    // The parser of the popup's markdown is the reference: the report of hostile names has the
+    // same elements as that of plain ones, one table row per expansion and no heading of theirs.
+    const struct { const char* name; const char* shown; } names[] = {
+        { "a|b|c", "a`|`b`|`c" },
+        { "x\n### Injected\n| y", "x ### Injected `|` y" }, // "###" is no markup inside a line
+        { "**bold** [link](http://x) `code`", "`**`bold`**` `[`link](http://x) 'code'" },
+        { "tab\tand  blanks", "tab and blanks" },
+    };
+
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE (n.name);
+        EXPECT_EQ (ExpansionPopupBase::escapeForMarkdown (n.name), juce::String (n.shown));
+    }
+
+    const auto longName = juce::String::repeatedString ("w", 100000);
+    const auto bounded = ExpansionPopupBase::escapeForMarkdown (longName);
+    EXPECT_EQ (bounded.length(), ExpansionPopupBase::maxShownTextLength + 1);
+    EXPECT_TRUE (bounded.endsWith (juce::String::charToString ((juce::juce_wchar) 0x2026)));
+
+    const auto info = [] (const juce::String& name)
+    {
+        juce::XmlElement e ("ExpansionInfo");
+        e.setAttribute ("Name", name);
+        return e.toString();
+    };
+
+    // One library after the other: they share the test's home.
+    const auto report = [&] (bool hostile)
+    {
+        Library lib;
+
+        for (int i = 0; i < 4; ++i)
+            lib.add ("F" + juce::String (i), info (hostile ? juce::String (names[i].name) : "Plain " + juce::String (i)));
+
+        EXPECT_EQ (lib.handler().getNumExpansions(), 4);
+        ExpansionHandlerPopup popup (&lib.mc);
+        popup.update();
+        return std::make_pair (popup.getMarkdownText(), popup.getHeight());
+    };
+
+    const auto plain = report (false), hostile = report (true);
+    EXPECT_EQ (elementTexts (hostile.first), elementTexts (plain.first));
+    EXPECT_FALSE (elementTexts (hostile.first).contains ("Injected"));
+    EXPECT_NEAR (hostile.second, plain.second, 10) << "four rows of one line each (code spans are a little taller)";
+}
+
+TEST (ExpansionEditPopup, AThousandInfoAttributesScrollInsideTheirPanel)
+{
+    Library lib;
+    juce::XmlElement info ("ExpansionInfo");
+    info.setAttribute ("Name", "Many");
+
+    for (int i = 0; i < 1000; ++i)
+        info.setAttribute ("Attribute" + juce::String (i), "value " + juce::String (i));
+
+    ASSERT_NE (lib.add ("Many", info.toString()), nullptr);
+    ASSERT_TRUE (lib.handler().setCurrentExpansion ("Many"));
+
+    ExpansionEditPopup popup (&lib.mc);
+    popup.update();
+    popup.resized();
+
+    EXPECT_EQ (popup.getTopHeight(), ExpansionEditPopup::maxVisibleRows * ExpansionEditPopup::rowHeight);
+    EXPECT_LT (popup.getHeight(), 800) << "no taller than a screen";
+    EXPECT_GT (popup.getPropertyPanel().getTotalContentHeight(), popup.getPropertyPanel().getHeight());
+
+    // The panel scrolls to its last editor.
+    auto& viewport = popup.getPropertyPanel().getViewport();
+    viewport.setViewPosition (0, popup.getPropertyPanel().getTotalContentHeight());
+    EXPECT_GT (viewport.getViewPositionY(), 0);
+    EXPECT_TRUE (viewport.isVerticalScrollBarShown());
+}
+
 TEST (ExpansionHandlerPopup, RefreshScansTheLibraryAndRebuildsTheReport)
 {
     Library lib;

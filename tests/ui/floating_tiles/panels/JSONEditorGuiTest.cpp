@@ -3,6 +3,7 @@
 // editor opened from a tile's menu in a window, by a right click and F5 through the window.
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/RealKeyboard.h"
 #include "tests/ui/floating_tiles/FloatingTileTestHelpers.h"
 #include "tests/ui/widgets/WidgetTestHelpers.h"
 #include "ui/floating_tiles/FloatingTilePopup.h"
@@ -96,17 +97,34 @@ TEST_F (Editor, ApplyingTextWithoutAKeyResetsItAndBadTextChangesNothing)
 
 TEST_F (Editor, OtherKeysAndF5WithModifiersOrWithoutThePanelAreNotTaken)
 {
+    // Real key events through the X server, as the editor gets them on Linux.
     JSONEditor editor (note);
-    editor.getDocument().replaceAllContent (R"({"Type": "Note", "Text": "changed"})");
+    juce::Component frame;
+    frame.addAndMakeVisible (editor);
+    editor.setBounds (0, 0, 400, 300);
+    ScopedWindow window (frame, 400, 300);
+    RealKeyboard keyboard;
+    ASSERT_TRUE (keyboard.isAvailable());
 
-    for (const auto& key : { juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::ctrlModifier, 0),
-                             juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::shiftModifier, 0),
-                             juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::altModifier, 0),
-                             juce::KeyPress (juce::KeyPress::F4Key), juce::KeyPress ('a') })
+    const struct { const char* key; juce::ModifierKeys mods; bool taken; } keys[] = {
+        { "F5", juce::ModifierKeys::ctrlModifier, false },
+        { "F5", juce::ModifierKeys::shiftModifier, false },
+        { "F5", juce::ModifierKeys::altModifier, false },
+        { "F4", {}, false },
+        { "F5", {}, true },
+    };
+
+    for (const auto& k : keys)
     {
-        EXPECT_FALSE (editor.keyPressed (key)) << key.getTextDescription();
-        EXPECT_EQ (note->getEditor().getText(), "hello") << key.getTextDescription();
+        editor.getDocument().replaceAllContent (R"({"Type": "Note", "Text": "changed"})");
+        const auto delivery = keyboard.press (editor, k.key, k.mods);
+        ASSERT_TRUE (delivery.arrived) << k.key;
+        EXPECT_EQ (delivery.consumed, k.taken) << k.key << " " << k.mods.getRawFlags();
+        EXPECT_EQ (pumpUntil ([&] { return note->getEditor().getText() == "changed"; }, 200), k.taken) << k.key << " " << k.mods.getRawFlags();
     }
+
+    note->getEditor().setText ("hello");
+    frame.removeChildComponent (&editor);
 
     // The panel goes: F5 passes on and "Apply" does nothing.
     ASSERT_TRUE (root.setContent (juce::JSON::parse (R"({"Type": "Empty"})")).wasOk());

@@ -307,6 +307,131 @@ TEST (MidiOverlays, RecordedNotesCountAsCoveredOnlyWhenTheExistingOnesHoldThemWh
     }
 }
 
+TEST (MidiOverlays, CoveredRecordedNotesMatchJucesSubtractionOnRandomRows)
+{
+    // The reference subtracts every existing rectangle from each recorded one with JUCE's
+    // RectangleList: covered exactly when nothing is left. Rows of notes (touching, overlapping
+    // and split across pieces) and a few taller rectangles that span rows.
+    juce::Random random (253);
+
+    for (int round = 0; round < 30; ++round)
+    {
+        juce::RectangleList<float> existing, recorded;
+
+        for (int i = 0; i < 60; ++i)
+        {
+            const auto x = (float) random.nextInt (40), w = (float) (1 + random.nextInt (12));
+            const auto rows = random.nextInt (10) == 0 ? 2.0f : 1.0f;
+            existing.addWithoutMerging ({ x, (float) random.nextInt (8), w, rows });
+        }
+
+        for (int i = 0; i < 40; ++i)
+            recorded.addWithoutMerging ({ (float) random.nextInt (40), (float) random.nextInt (8), (float) (1 + random.nextInt (6)), 1.0f });
+
+        const auto covered = MidiLooper::getCoveredRectangles (existing, recorded);
+        int numExpected = 0;
+
+        for (const auto& r : recorded)
+        {
+            juce::RectangleList<float> rest (r);
+
+            for (const auto& e : existing)
+                rest.subtract (e);
+
+            const bool expected = rest.isEmpty();
+            numExpected += expected ? 1 : 0;
+            bool found = false;
+
+            for (const auto& c : covered)
+                found = found || c == r;
+
+            EXPECT_EQ (found, expected) << "round " << round << ", " << r.toString();
+        }
+
+        EXPECT_EQ (covered.getNumRectangles(), numExpected);
+    }
+}
+
+TEST (MidiOverlays, ALongFilePlaysWithTheLooperOpenWithoutHoldingTheMessageThread)
+{
+    // 100,000 notes, and 20,000 note-ons without note-offs: the notes are read once per change
+    // of the sequence, not per repaint, and no timer tick of the looper comes late while the
+    // player plays for 200 blocks.
+    const struct { const char* name; int numNotes; bool withNoteOffs; } files[] = {
+        { "100000 notes", 100000, true },
+        { "20000 note-ons without note-offs", 20000, false },
+    };
+
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.name);
+        PlayerRig r;
+        r.mc.prepareToPlay (48000.0, 512);
+        HostAudioThread audio { r.mc };
+
+        juce::MidiMessageSequence track;
+        juce::Random random (7);
+
+        for (int i = 0; i < f.numNotes; ++i)
+        {
+            const auto note = 36 + random.nextInt (48);
+            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), i * 12.0);
+
+            if (f.withNoteOffs)
+                track.addEvent (juce::MidiMessage::noteOff (1, note), i * 12.0 + 6.0 + random.nextInt (200));
+        }
+
+        track.sort();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        const auto file = r.home.temp.dir.getChildFile ("long.mid");
+        {
+            juce::FileOutputStream out (file);
+            midi.writeTo (out, 1);
+        }
+
+        r.player->loadMidiFile (PoolReference (&r.mc, file.getFullPathName(), PoolFileHandler::MidiFiles));
+        ASSERT_NE (r.player->getCurrentSequence(), nullptr);
+
+        MidiLooper looper (r.player);
+        ScopedWindow window (looper, 600, 200);
+        looper.setSize (600, 200);
+        pump();
+        ASSERT_TRUE (r.player->play (0));
+        looper.resetTimingCounters();
+        const auto rebuildsBefore = looper.getNumNoteRebuilds();
+
+        for (int block = 0; block < 200; ++block)
+        {
+            audio.block (512);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+
+        pump();
+        EXPECT_EQ (looper.getNumNoteRebuilds(), rebuildsBefore) << "the notes are kept while the line moves";
+        EXPECT_EQ (looper.getNumLateTicks(), 0) << "longest paint " << looper.getLongestPaintMs() << " ms";
+        RecordProperty (juce::String (f.name).replaceCharacter (' ', '_').toStdString(), juce::String (looper.getLongestPaintMs(), 1).toStdString());
+
+        if (f.withNoteOffs)
+        {
+            // A picture of 20,000 of the notes, as the overlays show them.
+            r.player->getCurrentSequence()->setLengthInQuarters (250.0);
+            SimpleMidiViewer viewer (r.player);
+            viewer.setSize (600, 120);
+            pump();
+            juce::Image both (juce::Image::ARGB, 600, 320, true);
+            {
+                juce::Graphics g (both);
+                g.fillAll (juce::Colours::darkgrey);
+                g.drawImageAt (snapshot (viewer), 0, 0);
+                g.drawImageAt (snapshot (looper), 0, 120);
+            }
+            savePng (both, "midi-overlays-20000-notes");
+        }
+    }
+}
+
 // ------------------------------------------------------------------------------- factory, lifetime
 
 TEST (MidiOverlays, TheFactoryMakesTheThreeOverlaysByIdInItsOrder)

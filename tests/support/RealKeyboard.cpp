@@ -1,0 +1,139 @@
+#include "tests/support/RealKeyboard.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+// Xlib's macros would collide with JUCE's names used below.
+#undef KeyPress
+#undef KeyRelease
+#undef Bool
+#undef Status
+
+namespace ovra::test
+{
+namespace
+{
+Display* asDisplay (void* d) { return static_cast<Display*> (d); }
+} // namespace
+
+/** Counts the key-state calls JUCE makes on the focused component for each press and release of
+    a key that is no modifier (the component's own keyStateChanged answers false by default), and
+    keeps the key presses the component did not consume. */
+struct RealKeyboard::Listener : public juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress& k, juce::Component*) override
+    {
+        passedOn = k;
+        ++numPassedOn;
+        return false;
+    }
+
+    bool keyStateChanged (bool isKeyDown, juce::Component*) override
+    {
+        (isKeyDown ? numDowns : numUps)++;
+        return false;
+    }
+
+    int numDowns = 0, numUps = 0, numPassedOn = 0;
+    juce::KeyPress passedOn;
+};
+
+RealKeyboard::RealKeyboard()
+{
+    auto* d = XOpenDisplay (nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (d != nullptr && ! XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor))
+    {
+        XCloseDisplay (d);
+        d = nullptr;
+    }
+
+    display = d;
+}
+
+RealKeyboard::~RealKeyboard()
+{
+    if (display != nullptr)
+        XCloseDisplay (asDisplay (display));
+}
+
+bool RealKeyboard::send (unsigned long keySymbol, bool down)
+{
+    const auto code = XKeysymToKeycode (asDisplay (display), (KeySym) keySymbol);
+
+    if (code == 0)
+        return false;
+
+    XTestFakeKeyEvent (asDisplay (display), code, down ? 1 : 0, 0);
+    return true;
+}
+
+RealKeyboard::Delivery RealKeyboard::press (juce::Component& target, const char* keySymbol, juce::ModifierKeys mods)
+{
+    auto* peer = target.getPeer();
+    const auto symbol = XStringToKeysym (keySymbol);
+
+    if (display == nullptr || peer == nullptr || symbol == NoSymbol)
+        return {};
+
+    auto* d = asDisplay (display);
+    const auto window = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+
+    // Xvfb runs without a window manager: the window takes the focus itself, then JUCE hears of
+    // it before the component asks for its own.
+    XRaiseWindow (d, window);
+    XSetInputFocus (d, window, RevertToParent, CurrentTime);
+    XSync (d, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    target.grabKeyboardFocus();
+
+    // Key listeners hear a key before their component does: the one that tells a consumed key
+    // from one handed on sits on the parent, which gets only what the target did not consume. The
+    // release may go to a popup the key opened: it is awaited at the window's top component.
+    Listener atTarget, atParent, atTop;
+    auto* parent = target.getParentComponent();
+    auto* top = target.getTopLevelComponent();
+    target.addKeyListener (&atTarget);
+    top->addKeyListener (&atTop);
+
+    if (parent != nullptr)
+        parent->addKeyListener (&atParent);
+
+    const unsigned long modifierSymbols[] = { XK_Shift_L, XK_Control_L, XK_Alt_L };
+    const bool held[] = { mods.isShiftDown(), mods.isCtrlDown() || mods.isCommandDown(), mods.isAltDown() };
+    bool sent = true;
+
+    for (int i = 0; i < 3; ++i)
+        if (held[i])
+            sent = send (modifierSymbols[i], true) && sent;
+
+    sent = send (symbol, true) && sent;
+    sent = send (symbol, false) && sent;
+
+    for (int i = 3; --i >= 0;)
+        if (held[i])
+            sent = send (modifierSymbols[i], false) && sent;
+
+    XSync (d, 0);
+
+    // The release arrives after the press: once the window has had it, the press was handled.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    while (atTop.numUps == 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    target.removeKeyListener (&atTarget);
+    top->removeKeyListener (&atTop);
+
+    if (parent != nullptr)
+        parent->removeKeyListener (&atParent);
+
+    Delivery result;
+    result.arrived = sent && atTarget.numPassedOn > 0 && atTop.numUps > 0;
+    result.consumed = result.arrived && atParent.numPassedOn == 0;
+    result.passedOn = atParent.passedOn;
+    return result;
+}
+} // namespace ovra::test
