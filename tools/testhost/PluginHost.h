@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ovra::testhost
@@ -73,6 +75,15 @@ public:
         shows, so that what the plug-in builds later (on its own message thread's next turns, or
         by its timers) is in the picture. */
     juce::Image captureEditor (int timeoutMs, juce::String& error, int runForMs = 0);
+
+    /** Opens the editor as captureEditor does and keeps it open while a host goes on with its
+        own work: the picture once it has painted (first), then `meanwhile` runs (the loop stands
+        still), then the loop runs until `done` says yes of the current picture or timeoutMs
+        pass, and that picture is the second. The editor is deleted at the end. Invalid pictures
+        and the reason when there is no editor or no display. */
+    std::pair<juce::Image, juce::Image> captureEditorAcross (const std::function<void()>& meanwhile,
+                                                            const std::function<bool (const juce::Image&)>& done,
+                                                            int timeoutMs, juce::String& error);
 
     /** Opens the editor as captureEditor does, waits until it has painted, then plays a script
         of a person's mouse and keys on it through the X server (XInput) and records what the
