@@ -134,7 +134,7 @@ std::pair<juce::Image, juce::Image> PluginHost::captureEditorAcross (const std::
     return { first, second };
 }
 
-juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::String& error)
+juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter)
 {
     if (! XInput::isAvailable())
     {
@@ -258,6 +258,10 @@ juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::
     }
 
     instance->removeListener (&recorder);
+
+    if (pictureAfter != nullptr)
+        *pictureAfter = WindowCapture::capture (window, error);
+
     editor.reset();
 
     const juce::ScopedLock sl (recorder.lock);

@@ -92,8 +92,8 @@ public:
         is a list of steps separated by ";": "press X,Y", "move X,Y", "release X,Y" (points in the
         editor, from its top left corner), "key NAME" (an X key name) and "wait MS". Empty with a
         reason when there is no editor, no display or no test extension, or a step is not
-        understood. */
-    juce::StringArray recordGestures (const juce::String& script, juce::String& error);
+        understood. With pictureAfter, the window's pixels once the steps are done go there. */
+    juce::StringArray recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter = nullptr);
 
     /** A host state (as getState gives it) that carries chunk as the plug-in's own state, framed as
         setPluginState frames it; the rest is taken from hostState. What a host writes into a
