@@ -1,5 +1,6 @@
 #include "sampler/SampleMap.h"
 
+#include "frontend/files/FrontendHandler.h"
 #include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
 #include "sampler/ModulatorSampler.h"
@@ -391,6 +392,11 @@ SampleMap::MonolithFileNames SampleMap::getMonolithFileNames (const juce::ValueT
 
 void SampleMap::waitForSamples()
 {
+    // What a sampler finds overrules the sample folder's last check: an editor opened from now on
+    // shows the missing samples, however long ago the check ran.
+    if (auto* files = dynamic_cast<FrontendHandler*> (sampler.getMainController()->getSampleManager().getProjectFiles()))
+        files->setSamplesFound (false);
+
     juce::WeakReference<SampleMap> weak (this);
 
     sampler.getMainController()->getSampleManager().addSamplerWaitingForSamples (&sampler, [weak] (SuspendableProcessor*)
@@ -641,6 +647,15 @@ void SampleMap::loadMonolithFiles()
     }
 
     currentMonolith = pool->loadMonolithData (data, files);
+
+    // Files that are there but hold no samples this map can play (cut, foreign, not regular)
+    // leave the sampler as silent as missing ones: it waits the same way (the pool has told the
+    // overlay why).
+    if (currentMonolith == nullptr)
+    {
+        waitForSamples();
+        sampler.removeAllSounds();
+    }
 }
 
 SampleMapPool& SampleMap::getPoolFor (const PoolReference& reference) const

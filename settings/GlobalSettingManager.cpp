@@ -282,11 +282,21 @@ void GlobalSettingManager::restoreGlobalSettings (MainController& mc)
     for (const auto& r : reports)
         report (&mc, r);
 
-    if (xml == nullptr)
-        return;
+    if (xml != nullptr)
+        applySettings (*xml, file.getFileName(), mc);
 
-    reports.clear();
-    AttributeReader read { *xml, file.getFileName(), reports };
+    // Checked on every load, with or without a settings file: "SAMPLES_FOUND" is written by
+    // whichever instance ended last (a host's scan included), so it says nothing about the sample
+    // folder as it is now.
+    auto& handler = mc.getSampleManager().getFileHandler();
+    handler.checkAllSampleReferences();
+    samplesFound = handler.areSamplesFound();
+}
+
+void GlobalSettingManager::applySettings (const juce::XmlElement& xml, const juce::String& fileName, MainController& mc)
+{
+    juce::StringArray reports;
+    AttributeReader read { xml, fileName, reports };
 
     diskMode = read.readInt ("DISK_MODE", 0, [] (int v) { return v == 0 || v == 1; }, "0 or 1");
     scaleFactor.store (read.readDouble ("SCALE_FACTOR", 1.0, minScaleFactor, maxScaleFactor));
@@ -295,7 +305,6 @@ void GlobalSettingManager::restoreGlobalSettings (MainController& mc)
     voiceAmountMultiplier = read.readInt ("VOICE_AMOUNT_MULTIPLIER", 2, [] (int v) { return v == 1 || v == 2 || v == 4 || v == 8; },
                                           "1, 2, 4 or 8");
     useOpenGL = read.readBool ("OPEN_GL", false);
-    const bool foundLastTime = read.readBool ("SAMPLES_FOUND", false);
 
     for (const auto& r : reports)
         report (&mc, r);
@@ -304,15 +313,6 @@ void GlobalSettingManager::restoreGlobalSettings (MainController& mc)
 
     if (auto* root = mc.getMainSynthChain())
         root->getMidiChannelFilter().setFromBitSet (midiChannels);
-
-    auto& handler = mc.getSampleManager().getFileHandler();
-
-    if (foundLastTime)
-        handler.setSamplesFound (true);
-    else
-        handler.checkAllSampleReferences();
-
-    samplesFound = handler.areSamplesFound();
 }
 
 std::unique_ptr<juce::XmlElement> GlobalSettingManager::createSettingsXml() const

@@ -82,11 +82,12 @@ public:
     static juce::File getGeneralSettingsFile();
     static juce::File getDeviceSettingsFile();
 
-    /** Reads "GeneralSettings.xml" and applies it to mc: the disk mode to its sample manager, the
-        MIDI channels to the root chain's filter, and the sample check unless "SAMPLES_FOUND" says
-        they were all found. Without a file, or with one that is refused, nothing changes and no
-        sample check runs; a refused file is kept as "GeneralSettings.refused.xml", since the end
-        writes the settings again. Reports waiting from construction go to mc's console first. */
+    /** Reads "GeneralSettings.xml" and applies it to mc: the disk mode to its sample manager and
+        the MIDI channels to the root chain's filter; then checks the sample folder, whatever the
+        file holds ("SAMPLES_FOUND" is written, not trusted). Without a file, or with one that is
+        refused, the settings stay as they are; a refused file is kept as
+        "GeneralSettings.refused.xml", since the end writes the settings again. Reports waiting
+        from construction go to mc's console first. */
     void restoreGlobalSettings (MainController& mc);
 
     /** The element "GLOBAL_SETTINGS" with its six attributes from the fields. */
@@ -112,6 +113,7 @@ public:
     bool useOpenGL = false;
 
 private:
+    void applySettings (const juce::XmlElement& xml, const juce::String& fileName, MainController& mc);
     void tellListeners (float newScaleFactor);
     void report (MainController* mc, const juce::String& text);
 

@@ -5,6 +5,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/main/SampleManager.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -109,8 +110,66 @@ void DeactiveOverlay::installationFinished()
     }
 }
 
+juce::String DeactiveOverlay::describeSampleFolder()
+{
+    // Names, sizes and times of the folder's files: a change means something was installed.
+    const auto folder = FrontendHandler::findSampleLocation().folder;
+    juce::String description;
+
+    for (const auto& f : SafeFiles::findChildFiles (folder, juce::File::findFiles, true, "*"))
+        description << f.getFullPathName() << ' ' << f.getSize() << ' ' << f.getLastModificationTime().toMilliseconds() << '\n';
+
+    return description;
+}
+
+void DeactiveOverlay::watchTheSampleFolder()
+{
+    const bool missing = areProductSamplesMissing() && ! currentState[CriticalError];
+
+    if (missing == sampleFolderWatch.isTimerRunning())
+        return;
+
+    if (missing)
+    {
+        watchedFolder = describeSampleFolder();
+        sampleFolderWatch.startTimer (sampleFolderWatchMs);
+    }
+    else
+        sampleFolderWatch.stopTimer();
+}
+
+void DeactiveOverlay::checkWhetherSamplesWereInstalled()
+{
+    auto* mc = getMainController();
+
+    if (mc == nullptr || importer != nullptr)
+        return;
+
+    // Only a change of the folder counts, so that files which are there and still unreadable do
+    // not reload the samplers every second.
+    const auto now = describeSampleFolder();
+
+    if (now == watchedFolder)
+        return;
+
+    watchedFolder = now;
+
+    if (FrontendHandler::findSampleLocation().problem.isNotEmpty() || FrontendHandler::findMissingSample (mc).isNotEmpty())
+        return;
+
+    // Installed from outside this editor (another instance, the standalone, the installer tool):
+    // the samplers load them and the overlay goes, as after an installation from here.
+    auto& handler = mc->getSampleManager().getFileHandler();
+    mc->writeToConsole ("The samples were found in " + FrontendHandler::findSampleLocation().folder.getFullPathName() + ".");
+    handler.setSamplesFound (true);
+    handler.applySamplesFoundState();
+    setState (CustomErrorMessage, false);
+    setState (SamplesNotFound, false);
+}
+
 DeactiveOverlay::~DeactiveOverlay()
 {
+    sampleFolderWatch.stopTimer();
     stopTimer();
     cancelPendingUpdate();
 
@@ -135,6 +194,7 @@ void DeactiveOverlay::setState (int state, bool on)
     currentState.setBit (state, on);
     const bool isEmpty = currentState.isZero();
     checkWhetherTheMessageMeansMissingSamples();
+    watchTheSampleFolder();
 
     if (wasEmpty && ! isEmpty)
     {

@@ -23,7 +23,9 @@ class SampleDataImporter;
     While the product's samples are missing (state 10, or state 11 while the sample folder lacks a
     sample the product's maps need) it also says how to install them and offers "INSTALL SAMPLES",
     which runs the sample installer (its questions through the modal seam); once the installation
-    has brought the samples, both states go off. */
+    has brought the samples, both states go off. While they are missing it also looks at the
+    sample folder every second: samples installed there from elsewhere make both states go off
+    too, and the samplers load them. */
 class DeactiveOverlay : public juce::Component,
                         public juce::Button::Listener,
                         public ControlledObject,
@@ -74,6 +76,7 @@ public:
     static juce::uint8 getDarkeningAlpha (int fadeCounter) noexcept;
 
     static constexpr int fadeIntervalMs = 30;
+    static constexpr int sampleFolderWatchMs = 1000;
 
 private:
     void refreshLabel();
@@ -83,6 +86,17 @@ private:
     void checkWhetherTheMessageMeansMissingSamples();
     void startInstallation();
     void installationFinished();
+    /** Starts or stops looking at the sample folder as the missing samples come and go. */
+    void watchTheSampleFolder();
+    void checkWhetherSamplesWereInstalled();
+    static juce::String describeSampleFolder();
+
+    struct SampleFolderWatch : public juce::Timer
+    {
+        explicit SampleFolderWatch (DeactiveOverlay& o) : overlay (o) {}
+        void timerCallback() override { overlay.checkWhetherSamplesWereInstalled(); }
+        DeactiveOverlay& overlay;
+    };
 
     int fadeCounter = 0;
     ImageEffectRenderer::ScratchPool scratchBuffers;
@@ -98,6 +112,8 @@ private:
     std::unique_ptr<SampleDataImporter> importer;
     bool customMessageMeansMissingSamples = false;
     juce::BigInteger currentState;
+    SampleFolderWatch sampleFolderWatch { *this };
+    juce::String watchedFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeactiveOverlay)
 };

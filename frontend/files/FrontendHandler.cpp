@@ -43,9 +43,21 @@ void FrontendHandler::checkAllSampleReferences()
             missing = "The sample " + missing + " was not found.";
     }
 
+    // The folder may hold every file and a sampler still play nothing (a file it could not read):
+    // what the samplers found counts.
+    if (auto* mc = getMainController(); missing.isEmpty() && mc != nullptr)
+        if (const auto waiting = mc->getSampleManager().getSamplerWaitingForSamples(); waiting.isNotEmpty())
+            missing = "The sampler " + waiting + " can't find its samples.";
+
     samplesFound.store (missing.isEmpty());
 
-    if (missing.isNotEmpty() && overlay != nullptr)
+    if (missing.isEmpty())
+        return;
+
+    if (auto* mc = getMainController())
+        mc->writeToConsole (missing);
+
+    if (overlay != nullptr)
         overlay->sendOverlayMessage (OverlayMessageBroadcaster::SamplesMissingState, missing);
 }
 
@@ -154,9 +166,12 @@ FrontendHandler::SampleLocation FrontendHandler::findSampleLocation()
 {
     const auto link = LinkFile::inFolder (getAppDataDirectory());
 
-    if (link.exists())
+    if (LinkFile::isPresent (link))
     {
-        const auto text = LinkFile::read (link);
+        juce::String text;
+
+        if (const auto read = LinkFile::read (link, text); read.failed())
+            return { {}, "The sample folder link was refused: " + read.getErrorMessage() + "." };
 
         if (! juce::File::isAbsolutePath (text))
             return { {}, "The sample folder link " + link.getFullPathName() + " does not name a folder." };

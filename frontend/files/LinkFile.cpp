@@ -1,7 +1,7 @@
 #include "frontend/files/LinkFile.h"
 
 #include "frontend/files/FilePaths.h"
-#include "vq_core/util/OutsideText.h"
+#include "vq_core/util/SafeFiles.h"
 
 namespace ovra::LinkFile
 {
@@ -23,11 +23,27 @@ bool write (const juce::File& link, const juce::File& target)
     return temp.overwriteTargetFileWithTemporary();
 }
 
+bool isPresent (const juce::File& link)
+{
+    return link.exists() || link.isSymbolicLink();
+}
+
+juce::Result read (const juce::File& link, juce::String& path)
+{
+    path = {};
+    juce::String text;
+    const auto result = SafeFiles::readText (link, text, maxBytes);
+
+    if (result.wasOk())
+        path = toStoredPathForm (text.trim());
+
+    return result;
+}
+
 juce::String read (const juce::File& link)
 {
-    if (! link.existsAsFile())
-        return {};
-
-    return toStoredPathForm (OutsideText::fromFile (link).trim());
+    juce::String path;
+    read (link, path);
+    return path;
 }
 } // namespace ovra::LinkFile

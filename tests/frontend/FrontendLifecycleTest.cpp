@@ -65,21 +65,19 @@ TEST (FrontendLifecycle, TheFirstStartCreatesTheSampleFolderAndTheEndWritesTheSe
     DeletionRecord deletion;
 
     {
+        // A host's scan: made and deleted in a fresh home.
         std::unique_ptr<FrontendProcessor> p (ovra::createFrontendProcessorFromEmbeddedData());
         p->addDeletionListener (&deletion);
 
-        // Without a settings file no sample check runs at the start; the folder and its link
-        // are made when the sample folder is first asked for.
-        p->getFrontendHandler().getSampleLocationForCompiledPlugin();
+        // The start checks the sample folder, which makes it and its link.
         const auto link = home.appData().getChildFile ("LW");
         ASSERT_TRUE (link.existsAsFile());
         EXPECT_EQ (link.loadFileAsString(), home.defaultSamples().getFullPathName());
         EXPECT_TRUE (home.defaultSamples().isDirectory());
 
-        // The product names no sample, so nothing is missing and the engine runs.
-        EXPECT_TRUE (p->getFrontendHandler().areSamplesFound());
+        // The product's monoliths are not there: missing, and the synth layers play on.
+        EXPECT_FALSE (p->getFrontendHandler().areSamplesFound());
         EXPECT_FALSE (p->isSuspended());
-        EXPECT_FALSE (p->getSampleManager().isSkippingPreloading());
         EXPECT_FALSE (p->isRestoringPreset());
     }
 
@@ -88,14 +86,25 @@ TEST (FrontendLifecycle, TheFirstStartCreatesTheSampleFolderAndTheEndWritesTheSe
     auto xml = juce::parseXML (home.appData().getChildFile ("GeneralSettings.xml"));
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("GLOBAL_SETTINGS"));
-    EXPECT_TRUE (xml->getBoolAttribute ("SAMPLES_FOUND"));
+    EXPECT_EQ (xml->getStringAttribute ("SAMPLES_FOUND"), "0");
     EXPECT_EQ (xml->getIntAttribute ("MIDI_CHANNELS", -1), 1);
     EXPECT_EQ (xml->getIntAttribute ("VOICE_AMOUNT_MULTIPLIER", -1), 2);
     EXPECT_TRUE (xml->hasAttribute ("DISK_MODE") && xml->hasAttribute ("SCALE_FACTOR") && xml->hasAttribute ("OPEN_GL"));
 
-    // A stored "found" is trusted at the next start: no check, the samples count as found.
+    // The stored flag is not trusted either way: each start looks at the folder as it is.
+    for (const auto* name : { "Piano.pfv1", "Strings.pfv1" })
+        ASSERT_TRUE (ovra::test::binaryDir().getChildFile ("productsamples/monoliths").getChildFile (name).copyFileTo (
+            home.defaultSamples().getChildFile (name)));
+    {
+        std::unique_ptr<FrontendProcessor> installed (ovra::createFrontendProcessorFromEmbeddedData());
+        EXPECT_TRUE (installed->getFrontendHandler().areSamplesFound()) << "stored SAMPLES_FOUND=\"0\", samples there";
+        EXPECT_FALSE (installed->getSampleManager().isSkippingPreloading());
+    }
+    ASSERT_TRUE (home.appData().getChildFile ("GeneralSettings.xml").loadFileAsString().contains ("SAMPLES_FOUND=\"1\""));
+
+    ASSERT_TRUE (home.defaultSamples().getChildFile ("Piano.pfv1").deleteFile());
     std::unique_ptr<FrontendProcessor> again (ovra::createFrontendProcessorFromEmbeddedData());
-    EXPECT_TRUE (again->getFrontendHandler().areSamplesFound());
+    EXPECT_FALSE (again->getFrontendHandler().areSamplesFound()) << "stored SAMPLES_FOUND=\"1\", a monolith gone";
 }
 
 TEST (FrontendLifecycle, AProductWhoseSampleMapNamesAMissingFileStartsSuspended)

@@ -75,9 +75,9 @@ TEST (GlobalSettingsFiles, EachStoredAttributeAndNothingElseChangesTheStart)
     };
 
     const Case cases[] = {
-        { std::nullopt, 0, 1.0, 2, 1, false },
+        { std::nullopt, 0, 1.0, 2, 1, true },
         { "<GLOBAL_SETTINGS SCALE_FACTOR=\"1.5\"/>", 0, 1.5, 2, 1, true },
-        { "<GLOBAL_SETTINGS SAMPLES_FOUND=\"1\"/>", 0, 1.0, 2, 1, false },
+        { "<GLOBAL_SETTINGS SAMPLES_FOUND=\"1\"/>", 0, 1.0, 2, 1, true },
         { "<GLOBAL_SETTINGS DISK_MODE=\"1\" SCALE_FACTOR=\"0.75\" VOICE_AMOUNT_MULTIPLIER=\"8\" MIDI_CHANNELS=\"24\" SAMPLES_FOUND=\"0\"/>",
           1, 0.75, 8, 24, true },
     };
@@ -102,7 +102,10 @@ TEST (GlobalSettingsFiles, EachStoredAttributeAndNothingElseChangesTheStart)
         EXPECT_EQ (p.getMainSynthChain()->getMidiChannelFilter().toBitSet(), c.file ? c.channels : 1) << what;
         EXPECT_FALSE (p.useOpenGL) << what;
         EXPECT_EQ (p.getFrontendHandler().areSamplesFound(), ! c.checkRuns) << what << ": the check finds the sample missing";
-        EXPECT_TRUE (consoleLines (p).isEmpty()) << what;
+        // Nothing but the missing sample is reported.
+        const auto lines = consoleLines (p);
+        EXPECT_EQ (lines.size(), 1) << what << ": " << lines.joinIntoString (" | ");
+        EXPECT_TRUE (lines[0].endsWith ("was not found.")) << what << ": " << lines[0];
 
         // The settings data answers the main controller's reader.
         EXPECT_TRUE (p.getAutoSaver().isAutoSaving());

@@ -34,7 +34,11 @@ TEST (ProductSamplesOverlay, MissingSamplesShowHowToInstallThemAndTheInstallButt
 
     ASSERT_TRUE (ovra::test::pumpUntil ([&] { return o.isVisible() && o.getInstallButton().isVisible(); }, 5000))
         << "state " << p->getCurrentOverlayState() << ": " << p->getCurrentOverlayMessage();
-    EXPECT_TRUE (o.getDescriptionLabel().getText().contains (".pfv1")) << o.getDescriptionLabel().getText();
+    // The start's check found them missing (state 10, which names the locate button); its
+    // message names the missing monolith.
+    EXPECT_TRUE (o.isStateOn (DeactiveOverlay::SamplesNotFound));
+    EXPECT_EQ (o.getDescriptionLabel().getText(), "LOCATE SAMPLE DIRECTORY");
+    EXPECT_TRUE (p->getCurrentOverlayMessage().contains (".pfv1")) << p->getCurrentOverlayMessage();
     EXPECT_EQ (o.getInstallHintLabel().getText(), DeactiveOverlay::getInstallHint());
     EXPECT_TRUE (o.getInstallHintLabel().getText().contains ("Orvenilde3Samples.zt1"));
     EXPECT_TRUE (o.getInstallHintLabel().isVisible());
@@ -66,8 +70,8 @@ TEST (ProductSamplesOverlay, MissingSamplesShowHowToInstallThemAndTheInstallButt
 }
 TEST (ProductSamplesOverlay, ASampleFolderEmptiedAfterAnInstallationShowsHowToInstallAgain)
 {
-    // A run that found the samples stores so, and the next start trusts it without a check: the
-    // samplers themselves find their monoliths gone, and the overlay still says how to install.
+    // A run that found the samples stores so; the next start, with the folder emptied meanwhile,
+    // finds them missing all the same, and the overlay says how to install them.
     ovra::test::ScopedHome home;
     const auto folder = home.temp.dir.getChildFile ("Installed Samples");
     ASSERT_TRUE (folder.createDirectory());

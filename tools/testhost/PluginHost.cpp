@@ -93,7 +93,48 @@ juce::Image PluginHost::captureEditor (int timeoutMs, juce::String& error, int r
     return image;
 }
 
-juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::String& error)
+std::pair<juce::Image, juce::Image> PluginHost::captureEditorAcross (const std::function<void()>& meanwhile,
+                                                                    const std::function<bool (const juce::Image&)>& done,
+                                                                    int timeoutMs, juce::String& error)
+{
+    auto editor = openEditorWindow (error);
+
+    if (editor == nullptr)
+        return {};
+
+    const auto window = (juce::uint64) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
+    auto pump = [] (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); };
+
+    juce::Image first;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 10000u;
+         WindowCapture::isOneFlatColour (first) && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        pump (50);
+        first = WindowCapture::capture (window, error);
+    }
+
+    // What the editor builds on its next turns (and a fade that has begun) is in the picture.
+    pump (500);
+    if (auto later = WindowCapture::capture (window, error); later.isValid())
+        first = later;
+
+    if (meanwhile)
+        meanwhile();
+
+    juce::Image second;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    do
+    {
+        pump (100);
+        second = WindowCapture::capture (window, error);
+    } while (! (second.isValid() && done && done (second)) && juce::Time::getMillisecondCounter() < deadline);
+
+    editor.reset();
+    return { first, second };
+}
+
+juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter)
 {
     if (! XInput::isAvailable())
     {
@@ -217,6 +258,10 @@ juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::
     }
 
     instance->removeListener (&recorder);
+
+    if (pictureAfter != nullptr)
+        *pictureAfter = WindowCapture::capture (window, error);
+
     editor.reset();
 
     const juce::ScopedLock sl (recorder.lock);

@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ovra::testhost
@@ -74,6 +76,15 @@ public:
         by its timers) is in the picture. */
     juce::Image captureEditor (int timeoutMs, juce::String& error, int runForMs = 0);
 
+    /** Opens the editor as captureEditor does and keeps it open while a host goes on with its
+        own work: the picture once it has painted (first), then `meanwhile` runs (the loop stands
+        still), then the loop runs until `done` says yes of the current picture or timeoutMs
+        pass, and that picture is the second. The editor is deleted at the end. Invalid pictures
+        and the reason when there is no editor or no display. */
+    std::pair<juce::Image, juce::Image> captureEditorAcross (const std::function<void()>& meanwhile,
+                                                            const std::function<bool (const juce::Image&)>& done,
+                                                            int timeoutMs, juce::String& error);
+
     /** Opens the editor as captureEditor does, waits until it has painted, then plays a script
         of a person's mouse and keys on it through the X server (XInput) and records what the
         plug-in tells the host meanwhile: one line per gesture begin ("begin <index>"), value
@@ -81,8 +92,8 @@ public:
         is a list of steps separated by ";": "press X,Y", "move X,Y", "release X,Y" (points in the
         editor, from its top left corner), "key NAME" (an X key name) and "wait MS". Empty with a
         reason when there is no editor, no display or no test extension, or a step is not
-        understood. */
-    juce::StringArray recordGestures (const juce::String& script, juce::String& error);
+        understood. With pictureAfter, the window's pixels once the steps are done go there. */
+    juce::StringArray recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter = nullptr);
 
     /** A host state (as getState gives it) that carries chunk as the plug-in's own state, framed as
         setPluginState frames it; the rest is taken from hostState. What a host writes into a

@@ -232,6 +232,17 @@ bool MainController::SampleManager::isWaitingForSamples (SuspendableProcessor* p
     return false;
 }
 
+juce::String MainController::SampleManager::getSamplerWaitingForSamples() const
+{
+    const juce::ScopedLock sl (waitingLock);
+
+    for (const auto& w : samplersWaitingForSamples)
+        if (auto* p = dynamic_cast<Processor*> (w.processor.get()))
+            return p->getId();
+
+    return {};
+}
+
 void MainController::SampleManager::reloadSamplersWaitingForSamples()
 {
     std::vector<WaitingSampler> waiting;

@@ -95,6 +95,10 @@ public:
     /** Whether a processor waits for its samples. */
     bool isWaitingForSamples (SuspendableProcessor* p) const;
 
+    /** The id of a processor that still exists and waits for its samples, or an empty text when
+        none does. */
+    juce::String getSamplerWaitingForSamples() const;
+
     /** When samplers wait for their samples, hands the reload of each that still exists to the
         sample-loading thread (voices stopped) and clears the waiting list. Message thread. */
     void reloadSamplersWaitingForSamples();
