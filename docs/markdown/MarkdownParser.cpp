@@ -6,6 +6,7 @@
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace ovra
 {
@@ -242,13 +243,26 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
         return {};
 
     const auto w = (int) std::min (width, 16384.0f);
+
+    // Every missing picture of a page shares one placeholder (a page of thousands of missing
+    // pictures held one of 128 KB each); pictures are shared by reference and never drawn into.
+    static std::mutex lock;
+    static auto& shared = *new juce::Image(); // kept to the end: no picture is freed after JUCE's shutdown
+    const std::lock_guard<std::mutex> held (lock);
+
+    if (shared.isValid() && shared.getWidth() == w)
+        return shared;
+
     juce::Image image (juce::Image::ARGB, w, 40, true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff808080));
-    g.setColour (juce::Colour (0xff000000));
-    g.drawRect (image.getBounds(), 1);
-    g.setFont (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold, 14.0f));
-    g.drawText ("Empty", image.getBounds(), juce::Justification::centred, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff808080));
+        g.setColour (juce::Colour (0xff000000));
+        g.drawRect (image.getBounds(), 1);
+        g.setFont (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold, 14.0f));
+        g.drawText ("Empty", image.getBounds(), juce::Justification::centred, true);
+    }
+    shared = image;
     return image;
 }
 
