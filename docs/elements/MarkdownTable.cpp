@@ -31,10 +31,12 @@ MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, const juce::Arr
     for (const auto& c : headerCells)
         linkSpans.addArray (c.linkSpans);
 
+    rows.minimiseStorageOverheads();
     rowMetrics.resize ((size_t) rows.size());
 
     for (int r = 0; r < rows.size(); ++r)
     {
+        rows.getReference (r).minimiseStorageOverheads();
         numberCells (rows.getReference (r), columnWidths);
         rowMetrics[(size_t) r].rowIndex = r;
 
