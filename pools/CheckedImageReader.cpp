@@ -84,11 +84,72 @@ void pngRead (png_structp png, png_bytep out, size_t n)
     source->position += n;
 }
 
-/** A chunk whose length runs past the end of the file, or null. libpng allocates a text chunk's
-    claimed length (up to 2 GB) before it reads it, and its chunk memory limit does not cover that
-    allocation, so the lengths are checked here against the bytes present first. */
+/** What all the compressed ancillary chunks of one file (texts, colour profile) may inflate to
+    together. libpng holds each inflated text until the image is read: the per-chunk limit alone let
+    hundreds of 8 MB texts take gigabytes. */
+constexpr size_t maxInflatedChunkBytes = 16 * 1024 * 1024;
+
+/** Where the compressed data of a zTXt, iTXt (when flagged compressed) or iCCP chunk starts in its
+    body, or -1 when the chunk holds none or is malformed (libpng names that). */
+int compressedStart (const unsigned char* type, const unsigned char* body, size_t length)
+{
+    const auto* end = body + length;
+    const auto afterZero = [end] (const unsigned char* from) -> const unsigned char*
+    {
+        const auto* zero = static_cast<const unsigned char*> (std::memchr (from, 0, (size_t) (end - from)));
+        return zero != nullptr ? zero + 1 : nullptr;
+    };
+
+    if (std::memcmp (type, "zTXt", 4) == 0 || std::memcmp (type, "iCCP", 4) == 0)
+    {
+        const auto* p = afterZero (body);
+        return p != nullptr && end - p >= 1 ? (int) (p + 1 - body) : -1;
+    }
+
+    if (std::memcmp (type, "iTXt", 4) == 0)
+    {
+        const auto* p = afterZero (body);
+
+        if (p == nullptr || end - p < 2 || p[0] != 1)
+            return -1;
+
+        p = afterZero (p + 2);      // language tag
+        p = p != nullptr ? afterZero (p) : nullptr; // translated keyword
+        return p != nullptr ? (int) (p - body) : -1;
+    }
+
+    return -1;
+}
+
+/** Inflates a zlib stream without keeping it; the bytes it gives, stopping past the limit. */
+size_t inflatedSize (const unsigned char* data, size_t size, size_t limit)
+{
+    juce::MemoryInputStream compressed (data, size, false);
+    juce::GZIPDecompressorInputStream inflated (&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    char scratch[16384];
+    size_t total = 0;
+
+    while (total <= limit)
+    {
+        const auto n = inflated.read (scratch, (int) sizeof (scratch));
+
+        if (n <= 0)
+            break;
+
+        total += (size_t) n;
+    }
+
+    return total;
+}
+
+/** A chunk whose length runs past the end of the file, or compressed chunks that inflate to more
+    than maxInflatedChunkBytes in all, or null. libpng allocates a text chunk's claimed length (up
+    to 2 GB) before it reads it, and its chunk memory limit does not cover that allocation, so the
+    lengths are checked here against the bytes present first. */
 const char* pngChunkProblem (const unsigned char* d, size_t size)
 {
+    size_t inflatedSoFar = 0;
+
     for (size_t at = 8; at + 8 <= size;)
     {
         const auto length = ((size_t) d[at] << 24) | ((size_t) d[at + 1] << 16) | ((size_t) d[at + 2] << 8) | (size_t) d[at + 3];
@@ -96,8 +157,18 @@ const char* pngChunkProblem (const unsigned char* d, size_t size)
         if (length > size - at - 8 || size - at - 8 - length < 4)
             return "a chunk claims more bytes than the file holds";
 
-        if (std::memcmp (d + at + 4, "IEND", 4) == 0)
+        const auto* type = d + at + 4;
+
+        if (std::memcmp (type, "IEND", 4) == 0)
             break;
+
+        if (const auto start = compressedStart (type, d + at + 8, length); start >= 0)
+        {
+            inflatedSoFar += inflatedSize (d + at + 8 + start, length - (size_t) start, maxInflatedChunkBytes - inflatedSoFar);
+
+            if (inflatedSoFar > maxInflatedChunkBytes)
+                return "its compressed text and profile chunks inflate to more than 16 MB";
+        }
 
         at += length + 12;
     }

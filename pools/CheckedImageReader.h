@@ -14,8 +14,9 @@ namespace ovra
     that owns no C++ object), so a damaged file is an error with a reason, never a crash. GIF is
     decoded here (JUCE's GIF decoder reads before its buffer and takes a file cut short as an
     image): the first image, as JUCE reads it, and only when all its pixels are there. Every PNG
-    chunk's length is checked against the bytes present before libpng reads it, and one chunk may
-    inflate to at most 8 MB. Anything else is refused.
+    chunk's length is checked against the bytes present before libpng reads it, one chunk may
+    inflate to at most 8 MB and all compressed chunks together (texts, colour profile) to 16 MB.
+    Anything else is refused.
 
     Sizes are checked before pixels are allocated: at most maxSide pixels a side, maxPixels in all,
     and no more than maxPixelsPerByte pixels for each byte of the file (a deflate stream expands

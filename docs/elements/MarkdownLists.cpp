@@ -97,7 +97,7 @@ void MarkdownParser::EnumerationList::draw (juce::Graphics& g, juce::Rectangle<f
 
 void MarkdownParser::BulletPointList::searchInContent (const juce::String& searchText)
 {
-    juce::RectangleList<float> found;
+    juce::Array<juce::Rectangle<float>> found;
     const auto indent = getIndent();
     auto y = rowGap;
 
@@ -116,10 +116,7 @@ void MarkdownParser::BulletPointList::searchInContent (const juce::String& searc
         y += row.height + rowGap;
     }
 
-    searchResults.clearQuick();
-
-    for (const auto& r : found)
-        searchResults.add (r);
+    searchResults.swapWith (found);
 }
 
 juce::String MarkdownParser::BulletPointList::getPlainText() const

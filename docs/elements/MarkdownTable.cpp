@@ -31,10 +31,12 @@ MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, const juce::Arr
     for (const auto& c : headerCells)
         linkSpans.addArray (c.linkSpans);
 
+    rows.minimiseStorageOverheads();
     rowMetrics.resize ((size_t) rows.size());
 
     for (int r = 0; r < rows.size(); ++r)
     {
+        rows.getReference (r).minimiseStorageOverheads();
         numberCells (rows.getReference (r), columnWidths);
         rowMetrics[(size_t) r].rowIndex = r;
 
@@ -128,10 +130,16 @@ float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
 
 void MarkdownParser::MarkdownTable::drawRow (juce::Graphics& g, const juce::Array<TableCell>& cells, juce::Rectangle<float> strip) const
 {
+    const auto clip = g.getClipBounds();
+
     for (const auto& c : cells)
     {
         if (! c.img.isValid())
         {
+            // Each cell inside its own column: a long word would draw over the next one.
+            const juce::Graphics::ScopedSaveState state (g);
+            const auto column = juce::Rectangle<float> (strip.getX() + c.area.getX(), (float) clip.getY(), c.area.getWidth(), (float) clip.getHeight());
+            g.reduceClipRegion (column.getSmallestIntegerContainer());
             c.layout.drawAt (g, strip.getTopLeft());
         }
         else
@@ -183,12 +191,14 @@ void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<flo
                                                    juce::jlimit (0.0f, juce::jmax (0.0f, bottom - rowTop), rowMetrics[(size_t) r].rowHeight));
 
         if (strip.getY() <= clip.getBottom() && strip.getBottom() + 20.0f >= clip.getY())
+        {
             drawRow (g, rows.getReference (r), strip);
 
-        if (area.getWidth() > 0.0f)
-        {
-            g.setColour (grey());
-            g.fillRect (juce::Rectangle<float> (area.getX(), (float) (int) strip.getBottom(), area.getWidth(), 1.0f));
+            if (area.getWidth() > 0.0f)
+            {
+                g.setColour (grey());
+                g.fillRect (juce::Rectangle<float> (area.getX(), (float) (int) strip.getBottom(), area.getWidth(), 1.0f));
+            }
         }
 
         rowTop = strip.getBottom();

@@ -382,8 +382,7 @@ void MarkdownDataBase::Item::sortChildren()
 
 void MarkdownDataBase::ItemGeneratorBase::createFromFile (Item& item, const juce::File& file, juce::Colour colourToUse)
 {
-    juce::String text;
-    SafeFiles::readText (file, text); // an unreadable page is an empty one
+    const auto text = MarkdownParser::readPageFile (file); // an unreadable page is an empty one
 
     MarkdownParser parser (text);
     parser.parse();

@@ -133,9 +133,17 @@ void MarkdownParser::Element::drawHighlights (juce::Graphics& g, juce::Rectangle
 
     g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f));
 
+    // Only the boxes in the clip: a block may hold many thousands, and one far out (a match at the
+    // end of a very long word) would overflow the rasteriser's fixed-point coordinates.
+    const auto clip = g.getClipBounds().toFloat().expanded (4.0f);
+
     for (const auto& r : searchResults)
     {
         const auto box = r.translated (area.getX(), area.getY());
+
+        if (! box.intersects (clip))
+            continue;
+
         g.fillRoundedRectangle (box, 3.0f);
         g.drawRoundedRectangle (box, 3.0f, 1.0f);
     }

@@ -2,6 +2,7 @@
 
 #include "docs/markdown/BoundedDownload.h"
 
+#include "pools/CheckedImageReader.h"
 #include "ui/buttons/PathFactory.h"
 #include "vq_core/util/SafeFiles.h"
 
@@ -318,14 +319,12 @@ bool isReadablePng (const juce::MemoryBlock& bytes)
     return true;
 }
 
-/** Whether the file may go to JUCE's decoders: a regular file of at most the size limit, and a
-    readable PNG when it says it is one (the other formats are left to their decoders). */
-bool mayDecode (const juce::File& file)
+/** The bytes of a regular file of at most the size limit, when they are a readable PNG or another
+    format; false for anything else. */
+bool readPictureFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
     if (! SafeFiles::isRegularFile (file) || file.getSize() > maxBitmapFileBytes)
         return false;
-
-    juce::MemoryBlock bytes;
 
     if (SafeFiles::readBytes (file, bytes, maxBitmapFileBytes).failed())
         return false;
@@ -338,19 +337,48 @@ bool mayDecode (const juce::File& file)
     return true;
 }
 
-/** The picture of a regular file, through JUCE's image cache; null for anything else. */
+/** Decodes through the one checked reader of pictures from outside: every format it reads (PNG,
+    JPEG, GIF) has its declared size checked before a pixel is allocated, and anything else is
+    refused. JUCE's own readers believed a JPEG or GIF header of 65500 x 65500. A refusal says why
+    on the console. */
+juce::Image decodeChecked (const juce::MemoryBlock& bytes, const juce::String& name)
+{
+    juce::String problem;
+    auto image = CheckedImageReader::read (bytes.getData(), bytes.getSize(), problem);
+
+    if (! image.isValid())
+        juce::Logger::writeToLog ("Markdown: the picture " + name + " is not shown: " + problem);
+
+    return image;
+}
+
+/** The picture of a regular file, kept in JUCE's image cache by its path and time; null for
+    anything else. */
 juce::Image loadBitmap (const juce::File& file)
 {
-    if (! mayDecode (file))
+    const auto hash = file.getFullPathName().hashCode64() + file.getLastModificationTime().toMilliseconds();
+
+    if (auto cached = juce::ImageCache::getFromHashCode (hash); cached.isValid())
+        return cached;
+
+    juce::MemoryBlock bytes;
+
+    if (! readPictureFile (file, bytes))
         return {};
 
-    return juce::ImageCache::getFromFile (file);
+    auto image = decodeChecked (bytes, file.getFullPathName());
+
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, hash);
+
+    return image;
 }
 
 /** The same checks, decoding without the cache (a download is judged before it is kept). */
 bool decodesAsPicture (const juce::File& file)
 {
-    return mayDecode (file) && juce::ImageFileFormat::loadFrom (file).isValid();
+    juce::MemoryBlock bytes;
+    return readPictureFile (file, bytes) && decodeChecked (bytes, file.getFullPathName()).isValid();
 }
 
 bool isHttpAddress (const juce::String& address)
@@ -369,8 +397,8 @@ juce::Image decodeDocumentationPicture (const juce::MemoryBlock& bytes)
         || memcmp (bytes.getData(), pngStart, 4) != 0 || ! isReadablePng (bytes))
         return {};
 
-    juce::MemoryInputStream in (bytes, false);
-    return juce::PNGImageFormat().decodeImage (in);
+    juce::String problem;
+    return CheckedImageReader::read (bytes.getData(), bytes.getSize(), problem);
 }
 
 MarkdownParser::FileBasedImageProvider::FileBasedImageProvider (MarkdownParser* parentToUse, const juce::File& rootToUse)

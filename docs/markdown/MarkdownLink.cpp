@@ -266,9 +266,7 @@ juce::String MarkdownLink::toString (Format format, const juce::File& rootToUse)
             if (! fileExists (rootToUse))
                 return {};
 
-            juce::String content;
-            SafeFiles::readText (toFile (MarkdownFile, rootToUse), content);
-            return MarkdownUrl::replaceAll (content, "\r\n", "\n");
+            return MarkdownUrl::replaceAll (MarkdownParser::readPageFile (toFile (MarkdownFile, rootToUse)), "\r\n", "\n");
         }
 
         case FileBody: return removeHeaderText (toString (FileContent, rootToUse));

@@ -5,8 +5,11 @@
 #include "ui/markdown/MarkdownUrl.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 #include "vq_core/util/OutsideText.h"
+#include "vq_core/util/SafeFiles.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 
 namespace ovra
 {
@@ -243,13 +246,26 @@ juce::Image MarkdownParser::ImageProvider::getImage (const MarkdownLink&, float 
         return {};
 
     const auto w = (int) std::min (width, 16384.0f);
+
+    // Every missing picture of a page shares one placeholder (a page of thousands of missing
+    // pictures held one of 128 KB each); pictures are shared by reference and never drawn into.
+    static std::mutex lock;
+    static auto& shared = *new juce::Image(); // kept to the end: no picture is freed after JUCE's shutdown
+    const std::lock_guard<std::mutex> held (lock);
+
+    if (shared.isValid() && shared.getWidth() == w)
+        return shared;
+
     juce::Image image (juce::Image::ARGB, w, 40, true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff808080));
-    g.setColour (juce::Colour (0xff000000));
-    g.drawRect (image.getBounds(), 1);
-    g.setFont (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold, 14.0f));
-    g.drawText ("Empty", image.getBounds(), juce::Justification::centred, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff808080));
+        g.setColour (juce::Colour (0xff000000));
+        g.drawRect (image.getBounds(), 1);
+        g.setFont (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold, 14.0f));
+        g.drawText ("Empty", image.getBounds(), juce::Justification::centred, true);
+    }
+    shared = image;
     return image;
 }
 
@@ -326,6 +342,37 @@ MarkdownParser::ImageProvider* MarkdownParser::getImageProvider (int index) cons
 MarkdownParser::LinkResolver* MarkdownParser::getLinkResolver (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, getNumLinkResolvers()) ? linkResolvers[(size_t) index].get() : nullptr;
+}
+
+juce::String MarkdownParser::readPageFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (SafeFiles::readBytes (file, bytes).failed())
+        return {};
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+
+    if (std::memchr (data, 0, size) == nullptr)
+        return OutsideText::fromBytes (data, size);
+
+    // UTF-16 text holds NULs of its own; it is read as it stands.
+    if (size >= 2 && ((juce::uint8) data[0] == 0xff || (juce::uint8) data[0] == 0xfe))
+        return OutsideText::fromBytes (data, size);
+
+    juce::MemoryOutputStream repaired (size + 16);
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == 0)
+            repaired.write ("\xef\xbf\xbd", 3);
+        else
+            repaired.writeByte (data[i]);
+    }
+
+    juce::Logger::writeToLog ("Markdown: " + file.getFullPathName() + " holds NUL bytes; they are shown as \xef\xbf\xbd");
+    return OutsideText::fromBytes (repaired.getData(), repaired.getDataSize());
 }
 
 juce::Font MarkdownParser::getCodeFont (float height)
@@ -615,7 +662,12 @@ void MarkdownParser::parseHeadline()
     const auto height = level < 4 ? 21.0f - 7.0f * (float) level + styleData.fontSize * 1.5f : styleData.fontSize * 1.2f;
     currentFont = styleData.getBoldFont().withHeight (MarkdownLayout::StyleData::clampFontSize (height));
 
-    cursor.skipWhitespace();
+    // Blanks only: a "#" alone on its line is an empty headline, not the headline of the
+    // paragraph below it.
+    while (cursor.matchIf (' ') || cursor.matchIf ('\t'))
+    {
+    }
+
     juce::String imageLink;
 
     if (cursor.peek() == '!')
@@ -874,7 +926,11 @@ void MarkdownParser::parseTable()
     {
         juce::Array<TableCell> row;
         readTableRow (row, false);
-        rows.add (row);
+
+        // A juce::Array holds room for eight items once it holds one: a table of many two-cell
+        // rows held four times the cells it has.
+        row.minimiseStorageOverheads();
+        rows.add (std::move (row));
         cursor.next();
     }
 

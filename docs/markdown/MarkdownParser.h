@@ -348,6 +348,11 @@ public:
     /** The face code runs are set in (the embedded Source Code Pro Regular) at a height. */
     static juce::Font getCodeFont (float height = 14.0f);
 
+    /** A page file's text as SafeFiles::readText reads it, except that every NUL byte becomes
+        U+FFFD (a NUL would end the text, and the page with it, without a word); the console names
+        a file that holds any. Empty when the file can't be read. */
+    static juce::String readPageFile (const juce::File& file);
+
 protected:
     /** The styled text of the block being read. JUCE's attributed string re-merges all of its runs
         and copies its whole text on every append, which a block of many runs turns quadratic; this

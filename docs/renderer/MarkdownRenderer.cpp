@@ -298,9 +298,11 @@ juce::RectangleList<float> MarkdownRenderer::searchInContent (const juce::String
         e->searchInContent (searchText);
         const auto margin = (float) e->getTopMargin();
 
+        // Matches never share characters, so their boxes are kept as they come: merging each into
+        // the list walked every earlier match.
         for (const auto& r : e->searchResults)
             if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
-                result.add (r.translated (0.0f, y + margin));
+                result.addWithoutMerging (r.translated (0.0f, y + margin));
 
         y += margin + e->cachedHeight;
     }

@@ -3,8 +3,11 @@
 // in all), so that a few bytes of corpus stand for megabytes of bars, backticks or dashes. Every
 // outcome is fine but a crash, a sanitizer report, more elements than characters, stored text
 // longer than the page, memory beyond a fixed multiple of the page, or a link span outside its
-// block.
+// block. What parses is then laid out and drawn at two widths, at its top and its middle, and
+// every height must be finite.
 #include "docs/markdown/MarkdownElements.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +125,32 @@ std::int64_t storedCharacters (const P::Element& e)
 
     return e.getPlainText().length();
 }
+
+/** Lays every element out at a wide and a narrow width and draws it into a small screen scrolled
+    to its top and to its middle. */
+void layOutAndDraw (P& parser)
+{
+    juce::Image screen (juce::Image::ARGB, 640, 240, true);
+
+    for (const auto width : { 600.0f, 37.0f })
+    {
+        for (int i = 0; i < parser.getNumElements(); ++i)
+        {
+            auto& e = *parser.getElement (i);
+            const auto height = e.getHeightForWidth (width);
+
+            if (! (height >= 0.0f && height < 1.0e30f))
+                fault ("an element measures no finite height");
+
+            for (const auto top : { 0.0f, height / 2.0f })
+            {
+                juce::Graphics g (screen);
+                g.setOrigin ({ 0, -(int) top });
+                e.draw (g, { 0.0f, 0.0f, width, height });
+            }
+        }
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -150,6 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fault ("the elements keep more text than the page has");
 
     parser.collectImageLinks();
+
+    static const juce::ScopedJuceInitialiser_GUI gui; // fonts and the listings' components
+    layOutAndDraw (parser);
 
     // A style change parses the page again, to the same outcome.
     const auto elements = parser.getNumElements();

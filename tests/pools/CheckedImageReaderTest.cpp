@@ -171,6 +171,56 @@ juce::MemoryBlock cutGifCodes()
     return out.getMemoryBlock();
 }
 
+/** valid.png with copies of one zTXt chunk after its header, each inflating to inflatedBytes. */
+juce::MemoryBlock pngWithTexts (int copies, size_t inflatedBytes)
+{
+    juce::MemoryOutputStream body;
+    body.write ("Comment\0\0", 9); // keyword, its end, compression method 0
+    {
+        juce::GZIPCompressorOutputStream zip (body, 9);
+        const juce::HeapBlock<char> zeros (inflatedBytes, true);
+        zip.write (zeros.get(), inflatedBytes);
+    }
+
+    juce::MemoryOutputStream chunk;
+    chunk.writeIntBigEndian ((int) body.getDataSize());
+    chunk.write ("zTXt", 4);
+    chunk.write (body.getData(), body.getDataSize());
+    const auto* typed = static_cast<const juce::uint8*> (chunk.getData()) + 4;
+    juce::uint32 crc = 0xffffffffu;
+
+    for (size_t i = 0; i < body.getDataSize() + 4; ++i)
+    {
+        crc ^= typed[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    chunk.writeIntBigEndian ((int) (crc ^ 0xffffffffu));
+
+    const auto png = damaged::validPng();
+    juce::MemoryOutputStream out;
+    out.write (png.getData(), 33); // signature and header chunk
+    for (int i = 0; i < copies; ++i)
+        out.write (chunk.getData(), chunk.getDataSize());
+    out.write (static_cast<const char*> (png.getData()) + 33, png.getSize() - 33);
+    return out.getMemoryBlock();
+}
+
+TEST (CheckedImageReader, CompressedTextsAreBoundedInSumNotOnlyEach)
+{
+    // A text of 1 MB is a picture like any other; 400 of 8 MB each (3.2 GB for libpng to hold)
+    // are refused before libpng sees them.
+    juce::String problem;
+    const auto withText = pngWithTexts (1, 1 << 20);
+    EXPECT_TRUE (CheckedImageReader::read (withText.getData(), withText.getSize(), problem).isValid()) << problem;
+
+    const auto hostile = pngWithTexts (400, 8 << 20);
+    ASSERT_LT (hostile.getSize(), 8u << 20) << "the fixture is small";
+    EXPECT_FALSE (CheckedImageReader::read (hostile.getData(), hostile.getSize(), problem).isValid());
+    EXPECT_TRUE (problem.contains ("inflate to more than 16 MB")) << problem;
+}
+
 TEST (CheckedImageReader, DamagedAndHostileFilesAreRefusedWithTheirReason)
 {
     auto flipped = damaged::validPng();

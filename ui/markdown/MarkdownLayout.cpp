@@ -2,6 +2,7 @@
 
 #include "vq_core/fonts/EmbeddedFonts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -23,9 +24,11 @@ const juce::String& codeTypefaceName()
     return name;
 }
 
-/** Adds rectangles to a list. One that meets nothing already there (the usual case: each line lies
-    below the ones before) is appended as it is; only an overlapping one pays for the list's merge,
-    which walks every rectangle and would make a long page quadratic. */
+/** Adds rectangles to a list so that none overlaps another (the boxes are drawn translucent, and a
+    strip drawn twice would show). Only neighbouring runs meet (the boxes of one line lie left to
+    right, each line below the ones before), so a new box is compared with the last few boxes alone:
+    juce::RectangleList::add walks the whole list on every call and made a block of many code spans
+    or links quadratic. */
 class BoxList
 {
 public:
@@ -36,17 +39,31 @@ public:
         if (r.isEmpty())
             return;
 
-        if (list.isEmpty() || ! bounds.intersects (r))
-            list.addWithoutMerging (r);
-        else
-            list.add (r);
+        const auto n = list.getNumRectangles();
+        const auto first = juce::jmax (0, n - neighbours);
+        int i = n - 1;
 
-        bounds = bounds.getUnion (r);
+        while (i >= first && ! list.getRectangle (i).intersects (r))
+            --i;
+
+        if (i < first)
+        {
+            list.addWithoutMerging (r);
+            return;
+        }
+
+        juce::RectangleList<float> pieces (r);
+
+        for (int j = first; j < n; ++j)
+            pieces.subtract (list.getRectangle (j));
+
+        for (const auto& p : pieces)
+            list.addWithoutMerging (p);
     }
 
 private:
+    static constexpr int neighbours = 32;
     juce::RectangleList<float>& list;
-    juce::Rectangle<float> bounds;
 };
 
 /** The glyph boxes of one run on one line, merged as they come: neighbouring boxes overlap (each
@@ -209,6 +226,7 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
 
         const auto ascent = font.getAscent();
         const auto height = font.getHeight();
+        tallestFont = juce::jmax (tallestFont, height);
         const auto lineStep = height * 1.5f;
 
         LineBoxes codeLine (codeList);
@@ -334,24 +352,93 @@ void MarkdownLayout::addYOffset (float distance)
         link.area.translate (0.0f, distance);
 }
 
+namespace
+{
+/** JUCE builds one edge table for a list of rectangles, sized by their number; a block of tens of
+    thousands of code spans or links overflowed it. The boxes are handed over in batches of this
+    many, and only those that meet the clip. */
+constexpr int maxBoxesPerBatch = 256;
+
+void fillVisibleBoxes (juce::Graphics& g, const juce::RectangleList<float>& boxes, juce::Rectangle<float> clip)
+{
+    juce::RectangleList<float> batch;
+    batch.ensureStorageAllocated (juce::jmin (maxBoxesPerBatch, boxes.getNumRectangles()));
+
+    for (const auto& r : boxes)
+    {
+        const auto visible = r.getIntersection (clip);
+
+        if (visible.isEmpty())
+            continue;
+
+        batch.addWithoutMerging (visible);
+
+        if (batch.getNumRectangles() == maxBoxesPerBatch)
+        {
+            g.fillRectList (batch);
+            batch.clear();
+        }
+    }
+
+    if (! batch.isEmpty())
+        g.fillRectList (batch);
+}
+
+/** Draws the glyphs that may touch the clip. The glyphs of one list lie in text order, so their
+    baselines never go up: the lines in the clip are found by bisection, and on them only glyphs
+    whose cell meets the clip are drawn. Each paint costs what is visible, not the block's length,
+    and no glyph far outside goes to the rasteriser (one beyond x = 2^23 overflowed its fixed-point
+    edge table). */
+void drawVisibleGlyphs (juce::Graphics& g, const juce::GlyphArrangement& glyphs, juce::Rectangle<float> clip, float tallest)
+{
+    const auto* begin = glyphs.begin();
+    const auto* end = glyphs.end();
+
+    if (begin == end)
+        return;
+
+    const auto top = clip.getY() - tallest, bottom = clip.getBottom() + tallest;
+
+    if (begin->getBaselineY() > bottom || (end - 1)->getBaselineY() < top)
+        return;
+
+    const auto* first = std::partition_point (begin, end, [top] (const juce::PositionedGlyph& p) { return p.getBaselineY() < top; });
+    const auto* last = std::partition_point (first, end, [bottom] (const juce::PositionedGlyph& p) { return p.getBaselineY() <= bottom; });
+
+    juce::GlyphArrangement visible;
+    visible.clear();
+
+    for (auto* p = first; p != last; ++p)
+        if (p->getRight() + tallest >= clip.getX() && p->getLeft() - tallest <= clip.getRight())
+            visible.addGlyph (*p);
+
+    visible.draw (g);
+}
+} // namespace
+
 void MarkdownLayout::draw (juce::Graphics& g) const
 {
+    const auto clip = g.getClipBounds().toFloat();
+
+    if (clip.isEmpty())
+        return;
+
     g.setColour (styleData.codeBackgroundColour);
-    g.fillRectList (codeBoxes);
+    fillVisibleBoxes (g, codeBoxes, clip);
 
     g.setColour (styleData.linkBackgroundColour);
-    g.fillRectList (linkBoxes);
+    fillVisibleBoxes (g, linkBoxes, clip);
 
     g.setColour (styleData.textColour);
-    normalText.draw (g);
+    drawVisibleGlyphs (g, normalText, clip, tallestFont);
 
     g.setColour (styleData.codeColour);
-    codeText.draw (g);
+    drawVisibleGlyphs (g, codeText, clip, tallestFont);
 
     g.setColour (styleData.linkColour);
 
     for (const auto& link : linkTexts)
-        link.draw (g);
+        drawVisibleGlyphs (g, link, clip, tallestFont);
 }
 
 void MarkdownLayout::drawAt (juce::Graphics& g, juce::Point<float> topLeft) const

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace ovra
 {
@@ -76,7 +77,8 @@ public:
     void addYOffset (float distance);
 
     /** Paints the boxes, then the plain, code and link glyphs in the colours of styleData (those
-        stored in the text's runs are not used), each glyph in its own font. */
+        stored in the text's runs are not used), each glyph in its own font. Only what meets the
+        graphics' clip is drawn, the boxes in bounded batches; costs what is visible. */
     void draw (juce::Graphics& g) const;
 
     /** Paints the layout moved by the point; the layout itself stays where it is. */
@@ -89,17 +91,26 @@ public:
     template <typename SpanArray>
     void updateLinkAreas (SpanArray& spans, float offset) const
     {
+        // One pass over each list: a block of many links compared every run with every span.
+        std::unordered_map<std::int64_t, int> firstSpanOfRange;
+        firstSpanOfRange.reserve ((size_t) linkRanges.size());
+
         for (const auto& link : linkRanges)
+            firstSpanOfRange.emplace (rangeKey (link.range), -1);
+
+        int index = 0;
+
+        for (auto& span : spans)
         {
-            for (auto& span : spans)
-            {
-                if (span.urlRange == link.range)
-                {
-                    span.area = link.area.translated (0.0f, offset);
-                    break;
-                }
-            }
+            if (auto found = firstSpanOfRange.find (rangeKey (span.urlRange)); found != firstSpanOfRange.end() && found->second < 0)
+                found->second = index;
+
+            ++index;
         }
+
+        for (const auto& link : linkRanges)
+            if (const auto i = firstSpanOfRange[rangeKey (link.range)]; i >= 0)
+                (spans.begin() + i)->area = link.area.translated (0.0f, offset);
     }
 
     /** How many characters were handed to a width measurement while laying out: the cost of the
@@ -122,7 +133,13 @@ public:
 private:
     void releaseEmptyLists();
 
+    static std::int64_t rangeKey (juce::Range<int> r) noexcept
+    {
+        return (std::int64_t) (std::uint32_t) r.getStart() << 32 | (std::uint32_t) r.getEnd();
+    }
+
     std::int64_t numMeasuredCharacters = 0;
+    float tallestFont = 0.0f; ///< the largest font height of the runs: how far a glyph reaches from its baseline
 
     JUCE_LEAK_DETECTOR (MarkdownLayout)
 };

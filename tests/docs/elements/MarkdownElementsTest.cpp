@@ -375,6 +375,30 @@ TEST (MarkdownElements, CommentPanelsSelectionSearchBoxesAndTableGrids)
     }
 }
 
+TEST (MarkdownElements, TableCellsAreClippedToTheirColumn)
+{
+    // The second column of a row whose first cell holds a word far wider than its column shows
+    // the same text as beside a short word ("b" and "y", perhaps lower when the row is taller):
+    // nothing of the long word reaches it.
+    const auto textPixelsOfSecondColumn = [] (const char* firstCell)
+    {
+        Page page (juce::String ("| a | b |\n|---|---|\n| ") + firstCell + " | y |\n");
+        auto& table = page.get<P::MarkdownTable> (0);
+        const auto image = drawn (table, 300);
+        int bright = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 152; x < 300; ++x)
+                bright += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+
+        return bright;
+    };
+
+    const auto shortWord = textPixelsOfSecondColumn ("W");
+    EXPECT_GT (shortWord, 10);
+    EXPECT_EQ (textPixelsOfSecondColumn ("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"), shortWord);
+}
+
 TEST (MarkdownElements, APageOfEveryElementIsDrawnToAPicture)
 {
     float widest = 0.0f;

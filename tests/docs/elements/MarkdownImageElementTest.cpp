@@ -5,6 +5,7 @@
 #include "docs/markdown/MarkdownElements.h"
 #include "docs/markdown/MarkdownImageProviders.h"
 #include "tests/docs/elements/PageFixtures.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -268,5 +269,74 @@ TEST (MarkdownImageElement, HostilePicturesLayOutAndDrawWithoutReadingOutsideOrA
     EXPECT_EQ (Pictures::image (*parser, 2).getHeightForWidth (300.0f), 20.0f + 50.0f);
     EXPECT_EQ (Pictures::image (*parser, 2).createComponent (300)->getHeight(), 70);
     EXPECT_EQ (Pictures::image (*parser, 1).generateHtml(), "<img src=\"{LINK0}\"></img>\n");
+}
+/** Small pictures whose headers declare 65500 x 65500: a JPEG (its frame header rewritten), a GIF
+    (screen and image descriptor rewritten) and a BMP header. */
+void writeHugeClaims (const juce::File& folder)
+{
+    juce::Image small (juce::Image::RGB, 8, 8, true);
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat().writeImageToStream (small, jpeg);
+    auto bytes = jpeg.getMemoryBlock();
+    auto* d = static_cast<juce::uint8*> (bytes.getData());
+
+    for (size_t i = 2; i + 9 < bytes.getSize(); ++i)
+    {
+        if (d[i] == 0xff && d[i + 1] == 0xc0)
+        {
+            d[i + 5] = d[i + 7] = 0xff;
+            d[i + 6] = d[i + 8] = 0xdc;
+            break;
+        }
+    }
+
+    folder.getChildFile ("huge.jpg").replaceWithData (bytes.getData(), bytes.getSize());
+
+    writeGif (folder.getChildFile ("huge.gif"), 8, 8, 1);
+    juce::MemoryBlock gif;
+    folder.getChildFile ("huge.gif").loadFileAsData (gif);
+    auto* g = static_cast<juce::uint8*> (gif.getData());
+    const size_t descriptor = 13 + 128 * 3 + 8; // screen, colour table, frame control; then ','
+
+    for (const auto at : { (size_t) 6, (size_t) 8, descriptor + 5, descriptor + 7 })
+    {
+        g[at] = 0xdc;
+        g[at + 1] = 0xff;
+    }
+    folder.getChildFile ("huge.gif").replaceWithData (gif.getData(), gif.getSize());
+
+    juce::MemoryOutputStream bmp;
+    bmp.write ("BM", 2);
+    bmp.writeInt (54);
+    bmp.writeInt (0);
+    bmp.writeInt (54);
+    bmp.writeInt (40);
+    bmp.writeInt (65500);
+    bmp.writeInt (65500);
+    bmp.writeShort (1);
+    bmp.writeShort (32);
+    for (int i = 0; i < 6; ++i)
+        bmp.writeInt (0);
+    folder.getChildFile ("huge.bmp").replaceWithData (bmp.getData(), bmp.getDataSize());
+}
+
+TEST (MarkdownImageElement, PicturesDeclaringHugeSizesAreRefusedBeforeTheyAreDecoded)
+{
+    Pictures pictures;
+    writeHugeClaims (pictures.root.getChildFile ("images"));
+    auto parser = pictures.parse ("![j](/images/huge.jpg)\n![g](/images/huge.gif)\n![b](/images/huge.bmp)\n![ok](/images/pic.png)\n");
+    ASSERT_EQ (parser->getNumElements(), 4);
+
+    const test::ScopedLargestAllocation largest;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (Pictures::image (*parser, i).getHeightForWidth (300.0f), 0.0f);
+        EXPECT_FALSE (Pictures::image (*parser, i).img.isValid());
+    }
+
+    EXPECT_EQ (Pictures::image (*parser, 3).getHeightForWidth (300.0f), 80.0f);
+    EXPECT_LT (largest.get(), (size_t) 16 << 20) << "a declared size was believed";
 }
 } // namespace MarkdownImageElementTest

@@ -35,6 +35,7 @@ struct DocTree
         write ("guide/further.md", "---\nkeywords: X\n---\nBody\n---\nMore\n");
         write ("guide/windows.md", "---\r\nk: v\r\n---\r\nBody\r\n");
         write ("guide/dashes-only.md", "a\n---");
+        root.getChildFile ("guide/nul.md").replaceWithData ("Before\0after\n", 13);
         write ("images/pic.png", "not really a picture");
         root.getChildFile ("folder-only").createDirectory();
 
@@ -420,6 +421,7 @@ TEST (MarkdownLink, ConversionsGiveTheirTextsAndFiles)
         { "dashes without a line end", link ("guide/dashes-only"), MarkdownLink::FileHeader, "a\n---" },
         { "folder content is its readme", link ("guide"), MarkdownLink::FileContent, "# Guide\n" },
         { "missing page content", link ("guide/missing"), MarkdownLink::FileContent, "" },
+        { "a NUL byte shows and the page goes on", link ("guide/nul"), MarkdownLink::FileContent, juce::String::fromUTF8 ("Before\xef\xbf\xbd" "after\n") },
         { "web link content", link ("https://example.com"), MarkdownLink::FileContent, "" },
         { "unknown format", link ("guide/intro"), (MarkdownLink::Format) 99, "" },
     };

@@ -101,6 +101,8 @@ TEST (MarkdownParser, BlocksAsACaseTableOfTextsElementsAndResults)
 
         // Blocks.
         { "seven hashes", "####### Deep", "h4:Deep", "" },
+        { "a hash alone on its line keeps the paragraph below", "#\nBody text", "h1: / text:Body text", "" },
+        { "blanks after a lone hash", "## \t\nBody", "h2: / text:Body", "" },
         { "a numbered line followed by 2)", "1. one\n2) two", "enum:['one'] / text:2) two", "" },
         { "an item that begins with a dash", "1. - item", "enum:[''] / bullets:['item']", "" },
         { "rows of a numbered list", "1. one\n22. two\n\nafter", "enum:['one','two'] / text:after", "" },

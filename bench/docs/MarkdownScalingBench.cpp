@@ -1,0 +1,133 @@
+// The cost of pages that grow: laying out, searching and painting a page of n and of 2n items in
+// alternating rounds. Each row doubles one kind of item (links or code spans in one block, list
+// items, paragraphs, matches in one block, words of one paragraph) and reports the medians and
+// their ratio; the goal is linear work, a ratio of at most 2.3 per doubling (painting a screen of
+// a long paragraph should not grow at all).
+#include "bench/support/PeerComparison.h"
+#include "bench/support/PeerConfiguration.h"
+#include "docs/renderer/MarkdownRenderer.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace ovra;
+
+namespace markdownScalingBench
+{
+constexpr float width = 600.0f;
+constexpr double goal = 2.3;
+
+juce::String repeated (const char* piece, int times)
+{
+    juce::MemoryOutputStream out;
+
+    for (int i = 0; i < times; ++i)
+        out << piece;
+
+    return out.toString();
+}
+
+void report (const char* what, int n, const bench::Medians& m)
+{
+    const auto ratio = m.ratio; // the median of the rounds' own ratios
+    std::printf ("RATIO %s, %d -> %d: %.3f ms / %.3f ms = %.2f (goal at most %.1f)\n", what, n, 2 * n, m.ours * 1.0e3, m.peer * 1.0e3,
+                 ratio, goal);
+    std::fflush (stdout);
+
+    if (ratio > goal)
+        bench::missGoal ("docs_bench", juce::String (what) + " grows faster than its page");
+}
+
+/** Parsing excluded: a forced layout of the whole page. */
+double layoutSeconds (const juce::String& page)
+{
+    MarkdownRenderer r (page);
+    r.parse();
+    return bench::timed ([&] { benchmark::DoNotOptimize (r.getHeightForWidth (width, true)); });
+}
+
+double searchSeconds (const juce::String& page, const char* text)
+{
+    MarkdownRenderer r (page);
+    r.parse();
+    r.getHeightForWidth (width);
+    return bench::timed ([&] { benchmark::DoNotOptimize (r.searchInContent (text).getNumRectangles()); });
+}
+
+/** A screen in the middle of the laid-out page, after the first draw that paints everything. */
+double paintSeconds (const juce::String& page)
+{
+    MarkdownRenderer r (page);
+    r.parse();
+    const auto height = r.getHeightForWidth (width);
+    juce::Image screen (juce::Image::ARGB, (int) width, 600, true);
+    const auto top = (int) (height / 2.0f);
+
+    const auto paint = [&]
+    {
+        juce::Graphics g (screen);
+        g.setOrigin ({ 0, -top });
+        r.draw (g, { 0.0f, 0.0f, width, height }, { 0, top, (int) width, 600 });
+    };
+
+    paint();
+    return bench::timed (paint, 20);
+}
+
+struct Row
+{
+    const char* name;
+    const char* piece;
+    int n;
+};
+
+const Row rows[] = {
+    { "links in one block", "[ab](#x) ", 20000 },
+    { "code spans in one block", "`ab` ", 20000 },
+    { "list items", "- ab\n", 20000 },
+    { "paragraphs", "ab\n\n", 20000 },
+    { "table rows", "| ab | c |\n", 20000 },
+    { "matches in one block", "ab ", 50000 },
+};
+
+juce::String pageOf (const Row& row, int n)
+{
+    const juce::String header = juce::String (row.piece).startsWith ("|") ? "| a | b |\n|---|---|\n" : "";
+    return header + repeated (row.piece, n);
+}
+
+void BM_LayoutGrowsWithThePage (benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const auto& row : rows)
+            report ((juce::String ("layout of ") + row.name).toRawUTF8(), row.n,
+                    bench::alternate ([&] { return layoutSeconds (pageOf (row, 2 * row.n)); }, [&] { return layoutSeconds (pageOf (row, row.n)); }));
+}
+
+void BM_SearchGrowsWithThePage (benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const auto& row : rows)
+            report ((juce::String ("search of ") + row.name).toRawUTF8(), row.n,
+                    bench::alternate ([&] { return searchSeconds (pageOf (row, 2 * row.n), "ab"); },
+                                      [&] { return searchSeconds (pageOf (row, row.n), "ab"); }));
+}
+
+void BM_PaintGrowsWithThePage (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        for (const auto& row : rows)
+            report ((juce::String ("painting a screen of ") + row.name).toRawUTF8(), row.n,
+                    bench::alternate ([&] { return paintSeconds (pageOf (row, 2 * row.n)); }, [&] { return paintSeconds (pageOf (row, row.n)); }));
+
+        const Row paragraph { "one paragraph of words", "abcd ", 200000 };
+        report ("painting a screen of one paragraph of words", paragraph.n,
+                bench::alternate ([&] { return paintSeconds (pageOf (paragraph, 2 * paragraph.n)); },
+                                  [&] { return paintSeconds (pageOf (paragraph, paragraph.n)); }));
+    }
+}
+} // namespace markdownScalingBench
+
+BENCHMARK (markdownScalingBench::BM_LayoutGrowsWithThePage)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (markdownScalingBench::BM_SearchGrowsWithThePage)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (markdownScalingBench::BM_PaintGrowsWithThePage)->Iterations (1)->Unit (benchmark::kMillisecond);
