@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -346,7 +347,38 @@ struct DynamicDebugableObjectWrapper : public DebugableObjectBase
     juce::DynamicObject::Ptr obj;
 };
 
-/** One property of a juce::DynamicObject, which the record keeps alive. */
+/** Where a running script makes the values at its fixed addresses readable from another thread:
+    the thread that runs the script writes them while the message thread reads them, so a record
+    must not read the address itself. */
+struct PublishedValueSource
+{
+    virtual ~PublishedValueSource() = default;
+
+    /** Fills result with the value of that slot (whose value lives at that address); false when it
+        cannot be read now without waiting, and the reader keeps what it read before. */
+    virtual bool readPublishedValue (int slot, const juce::var* address, juce::var& result) = 0;
+
+    /** Runs read while the values' owner holds still (its locks taken without waiting); false,
+        without running it, when that cannot be had now. What read copies must not share an
+        array with the owner's values (getDetachedCopy). */
+    virtual bool readWithoutWaiting (const std::function<void()>& read)
+    {
+        juce::ignoreUnused (read);
+        return false;
+    }
+};
+
+/** A copy of a value that shares no array with it: arrays are copied as far as the value texts
+    read them (the first five elements of each, getShortArrayText's depth deep; below that an
+    empty array), anything else is the value itself. Made while the value's owner holds still, it
+    can be read after the owner goes on changing its arrays. */
+inline juce::var getDetachedCopy (const juce::var& value, int depth = 0);
+
+
+/** One property of a juce::DynamicObject, which the record keeps alive. Without a source the
+    property is read at once (an object nobody changes meanwhile); with the source of the script
+    that owns the object it is read, and its arrays copied, only while that script holds still,
+    and the record keeps the last value it read while the script is busy. */
 struct DynamicObjectDebugInformation : public DebugInformation
 {
     DynamicObjectDebugInformation (juce::DynamicObject::Ptr object, const juce::Identifier& id_, int kind)
@@ -354,23 +386,37 @@ struct DynamicObjectDebugInformation : public DebugInformation
     {
     }
 
+    /** Reads through the source from now on (message thread, before the record is shown). */
+    void setPublishedSource (std::shared_ptr<PublishedValueSource> newSource) { source = std::move (newSource); }
+
     int getType() const override { return type; }
     juce::String getTextForName() const override { return id.toString(); }
     juce::String getCodeToInsert() const override { return id.toString(); }
 
     juce::String getTextForDataType() const override
     {
-        return obj != nullptr ? getVarType (obj->getProperty (id)) : juce::String ("dangling");
+        return obj != nullptr ? getVarType (getVariantCopy()) : juce::String ("dangling");
     }
 
     juce::String getTextForValue() const override
     {
-        return obj != nullptr ? getValueText (obj->getProperty (id)) : juce::String();
+        return obj != nullptr ? getValueText (getVariantCopy()) : juce::String();
     }
 
     juce::var getVariantCopy() const override
     {
-        return obj != nullptr ? obj->getProperty (id) : juce::var::undefined();
+        if (obj == nullptr)
+            return juce::var::undefined();
+
+        if (source == nullptr)
+            return obj->getProperty (id);
+
+        juce::var v;
+
+        if (source->readWithoutWaiting ([&] { v = getDetachedCopy (obj->getProperty (id)); }))
+            lastRead = v;
+
+        return lastRead;
     }
 
     juce::AttributedString getDescription() const override { return {}; }
@@ -383,7 +429,7 @@ struct DynamicObjectDebugInformation : public DebugInformation
         if (obj == nullptr)
             return nullptr;
 
-        if (auto* child = obj->getProperty (id).getDynamicObject())
+        if (auto* child = getVariantCopy().getDynamicObject())
         {
             wrapper = std::make_unique<DynamicDebugableObjectWrapper> (child, id, id);
             return wrapper.get();
@@ -396,18 +442,10 @@ struct DynamicObjectDebugInformation : public DebugInformation
     juce::DynamicObject::Ptr obj;
     juce::Identifier id;
     std::unique_ptr<DynamicDebugableObjectWrapper> wrapper;
-};
 
-/** Where a running script makes the values at its fixed addresses readable from another thread:
-    the thread that runs the script writes them while the message thread reads them, so a record
-    must not read the address itself. */
-struct PublishedValueSource
-{
-    virtual ~PublishedValueSource() = default;
-
-    /** Fills result with the value of that slot (whose value lives at that address); false when it
-        cannot be read now without waiting, and the reader keeps what it read before. */
-    virtual bool readPublishedValue (int slot, const juce::var* address, juce::var& result) = 0;
+private:
+    std::shared_ptr<PublishedValueSource> source;
+    mutable juce::var lastRead;
 };
 
 /** A value at a fixed address (a register, constant or global of the interpreter) that its owner
@@ -535,6 +573,28 @@ inline juce::String getShortArrayText (const juce::var& value, int depth)
     return value.toString();
 }
 } // namespace debug_detail
+
+inline juce::var getDetachedCopy (const juce::var& value, int depth)
+{
+    auto* a = value.getArray();
+
+    if (a == nullptr)
+        return value;
+
+    juce::Array<juce::var> copy;
+
+    if (depth < debug_detail::maxShortArrayDepth)
+    {
+        // Five: the texts show four and tell from a fifth that more follow.
+        const int n = juce::jmin (a->size(), 5);
+        copy.ensureStorageAllocated (n);
+
+        for (int i = 0; i < n; ++i)
+            copy.add (getDetachedCopy (a->getReference (i), depth + 1));
+    }
+
+    return juce::var (std::move (copy));
+}
 
 inline juce::String getShortArrayText (const juce::var& value)
 {

@@ -3,6 +3,7 @@
 #include "devtools/editor/AutoCompleteList.h"
 
 #include "vq_core/fonts/EmbeddedFonts.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <regex>
 
@@ -145,16 +146,17 @@ juce::String JavascriptCodeEditor::getCurrentNamespace() const
         // open there, and closing it earlier puts the caret outside.
         const auto between = doc.getTextBetween (juce::CodeDocument::Position (doc, l, 0), caret);
         int depth = 0;
+        bool closed = false;
 
-        for (auto c : between)
+        ovra::OutsideText::forEachCharacter (between, [&] (juce::juce_wchar c)
         {
             if (c == '{')
                 ++depth;
             else if (c == '}' && --depth == 0)
-                return {};
-        }
+                closed = true;
+        });
 
-        return depth >= 1 ? juce::String (match[1].str()) : juce::String();
+        return ! closed && depth >= 1 ? juce::String (match[1].str()) : juce::String();
     }
 
     return {};
@@ -652,9 +654,11 @@ void JavascriptCodeEditor::handleBracketPair (const juce::KeyPress& key, juce::j
 
         int count = 0;
 
-        for (auto t : doc.getAllContent())
+        ovra::OutsideText::forEachCharacter (doc.getAllContent(), [&] (juce::juce_wchar t)
+        {
             if (t == open || t == close)
                 ++count;
+        });
 
         if (count % 2 == 0)
             insertClosing();
@@ -771,8 +775,8 @@ void JavascriptCodeEditor::handleReturnKey()
     {
         int total = 0;
 
-        for (auto c : doc.getAllContent())
-            total += c == '{' ? 1 : (c == '}' ? -1 : 0);
+        ovra::OutsideText::forEachCharacter (doc.getAllContent(),
+                                             [&] (juce::juce_wchar c) { total += c == '{' ? 1 : (c == '}' ? -1 : 0); });
 
         if (total == 1)
         {
@@ -918,6 +922,18 @@ void JavascriptCodeEditor::cutOrCopyWholeLine (bool cut)
         moveCaretTo (target, false);
 }
 
+bool JavascriptCodeEditor::isToggleCommentsKey (const juce::KeyPress& key)
+{
+    // Shift+7 as JUCE delivers it: the digit's code on Windows and macOS; on Linux the character
+    // the layout puts on that key ('&' on US-like layouts, '/' on German-like ones). Compared as
+    // juce::KeyPress compares, so no other modifier may be held.
+    for (auto c : { '7', '&', '/' })
+        if (key == juce::KeyPress (c, juce::ModifierKeys::shiftModifier, 0))
+            return true;
+
+    return false;
+}
+
 bool JavascriptCodeEditor::keyPressed (const juce::KeyPress& key)
 {
     handleBracketPair (key, '(', ')');
@@ -947,7 +963,7 @@ bool JavascriptCodeEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (code == '7' && mods.isShiftDown() && hasSelection)
+    if (isToggleCommentsKey (key) && hasSelection)
     {
         toggleCommentsOfSelection();
         return true;

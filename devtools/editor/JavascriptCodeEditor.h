@@ -155,6 +155,10 @@ public:
         rest goes to the base editor. */
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** Shift+7, the binding that toggles the comments of the selected lines, as each platform's
+        JUCE reports it. */
+    static bool isToggleCommentsKey (const juce::KeyPress& key);
+
     /** Re-indents a brace typed on a blank line and types into every recorded occurrence. */
     void insertTextAtCaret (const juce::String& text) override;
     void handleReturnKey() override;

@@ -1,11 +1,8 @@
 #include "devtools/playground/OvraJITUnitTest.h"
 
 #include "devtools/playground/TestDataCase.h"
+#include "frontend/files/FrontendHandler.h"
 #include "jit/types/ComplexType.h"
-
-#ifndef OVRA_JIT_DEFAULT_TEST_FILES
- #define OVRA_JIT_DEFAULT_TEST_FILES "tests/jit/test_files"
-#endif
 
 namespace tumo
 {
@@ -26,7 +23,8 @@ juce::File OvraJITUnitTest::getTestFolder()
     if (fromEnvironment.isNotEmpty())
         return juce::File::getCurrentWorkingDirectory().getChildFile (fromEnvironment);
 
-    return juce::File::getCurrentWorkingDirectory().getChildFile (OVRA_JIT_DEFAULT_TEST_FILES);
+    // Never a folder of the machine that built the program: a user's saved tests stay with them.
+    return ovra::FrontendHandler::getAppDataDirectory().getChildFile ("JIT Tests");
 }
 
 void OvraJITUnitTest::runFileTests (const juce::String& soloNameToRun, const juce::File& folder)

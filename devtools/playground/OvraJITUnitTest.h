@@ -12,7 +12,8 @@ namespace jit
 /** The language's self-test over a folder of test files: every "*.h" below it becomes a case
     whose checks go to this test's runner, and a case that leaves complex types alive is
     reported. Registered once as "OvraJIT UnitTest"; the folder comes from the environment
-    variable OVRA_JIT_TEST_FILES, else the checkout's tests/jit/test_files. */
+    variable OVRA_JIT_TEST_FILES (relative to the working folder), else "JIT Tests" in the
+    application data. */
 class OvraJITUnitTest : public juce::UnitTest
 {
 public:

@@ -17,6 +17,7 @@ PlaygroundLayout PlaygroundLayout::compute (int w, int h, const std::array<bool,
 
     l.compileButton = bottom.removeFromRight (buttonWidth);
     l.resumeButton = bottom.removeFromRight (buttonWidth);
+    l.stopButton = bottom.removeFromRight (buttonWidth);
     l.resultLabel = bottom.withTrimmedRight (10);
 
     auto toggles = top.removeFromRight (juce::jmin (w, toggleAreaWidth));

@@ -10,7 +10,7 @@ namespace jit
 {
 
 /** Where the playground window puts its parts: a top bar of panel toggles, a bottom bar with the
-    result line and the Compile and Resume buttons, and between them the editor with a column of
+    result line and the Compile, Resume and Stop buttons, and between them the editor with a column of
     the visible panels on the right, each under a title strip. Kept apart from the window so the
     arithmetic can be checked on its own. */
 struct PlaygroundLayout
@@ -43,7 +43,7 @@ struct PlaygroundLayout
     static PlaygroundLayout compute (int w, int h, const std::array<bool, numPanels>& visible,
                                      const std::array<int, numPanels>& ownHeights);
 
-    juce::Rectangle<int> editor, resultLabel, compileButton, resumeButton;
+    juce::Rectangle<int> editor, resultLabel, compileButton, resumeButton, stopButton;
     std::array<juce::Rectangle<int>, numPanels> toggleButtons; // by Panel, not by button order
     std::array<juce::Rectangle<int>, numPanels> strips, panels; // empty for hidden panels
 };

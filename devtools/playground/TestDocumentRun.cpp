@@ -20,5 +20,11 @@ TestDocumentOutcome runTestDocument (GlobalScope& scope, const juce::String& tex
     return { r.wasOk() ? juce::String ("Test passed OK") : r.getErrorMessage(), c.getAssembly() };
 }
 
+void saveTestDocument (GlobalScope& scope, const juce::String& text, const juce::File& testFolder)
+{
+    TestDataCase c (scope, text, testFolder);
+    c.save();
+}
+
 } // namespace jit
 } // namespace tumo

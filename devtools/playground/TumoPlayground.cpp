@@ -27,15 +27,159 @@ void setPlaygroundViewColours (juce::CodeEditorComponent& c, juce::Colour backgr
 }
 } // namespace
 
+/** What the run thread touches, shared by the window and the thread: when the window closes while
+    compiled code is still inside a call (which nothing can stop from outside), the thread keeps
+    it alive until that call returns. The console and the info panel are reached only through
+    messages to the message thread, so a closed window is never touched. */
+struct TumoPlayground::RunState : public DebugHandler,
+                                  public CallbackCollection::Listener
+{
+    RunState() : noise (juce::Random::getSystemRandom().nextInt64()) {}
+
+    ~RunState() override
+    {
+        callbacks.setListener (nullptr);
+    }
+
+    // DebugHandler: the compiler's and the program's console lines.
+    void logMessage (const juce::String& text) override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            if (auto* w = window.getComponent())
+                w->logMessage (text);
+
+            return;
+        }
+
+        juce::MessageManager::callAsync ([target = window, text]
+                                         {
+                                             if (auto* w = target.getComponent())
+                                                 w->logMessage (text);
+                                         });
+    }
+
+    // CallbackCollection::Listener: set-up on the message thread, prepare on the run thread.
+    void initialised (CallbackCollection& c) override
+    {
+        if (auto* panel = infoPanel.getComponent())
+            panel->initialised (c);
+    }
+
+    void prepareCalled (double sampleRate, int blockSize, int numChannels) override
+    {
+        juce::MessageManager::callAsync ([target = infoPanel, sampleRate, blockSize, numChannels]
+                                         {
+                                             if (auto* panel = target.getComponent())
+                                                 panel->prepareCalled (sampleRate, blockSize, numChannels);
+                                         });
+    }
+
+    /** True once the window asked this run to end (Stop, a compile or the window closing). */
+    bool shouldEnd (int generation) const noexcept
+    {
+        return exitRequested.load() || stopGeneration.load() != generation;
+    }
+
+    bool runPendingTest();
+    bool runPendingParameterCall();
+    void processTestSignal();
+    void handOverResult (const juce::String& text, bool stopped);
+
+    GlobalScope memory;
+    CallbackCollection callbacks;
+    juce::AudioBuffer<float> testBuffer;
+
+    // The run thread's own generator (the shared one belongs to the message thread).
+    juce::Random noise;
+
+    // Set by the window once it is built, on the message thread; the run thread only copies them.
+    juce::Component::SafePointer<TumoPlayground> window;
+    juce::Component::SafePointer<CallbackStateComponent> infoPanel;
+
+    // Guards the hand-over between the message thread and the run thread; held only to swap or
+    // copy, never while a call or a run executes.
+    std::mutex handOverLock;
+    juce::String pendingParameterName, runningParameterName;
+    std::function<void()> pendingParameterCall;
+    std::function<void()> pendingTest;
+    RunSettings runSettings;
+
+    std::atomic<bool> recomputeRequested { false };
+    std::atomic<int> currentSampleIndex { 0 };
+    std::atomic<bool> exitRequested { false };
+    std::atomic<int> stopGeneration { 0 };
+};
+
+namespace
+{
+std::atomic<int> liveRunThreads { 0 };
+}
+
+class TumoPlayground::RunThread : public juce::Thread
+{
+public:
+    explicit RunThread (std::shared_ptr<RunState> s) : juce::Thread ("TumoPlaygroundThread"), state (std::move (s)) {}
+    ~RunThread() override { stopThread (-1); }
+
+    void run() override
+    {
+        ++liveRunThreads;
+
+        while (! threadShouldExit())
+        {
+            auto didWork = state->runPendingTest();
+
+            if (threadShouldExit())
+                break;
+
+            didWork = state->runPendingParameterCall() || didWork;
+
+            if (threadShouldExit())
+                break;
+
+            if (state->recomputeRequested.exchange (false))
+            {
+                state->processTestSignal();
+                didWork = true;
+            }
+
+            // Idle: sleep on the thread's event until a run request, a knob or the stop notifies it.
+            if (! didWork)
+                wait (-1);
+        }
+
+        --liveRunThreads;
+    }
+
+private:
+    const std::shared_ptr<RunState> state;
+};
+
+juce::Thread& TumoPlayground::getRunThread() noexcept
+{
+    return *runThread;
+}
+
+int TumoPlayground::getNumLiveRunThreads() noexcept
+{
+    return liveRunThreads.load();
+}
+
 TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHandler> bufferHandler)
-    : code (codeValue),
+    : state (std::make_shared<RunState>()),
+      memory (state->memory),
+      callbacks (state->callbacks),
+      testBuffer (state->testBuffer),
+      runThread (std::make_unique<RunThread> (state)),
+      code (codeValue),
       editor (doc, &tokeniser, this, "TumoCode"),
       assembly (assemblyDoc, &assemblyTokeniser),
-      console (consoleDoc, &consoleTokeniser),
-      noise (juce::Random::getSystemRandom().nextInt64()),
-      self (this)
+      console (consoleDoc, &consoleTokeniser)
 {
-    runThread.startThread (juce::Thread::Priority::low);
+    state->window = this;
+    state->infoPanel = &infoPanel;
+    runThread->startThread (juce::Thread::Priority::low);
 
     for (auto id : { "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" })
         memory.addOptimizationPass (juce::Identifier (id));
@@ -45,7 +189,7 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
 
     memory.setBufferHandler (std::move (bufferHandler));
     memory.getBreakpointHandler().enabled = true;
-    memory.addDebugHandler (this);
+    memory.addDebugHandler (state.get());
 
     testFolder = OvraJITUnitTest::getTestFolder();
 
@@ -108,7 +252,7 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
     addAndMakeVisible (infoPanel);
 
     for (auto* b : { &tableButton, &assemblyButton, &graphButton, &consoleButton, &parameterButton, &compileButton,
-                     &resumeButton, &infoButton })
+                     &resumeButton, &stopButton, &infoButton })
     {
         addAndMakeVisible (b);
         b->setLookAndFeel (&blaf);
@@ -133,9 +277,13 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
 
     compileButton.onClick = [this] { compileDocument(); };
     resumeButton.onClick = [this] { resume(); };
+    stopButton.onClick = [this] { stopRun(); };
+
+    // Nothing waits at a breakpoint yet.
+    resumeButton.setEnabled (false);
 
     consoleDoc.addListener (this);
-    callbacks.setListener (&infoPanel);
+    callbacks.setListener (state.get());
 
     compileDocument();
 
@@ -153,16 +301,29 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
 
 TumoPlayground::~TumoPlayground()
 {
-    // A paused program is released first, so the thread ends well within its time-out.
-    stopRunning (true);
+    // A paused program is released and a run ends at its next callback boundary.
+    memory.getBreakpointHandler().abort();
+    state->exitRequested.store (true);
+    runThread->signalThreadShouldExit();
+    runThread->notify();
 
+    if (! runThread->waitForThreadToExit (250))
     {
-        std::function<void()> dropped;
-        const std::lock_guard<std::mutex> sl (handOverLock);
-        dropped.swap (pendingParameterCall);
+        // Still inside one call of compiled code: the thread keeps the run state (scope, code,
+        // buffer) and a helper frees both once that call has returned.
+        std::shared_ptr<RunThread> busy (runThread.release());
+
+        if (! juce::Thread::launch ([busy] { busy->waitForThreadToExit (-1); }))
+            busy->waitForThreadToExit (-1);
     }
 
-    callbacks.setListener (nullptr);
+    {
+        std::function<void()> dropped, droppedTest;
+        const std::lock_guard<std::mutex> sl (state->handOverLock);
+        dropped.swap (state->pendingParameterCall);
+        droppedTest.swap (state->pendingTest);
+    }
+
     watchTable.setHolder (nullptr);
     memory.getBreakpointHandler().removeListener (this);
     consoleDoc.removeListener (this);
@@ -171,7 +332,7 @@ TumoPlayground::~TumoPlayground()
     code.setValue (doc.getAllContent());
 
     for (auto* b : { &tableButton, &assemblyButton, &graphButton, &consoleButton, &parameterButton, &compileButton,
-                     &resumeButton, &infoButton })
+                     &resumeButton, &stopButton, &infoButton })
         b->setLookAndFeel (nullptr);
 
     setLookAndFeel (nullptr);
@@ -189,12 +350,14 @@ void TumoPlayground::compileDocument()
 {
     // The compile changes the scope the running code uses; the thread stops first and the run
     // request at the end starts it again.
-    if (! stopRunning (false))
+    if (! stopRunning())
     {
         resultLabel.setText ("The running program did not return: compile again when it has ended",
                              juce::dontSendNotification);
         return;
     }
+
+    ++numCompiles;
 
     if (testMode)
         compileTestDocument();
@@ -204,9 +367,43 @@ void TumoPlayground::compileDocument()
 
 void TumoPlayground::compileTestDocument()
 {
-    const auto outcome = runTestDocument (memory, doc.getAllContent(), testFolder, saveTestOnCompile, this);
-    assemblyDoc.replaceAllContent (outcome.assembly);
-    resultLabel.setText (outcome.message, juce::dontSendNotification);
+    const auto text = doc.getAllContent();
+
+    // Saving may ask before it replaces a file, which needs this thread; the test's main runs on
+    // the run thread so a slow one leaves the window responsive (and can be stopped).
+    if (saveTestOnCompile)
+        saveTestDocument (memory, text, testFolder);
+
+    auto* s = state.get();
+    const auto folder = testFolder;
+    const auto number = numCompiles;
+
+    {
+        const std::lock_guard<std::mutex> sl (state->handOverLock);
+        state->pendingTest = [s, text, folder, number]
+        {
+            const auto outcome = runTestDocument (s->memory, text, folder, false, s);
+
+            juce::MessageManager::callAsync ([target = s->window, outcome, number]
+                                             {
+                                                 if (auto* w = target.getComponent())
+                                                     w->handleTestResult (number, outcome.message, outcome.assembly);
+                                             });
+        };
+    }
+
+    resultLabel.setText ("Running the test...", juce::dontSendNotification);
+    wakeRunThread();
+}
+
+void TumoPlayground::handleTestResult (int compileNumber, const juce::String& message, const juce::String& assemblyText)
+{
+    if (compileNumber != numCompiles)
+        return;
+
+    ++numTestResults;
+    assemblyDoc.replaceAllContent (assemblyText);
+    resultLabel.setText (message, juce::dontSendNotification);
 }
 
 void TumoPlayground::compileCallbacks()
@@ -237,39 +434,34 @@ void TumoPlayground::compileCallbacks()
     requestRun();
 }
 
-bool TumoPlayground::stopRunning (bool forceStop)
+bool TumoPlayground::stopRunning()
 {
     auto& bp = memory.getBreakpointHandler();
     const auto wasPaused = ! bp.canRunNow();
 
     // Released for good: a stop reached before the thread ends returns at once as well.
     bp.abort();
+    state->exitRequested.store (true);
+    runThread->signalThreadShouldExit();
+    runThread->notify();
 
-    if (forceStop)
-    {
-        runThread.stopThread (1000);
-    }
-    else
-    {
-        runThread.signalThreadShouldExit();
-        runThread.notify();
+    if (! runThread->waitForThreadToExit (250))
+        return false; // the abort stays requested, so the program passes its next stop
 
-        if (! runThread.waitForThreadToExit (1000))
-            return false; // the abort stays requested, so the program passes its next stop
-    }
-
+    state->exitRequested.store (false);
     bp.shouldAbort();
 
     {
         // A knob's call names a function of the program that is about to be replaced.
-        std::function<void()> dropped;
-        const std::lock_guard<std::mutex> sl (handOverLock);
-        dropped.swap (pendingParameterCall);
-        pendingParameterName = {};
-        runningParameterName = {};
+        std::function<void()> dropped, droppedTest;
+        const std::lock_guard<std::mutex> sl (state->handOverLock);
+        dropped.swap (state->pendingParameterCall);
+        droppedTest.swap (state->pendingTest);
+        state->pendingParameterName = {};
+        state->runningParameterName = {};
     }
 
-    recomputeRequested.store (false);
+    state->recomputeRequested.store (false);
 
     if (! bp.canRunNow())
         bp.resume(); // the pause is over: the listeners hear that execution goes on
@@ -280,12 +472,44 @@ bool TumoPlayground::stopRunning (bool forceStop)
     return true;
 }
 
+void TumoPlayground::stopRun()
+{
+    state->stopGeneration.fetch_add (1);
+    state->recomputeRequested.store (false);
+
+    {
+        std::function<void()> dropped, droppedTest;
+        const std::lock_guard<std::mutex> sl (state->handOverLock);
+        dropped.swap (state->pendingParameterCall);
+        droppedTest.swap (state->pendingTest);
+        state->pendingParameterName = {};
+    }
+
+    auto& bp = memory.getBreakpointHandler();
+
+    if (! bp.canRunNow())
+    {
+        // The waiting program goes on without stopping again and ends at its next boundary.
+        bp.abort();
+        pausedLine = -1;
+        resumeButton.setEnabled (false);
+        editor.repaint();
+    }
+
+    resultLabel.setText ("Stopped", juce::dontSendNotification);
+}
+
+int TumoPlayground::getCurrentSampleIndex() const noexcept
+{
+    return state->currentSampleIndex.load();
+}
+
 void TumoPlayground::wakeRunThread()
 {
-    if (runThread.isThreadRunning())
-        runThread.notify();
+    if (runThread->isThreadRunning())
+        runThread->notify();
     else
-        runThread.startThread (juce::Thread::Priority::low);
+        runThread->startThread (juce::Thread::Priority::low);
 }
 
 void TumoPlayground::requestRun()
@@ -301,20 +525,20 @@ void TumoPlayground::requestRun()
     s.signalIndex = graph.testSignal.getSelectedItemIndex();
 
     {
-        const std::lock_guard<std::mutex> sl (handOverLock);
-        runSettings = s;
+        const std::lock_guard<std::mutex> sl (state->handOverLock);
+        state->runSettings = s;
     }
 
-    recomputeRequested.store (true);
+    state->recomputeRequested.store (true);
     wakeRunThread();
 }
 
 void TumoPlayground::setPendingParameterCall (const juce::String& parameterName, std::function<void()> call)
 {
     {
-        const std::lock_guard<std::mutex> sl (handOverLock);
-        pendingParameterCall.swap (call);
-        pendingParameterName = parameterName;
+        const std::lock_guard<std::mutex> sl (state->handOverLock);
+        state->pendingParameterCall.swap (call);
+        state->pendingParameterName = parameterName;
     }
 
     // call now holds the replaced one, released here outside the lock
@@ -323,11 +547,27 @@ void TumoPlayground::setPendingParameterCall (const juce::String& parameterName,
 
 bool TumoPlayground::hasPendingParameterCall() const
 {
-    const std::lock_guard<std::mutex> sl (handOverLock);
-    return pendingParameterCall != nullptr;
+    const std::lock_guard<std::mutex> sl (state->handOverLock);
+    return state->pendingParameterCall != nullptr;
 }
 
-bool TumoPlayground::runPendingParameterCall()
+bool TumoPlayground::RunState::runPendingTest()
+{
+    std::function<void()> test;
+
+    {
+        const std::lock_guard<std::mutex> sl (handOverLock);
+        test.swap (pendingTest);
+    }
+
+    if (! test)
+        return false;
+
+    test();
+    return true;
+}
+
+bool TumoPlayground::RunState::runPendingParameterCall()
 {
     std::function<void()> call;
 
@@ -355,29 +595,14 @@ bool TumoPlayground::runPendingParameterCall()
     return true;
 }
 
-void TumoPlayground::RunThread::run()
-{
-    while (! threadShouldExit())
-    {
-        auto didWork = owner.runPendingParameterCall();
-
-        if (threadShouldExit())
-            break;
-
-        if (owner.recomputeRequested.exchange (false))
-        {
-            owner.processTestSignal();
-            didWork = true;
-        }
-
-        // Idle: sleep on the thread's event until a run request, a knob or the stop notifies it.
-        if (! didWork)
-            wait (-1);
-    }
-}
-
 void TumoPlayground::processTestSignal()
 {
+    state->processTestSignal();
+}
+
+void TumoPlayground::RunState::processTestSignal()
+{
+    const auto generation = stopGeneration.load();
     RunSettings s;
 
     {
@@ -405,7 +630,7 @@ void TumoPlayground::processTestSignal()
 
     if (form == C::Inactive)
     {
-        handOverResult ("processFrame was not found.");
+        handOverResult ("processFrame was not found.", false);
         return;
     }
 
@@ -470,6 +695,17 @@ void TumoPlayground::processTestSignal()
             data[c][i] = frame[c];
     };
 
+    // Compiled code cannot be interrupted inside a call: a Stop, a compile or the window closing
+    // ends the run between two calls.
+    bool stopped = false;
+    const auto goOn = [this, generation, &stopped]
+    {
+        stopped = stopped || shouldEnd (generation);
+        return ! stopped;
+    };
+
+    auto& breakpoints = memory.getBreakpointHandler();
+    const auto pausedBefore = breakpoints.getPausedMilliseconds();
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
 
     switch (form)
@@ -477,19 +713,19 @@ void TumoPlayground::processTestSignal()
         case C::Channel:
             if (blockMode)
             {
-                for (int c = 0; c < numChannels; ++c)
+                for (int c = 0; c < numChannels && goOn(); ++c)
                     callChannel (data[c], size, c);
             }
             else
             {
                 for (int i = 0; i < size; ++i)
-                    for (int c = 0; c < numChannels; ++c)
+                    for (int c = 0; c < numChannels && goOn(); ++c)
                         callChannel (data[c] + i, 1, c);
             }
             break;
 
         case C::Frame:
-            for (int i = 0; i < size; ++i)
+            for (int i = 0; i < size && goOn(); ++i)
             {
                 if (! blockMode)
                     currentSampleIndex.store (i);
@@ -502,12 +738,12 @@ void TumoPlayground::processTestSignal()
             if (blockMode)
             {
                 for (int c = 0; c < numChannels; ++c)
-                    for (int i = 0; i < size; ++i)
+                    for (int i = 0; i < size && goOn(); ++i)
                         data[c][i] = callSample (data[c][i]);
             }
             else
             {
-                for (int i = 0; i < size; ++i)
+                for (int i = 0; i < size && goOn(); ++i)
                 {
                     currentSampleIndex.store (i);
 
@@ -521,31 +757,43 @@ void TumoPlayground::processTestSignal()
             break;
     }
 
-    const auto t1 = juce::Time::getMillisecondCounterHiRes();
+    // The time the program waited at breakpoints is no processing time.
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - t0
+                         - (breakpoints.getPausedMilliseconds() - pausedBefore);
+
+    if (stopped)
+    {
+        handOverResult ("Stopped", true);
+        return;
+    }
 
     if (memory.hasOutOfBoundsAccess())
     {
         testBuffer.clear();
-        handOverResult (memory.getOutOfBoundsMessage());
+        handOverResult (memory.getOutOfBoundsMessage(), false);
         return;
     }
 
     // Nominal length at 44100 Hz, whatever rate prepare was given.
-    const auto speed = ((double) size / 44100.0 * 1000.0) / juce::jmax (1.0e-6, t1 - t0);
-    handOverResult ("Compiled OK. Speed: " + juce::String (speed, 1) + "x realtime");
+    const auto speed = ((double) size / 44100.0 * 1000.0) / juce::jmax (1.0e-6, elapsed);
+    handOverResult ("Compiled OK. Speed: " + juce::String (speed, 1) + "x realtime", false);
 }
 
-void TumoPlayground::handOverResult (const juce::String& text)
+void TumoPlayground::RunState::handOverResult (const juce::String& text, bool stopped)
 {
     // The window gets its own copy: by the time the message arrives the next run may be filling
     // the test buffer.
     auto copy = std::make_shared<juce::AudioBuffer<float>> (testBuffer);
-    auto target = self;
 
-    juce::MessageManager::callAsync ([target, text, copy]
+    juce::MessageManager::callAsync ([target = window, text, copy, stopped]
                                      {
                                          if (auto* p = target.getComponent())
+                                         {
                                              p->handleRunResult (text, *copy);
+
+                                             if (stopped)
+                                                 p->finishStop();
+                                         }
                                      });
 }
 
@@ -555,6 +803,21 @@ void TumoPlayground::handleRunResult (const juce::String& text, const juce::Audi
     resultLabel.setText (text, juce::dontSendNotification);
     graph.resized();
     graph.getInternalGraph().setBuffer (processed);
+}
+
+void TumoPlayground::finishStop()
+{
+    // The stopped run has returned: a stop request left for its breakpoints is taken back, so the
+    // next run pauses again.
+    auto& bp = memory.getBreakpointHandler();
+
+    if (state->exitRequested.load())
+        return;
+
+    bp.shouldAbort();
+
+    if (! bp.canRunNow())
+        bp.resume();
 }
 
 void TumoPlayground::resume()
@@ -576,7 +839,7 @@ void TumoPlayground::breakpointWasHit (BreakpointHandler& handler, bool canRun)
     if (paused)
         ig.setBuffer (testBuffer);
 
-    ig.markerSample = currentSampleIndex.load();
+    ig.markerSample = state->currentSampleIndex.load();
     ig.repaint();
 
     if (paused)
@@ -584,8 +847,8 @@ void TumoPlayground::breakpointWasHit (BreakpointHandler& handler, bool canRun)
         juce::String parameter;
 
         {
-            const std::lock_guard<std::mutex> sl (handOverLock);
-            parameter = runningParameterName;
+            const std::lock_guard<std::mutex> sl (state->handOverLock);
+            parameter = state->runningParameterName;
         }
 
         juce::String text;
@@ -594,7 +857,7 @@ void TumoPlayground::breakpointWasHit (BreakpointHandler& handler, bool canRun)
         if (parameter.isNotEmpty())
             text << "parameter callback " << parameter;
         else
-            text << currentSampleIndex.load();
+            text << state->currentSampleIndex.load();
 
         resultLabel.setText (text, juce::dontSendNotification);
 

@@ -35,9 +35,13 @@ namespace jit
     captured values. The text goes back into the shared value when the window closes, compiled or
     not.
 
-    Message thread, except where a member says otherwise. The run thread owns the test buffer and
-    the compiled callbacks while it runs; the window copies the buffer only from a run's result
-    or while the program waits at a breakpoint, and stops the thread before it compiles. */
+    Message thread, except where a member says otherwise. Everything the run thread touches (the
+    scope, the compiled callbacks, the test buffer, the hand-over of knob calls and test runs)
+    lives in a run state the window and the thread share: compiled code cannot be stopped from
+    outside, so a window closed while a callback is still inside a long loop leaves the state to
+    the thread, which ends at its next callback boundary and frees it there. The window copies the
+    buffer only from a run's result or while the program waits at a breakpoint, and stops the
+    thread before it compiles. */
 class TumoPlayground : public juce::Component,
                        public juce::ComboBox::Listener,
                        public DebugHandler,
@@ -119,6 +123,11 @@ public:
     /** Lets a paused program go on (nothing while an abort is pending). */
     void resume();
 
+    /** The Stop command: the current run (a test's main, a run of the callbacks or a knob's call)
+        ends at its next callback boundary and a paused program is released; the result line
+        says "Stopped". A single call that never returns cannot be ended from outside. */
+    void stopRun();
+
     /** Test mode is on from construction; callback mode turns the document into node callbacks. */
     void setTestMode (bool shouldBeTestMode) noexcept { testMode = shouldBeTestMode; }
     bool isTestMode() const noexcept { return testMode; }
@@ -168,12 +177,20 @@ public:
     BreakpointDataProvider& getBreakpointData() noexcept { return breakpointData; }
     ovra::ScriptWatchTable& getWatchTable() noexcept { return watchTable; }
     int getPausedLine() const noexcept { return pausedLine; }
-    int getCurrentSampleIndex() const noexcept { return currentSampleIndex.load(); }
-    juce::Thread& getRunThread() noexcept { return runThread; }
+    int getCurrentSampleIndex() const noexcept;
+    juce::Thread& getRunThread() noexcept;
+    juce::TextButton& getStopButton() noexcept { return stopButton; }
+
+    /** How many run threads of any playground are alive (a closed window's may still finish its
+        last callback). */
+    static int getNumLiveRunThreads() noexcept;
     bool hasPendingParameterCall() const;
 
     /** How many run results reached the window (each run posts one). */
     int getNumRunResults() const noexcept { return numRunResults; }
+
+    /** How many verdicts of test-mode compiles reached the window. */
+    int getNumTestResults() const noexcept { return numTestResults; }
     juce::Component* getPanel (Panel p) const noexcept { return panels[p]; }
     juce::Component* getStrip (Panel p) const noexcept { return strips[p]; }
     juce::TextButton& getToggleButton (Panel p) noexcept { return *toggles[p]; }
@@ -185,54 +202,45 @@ public:
     /** The window's logo: a small vector mark of our own. */
     static juce::Path createLogoPath();
 
-private:
-    class RunThread : public juce::Thread
-    {
-    public:
-        explicit RunThread (TumoPlayground& p) : juce::Thread ("TumoPlaygroundThread"), owner (p) {}
-        void run() override;
+    /** Message thread, posted by a test-mode compile run on the run thread; the verdict of a
+        compile that a later one replaced is dropped. */
+    void handleTestResult (int compileNumber, const juce::String& message, const juce::String& assemblyText);
 
-    private:
-        TumoPlayground& owner;
-    };
+private:
+    struct RunState;
+    class RunThread;
 
     void compileTestDocument();
     void compileCallbacks();
 
-    /** Releases a waiting program, stops the run thread (waiting up to 1000 ms) and empties the
-        handler's table. False when the thread is still busy after that: a program that never
-        returns is left running, since the code it runs must not be freed under it. With
-        forceStop the thread is killed instead (the window is going). */
-    bool stopRunning (bool forceStop);
+    /** Releases a waiting program, asks the run to end at its next callback boundary and waits up
+        to 250 ms for the thread, then empties the handler's table. False when the thread is still
+        inside one call after that: the code it runs must not be replaced under it. */
+    bool stopRunning();
     void wakeRunThread();
 
-    /** Run thread: posts the text with a copy of the test buffer to handleRunResult. */
-    void handOverResult (const juce::String& text);
+    /** Message thread, after a stopped run returned: the breakpoints work again. */
+    void finishStop();
 
-    /** Run thread: executes the call a knob left, if any; true when there was one. */
-    bool runPendingParameterCall();
+    // First: the references below and the breakpoint provider point into it.
+    std::shared_ptr<RunState> state;
+    GlobalScope& memory;
+    CallbackCollection& callbacks;
+    juce::AudioBuffer<float>& testBuffer;
+    std::unique_ptr<RunThread> runThread;
 
     int pausedLine = -1;
     int numRunResults = 0;
+    int numTestResults = 0;
+    int numCompiles = 0;
     bool layingOut = false;
-    RunThread runThread { *this };
-
-    // Guards the hand-over between the message thread and the run thread; held only to swap or
-    // copy, never while a call or a run executes.
-    mutable std::mutex handOverLock;
-    juce::String pendingParameterName, runningParameterName;
-    std::function<void()> pendingParameterCall;
-    RunSettings runSettings;
-    std::atomic<bool> recomputeRequested { false };
 
     PlaygroundButtonLaf blaf;
     ovra::PopupLookAndFeel laf;
     juce::Value code;
     juce::CodeDocument doc;
-    juce::AudioBuffer<float> testBuffer;
     Graph graph;
     juce::CPlusPlusCodeTokeniser tokeniser;
-    GlobalScope memory;
     BreakpointDataProvider breakpointData { memory, memory.getBreakpointHandler() };
     ovra::JavascriptCodeEditor editor;
 
@@ -252,23 +260,15 @@ private:
 
     juce::TextButton tableButton { "Table" }, assemblyButton { "Assembly" }, graphButton { "Test signal" },
         consoleButton { "Console" }, parameterButton { "Parameters" }, compileButton { "Compile" },
-        resumeButton { "Resume" }, infoButton { "Info" };
+        resumeButton { "Resume" }, stopButton { "Stop" }, infoButton { "Info" };
 
     bool testMode = true;
-    std::atomic<int> currentSampleIndex { 0 };
 
     PanelTitleStrip assemblySpacer { "Assembly" }, infoSpacer { "Info" }, parameterSpacer { "Parameters" },
         tableSpacer { "Variable Table" }, consoleSpacer { "Console" }, graphSpacer { "Test signal" };
 
     ParameterList parameterList;
-    CallbackCollection callbacks;
     CallbackStateComponent infoPanel;
-
-    // The run thread's own generator (the shared one belongs to the message thread).
-    juce::Random noise;
-
-    // Made on the message thread so the run thread only copies it.
-    juce::Component::SafePointer<TumoPlayground> self;
 
     std::array<juce::Component*, PlaygroundLayout::numPanels> panels {};
     std::array<juce::Component*, PlaygroundLayout::numPanels> strips {};

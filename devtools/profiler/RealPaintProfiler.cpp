@@ -1,5 +1,7 @@
 #include "devtools/profiler/RealPaintProfiler.h"
 
+#include "vq_core/util/OutsideText.h"
+
 #include <algorithm>
 #include <cerrno>
 
@@ -71,8 +73,8 @@ int getColumn (const String& text)
 {
     int position = 0;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        position = *p == '\t' ? (position / 4 + 1) * 4 : position + 1;
+    ovra::OutsideText::forEachCharacter (text, [&position] (juce::juce_wchar c)
+                                         { position = c == '\t' ? (position / 4 + 1) * 4 : position + 1; });
 
     return position / 4;
 }

@@ -82,9 +82,13 @@ bool BreakpointHandler::stop()
     resumed.store (0);
     triggerAsyncUpdate();
 
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
     while (abortRequested.load() == 0 && resumed.load() == 0)
         juce::Thread::sleep (100);
 
+    // Only this thread writes the sum; readers take it whole.
+    pausedMilliseconds.store (pausedMilliseconds.load() + juce::Time::getMillisecondCounterHiRes() - start);
     return true;
 }
 

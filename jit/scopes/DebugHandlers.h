@@ -115,6 +115,9 @@ public:
     const Entry& getRow (int index) const { return rows[index]; }
     bool canRunNow() const noexcept { return canRun.load() != 0; }
 
+    /** How long code has waited in stop altogether, in milliseconds (a run's timing leaves it out). */
+    double getPausedMilliseconds() const noexcept { return pausedMilliseconds.load(); }
+
     bool enabled = false;
     int lineNumber = 0;
 
@@ -127,6 +130,7 @@ private:
     std::atomic<uint8_t> abortRequested { 0 };
     std::atomic<uint8_t> canRun { 1 };
     std::atomic<uint8_t> resumed { 0 };
+    std::atomic<double> pausedMilliseconds { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE (BreakpointHandler)
 };

@@ -822,12 +822,17 @@ DebugableObjectBase* OvraJavascriptEngine::getDebugObject (const juce::String& t
 
 bool OvraJavascriptEngine::readValueWithoutWaiting (const juce::var& address, juce::var& result)
 {
+    return inspectWithoutWaiting ([&] { result = getDetachedCopy (address); });
+}
+
+bool OvraJavascriptEngine::inspectWithoutWaiting (const std::function<void()>& read)
+{
     InspectionGuard inspection (*this);
 
     if (! inspection.entered)
         return false;
 
-    result = address;
+    read();
     return true;
 }
 

@@ -263,8 +263,13 @@ public:
 
     /** Copies the value at that address (one of the script's own) into result if the engine can
         be entered at once from the message thread (as a hover does); false, leaving result, when
-        the script is busy. Other threads enter as every entry does. */
+        the script is busy. Other threads enter as every entry does. The copy shares no array
+        with the script (getDetachedCopy): the script may change them once the lock is gone. */
     bool readValueWithoutWaiting (const juce::var& address, juce::var& result);
+
+    /** Runs read inside the engine, entered as readValueWithoutWaiting enters it; false, without
+        running it, when the script is busy. */
+    bool inspectWithoutWaiting (const std::function<void()>& read);
 
     /** The values of the registers and constants as the last callback left them, for readers on
         other threads (made with the debug list; null before the first compile). Inside the

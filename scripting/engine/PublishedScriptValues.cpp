@@ -123,6 +123,12 @@ bool PublishedScriptValues::readPublishedValue (int index, const juce::var* addr
     return engine != nullptr && engine->readValueWithoutWaiting (*address, result);
 }
 
+bool PublishedScriptValues::readWithoutWaiting (const std::function<void()>& read)
+{
+    const juce::SpinLock::ScopedLockType sl (engineLock);
+    return engine != nullptr && engine->inspectWithoutWaiting (read);
+}
+
 void PublishedScriptValues::detach()
 {
     const juce::SpinLock::ScopedLockType sl (engineLock);

@@ -37,6 +37,10 @@ public:
 
     bool readPublishedValue (int slot, const juce::var* address, juce::var& result) override;
 
+    /** Runs read inside the engine while the script's locks can be had at once (the root's and
+        globals' properties, which the script changes on its own threads). */
+    bool readWithoutWaiting (const std::function<void()>& read) override;
+
     /** The engine goes or has made new slots: values of other kinds are no longer read. */
     void detach();
 

@@ -206,20 +206,33 @@ void OvraJavascriptEngine::rebuildDebugInformation()
     root->specialData->createDebugInformation (root.get(), [this] (Root::OvraSpecialData::DebugList& list)
     {
         juce::Array<FixedVarPointerInformation*> watched;
+        juce::Array<DynamicObjectDebugInformation*> properties;
         juce::Array<const juce::var*> addresses;
 
         for (auto* r : list.records)
+        {
             if (auto* f = dynamic_cast<FixedVarPointerInformation*> (r))
+            {
                 if (f->value != nullptr)
                 {
                     watched.add (f);
                     addresses.add (f->value);
                 }
+            }
+            else if (auto* d = dynamic_cast<DynamicObjectDebugInformation*> (r))
+            {
+                properties.add (d);
+            }
+        }
 
         auto fresh = std::make_shared<PublishedScriptValues> (*this, addresses);
 
         for (int i = 0; i < watched.size(); ++i)
             watched.getUnchecked (i)->setPublishedSource (fresh, i);
+
+        // The root's and the globals' properties change on the script's threads as well.
+        for (auto* d : properties)
+            d->setPublishedSource (fresh);
 
         fresh->publish();
 

@@ -3,6 +3,7 @@
 #include "ui/look_and_feel/BuiltInImageData.h"
 #include "ui/look_and_feel/BuiltInImages.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
+#include "vq_core/util/OutsideText.h"
 
 namespace ovra
 {
@@ -72,15 +73,12 @@ bool FloatingTilePopup::hasTitle() const
     if (content == nullptr)
         return false;
 
-    for (auto p = content->getName().getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto ch = *p;
+    bool found = false;
 
-        if (ch != ' ' && (ch < 9 || ch > 13))
-            return true;
-    }
+    ovra::OutsideText::forEachCharacter (content->getName(), [&found] (juce::juce_wchar ch)
+                                         { found = found || (ch != ' ' && (ch < 9 || ch > 13)); });
 
-    return false;
+    return found;
 }
 
 void FloatingTilePopup::dropAttachedComponent()

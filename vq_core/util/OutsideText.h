@@ -35,5 +35,18 @@ juce::String repaired (const juce::String& text);
 
 /** True when the bytes are valid UTF-8 throughout (no repair needed). */
 bool isValidUtf8 (const void* data, size_t numBytes) noexcept;
+
+/** Calls fn with each character of a text that may hold invalid UTF-8 (a document, a name, a
+    value read back from a binary tree), never reading past its end. juce::String's iterator (a
+    range-for) and CharPointer_UTF8's ++ step over as many bytes as a lead byte announces, past
+    the terminator of a cut sequence; getAndAdvance stops at the first byte that continues
+    nothing, so a damaged sequence is one (wrong) character and the walk ends at the terminator.
+    Any thread; allocates nothing. */
+template <class Function>
+void forEachCharacter (const juce::String& text, Function&& fn)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        fn (p.getAndAdvance());
+}
 } // namespace OutsideText
 } // namespace ovra

@@ -185,6 +185,13 @@ TEST (JavascriptCodeEditorEditing, ShiftSevenTogglesSelectedLineCommentsAndF4The
     EXPECT_EQ (rig.document.getAllContent(), "//a\n//\n//c\nd");
     EXPECT_EQ (rig.selection(), "//a\n//\n//c");
 
+    // Linux reports the character of the shifted key ('&' on US layouts, '/' on German ones)
+    EXPECT_TRUE (rig.press ('&', shift, '&'));
+    EXPECT_EQ (rig.document.getAllContent(), "a\n\nc\nd");
+    EXPECT_TRUE (rig.press ('/', shift, '/'));
+    EXPECT_EQ (rig.document.getAllContent(), "//a\n//\n//c\nd");
+    EXPECT_FALSE (JavascriptCodeEditor::isToggleCommentsKey (juce::KeyPress ('&', juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier), '&')));
+
     rig.set ("x\n\tfoo();|");
     EXPECT_TRUE (rig.press (juce::KeyPress::F4Key));
     EXPECT_EQ (rig.marked(), "x\n\t//foo();|");

@@ -138,12 +138,13 @@ TEST (PlaygroundHooks, ResumeOutsideAPauseTellsTheListenersAndIsRefusedDuringAnA
     auto& bp = p.getGlobalScope().getBreakpointHandler();
     auto& resume = p.getResumeButton();
 
-    // not paused: the handler still says it may run and tells the listeners, which turn the
-    // button off
-    ASSERT_TRUE (resume.isEnabled());
+    // not paused: the button is off from the start; a resume still tells the listeners, which
+    // keep it off
+    ASSERT_FALSE (resume.isEnabled());
     resume.onClick();
     EXPECT_TRUE (bp.canRunNow());
-    ASSERT_TRUE (pumpUntil ([&] { return ! resume.isEnabled(); }));
+    ovra::test::ScopedWindow::pump (50);
+    EXPECT_FALSE (resume.isEnabled());
 
     // a released pause whose abort is still pending: Resume changes nothing
     p.getDocument().replaceAllContent ("int pauseOnce = 1;\nvoid processFrame(block frame)\n{\n"
@@ -233,6 +234,7 @@ TEST (PlaygroundHooks, ResultsAndThePanelTextArriveOnTheMessageThread)
 {
     juce::Value value;
     TumoPlayground p (value);
+    ASSERT_TRUE (pumpUntil ([&] { return p.getNumTestResults() > 0; })); // the opening test run's verdict
     p.setTestMode (false);
     const auto label = p.getResultText();
     auto& info = p.getInfoPanel();

@@ -15,18 +15,18 @@ TEST (PlaygroundLayout, BarsAndButtons)
     struct Case
     {
         int w, h;
-        R compile, resume, label, info, testSignal, editor;
+        R compile, resume, stop, label, info, testSignal, editor;
     };
 
     const Case cases[] = {
         // the toggles share the right 500 px in sixths, each inset by 4
-        { 1280, 800, { 1152, 776, 128, 24 }, { 1024, 776, 128, 24 }, { 0, 776, 1014, 24 },
+        { 1280, 800, { 1152, 776, 128, 24 }, { 1024, 776, 128, 24 }, { 896, 776, 128, 24 }, { 0, 776, 886, 24 },
           { 784, 4, 75, 20 }, { 1200, 4, 76, 20 }, { 0, 28, 1280, 748 } },
         // a window lower than both bars: the bottom bar gets what the top one leaves
-        { 300, 30, { 172, 28, 128, 2 }, { 44, 28, 128, 2 }, { 0, 28, 34, 2 },
+        { 300, 30, { 172, 28, 128, 2 }, { 44, 28, 128, 2 }, { 0, 28, 44, 2 }, { 0, 28, 0, 2 },
           { 4, 4, 42, 20 }, { 254, 4, 42, 20 }, { 0, 28, 300, 0 } },
         // nothing left: no negative sizes anywhere
-        { -5, -5, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 4, 4, 0, 0 }, { 4, 4, 0, 0 }, { 0, 0, 0, 0 } },
+        { -5, -5, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 4, 4, 0, 0 }, { 4, 4, 0, 0 }, { 0, 0, 0, 0 } },
     };
 
     for (const auto& c : cases)
@@ -35,6 +35,7 @@ TEST (PlaygroundLayout, BarsAndButtons)
         auto l = PlaygroundLayout::compute (c.w, c.h, {}, {});
         EXPECT_EQ (l.compileButton, c.compile);
         EXPECT_EQ (l.resumeButton, c.resume);
+        EXPECT_EQ (l.stopButton, c.stop);
         EXPECT_EQ (l.resultLabel, c.label);
         EXPECT_EQ (l.toggleButtons[P::Info], c.info);
         EXPECT_EQ (l.toggleButtons[P::TestSignal], c.testSignal);

@@ -6,6 +6,7 @@
 #include "nodegraph/editor/NodeActions.h"
 #include "nodegraph/editor/NodePropertyComponent.h"
 #include "tests/nodegraph/editor/GraphTestRig.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@ TEST (PlaygroundOpener, EditCodeOpensThePlaygroundOverTheNodesCodeEntry)
     ASSERT_NE (p, nullptr);
     EXPECT_EQ (p->getName(), "TUMO Editor");
     EXPECT_EQ (p->getDocument().getAllContent(), "int main(int input) { return input; }\n");
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return p->getNumTestResults() > 0; }, 10000));
     EXPECT_TRUE (p->getResultText().contains ("Can't find metadata")) << p->getResultText();
 
     const auto size = NodeActions::getCodeEditorSize (*t.scroller);

@@ -304,6 +304,85 @@ TEST (PlaygroundRunCycle, DestroyingWhilePausedReleasesTheWaitingRun)
     ovra::test::ScopedWindow::pump (50);
 }
 
+// The threads of this process whose name begins with the run thread's (Linux keeps 15 bytes).
+int countRunThreadsOfTheProcess()
+{
+    int n = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().startsWith ("TumoPlayground"))
+            ++n;
+
+    return n;
+}
+
+// One call of processChannel over 44100 samples that walks the block once per sample: seconds
+// inside a single call of compiled code, which nothing can interrupt.
+const char* quadraticProgram = "void processChannel(block channel, int channelIndex)\n"
+                               "{\n"
+                               "    Console.print(24680);\n"
+                               "    for (auto& a : channel)\n"
+                               "        for (auto& b : channel)\n"
+                               "            a = a + b * 0.000001f;\n"
+                               "}\n";
+
+TEST (PlaygroundRunCycle, ClosingDuringALongCallLeavesTheRunToItsThreadWhichThenEnds)
+{
+    const auto threadsBefore = countRunThreadsOfTheProcess();
+
+    {
+        auto pg = std::make_unique<Playground>();
+        pg->p.setPanelVisible (Panel::Console, true);
+        select (pg->p, { 2, 2, 3, 2 }); // ramp, stereo, 44100, block
+        pg->p.getDocument().replaceAllContent (quadraticProgram);
+        pg->p.compileDocument();
+
+        // inside the call: its first line has printed, no result has come
+        ASSERT_TRUE (pumpUntil ([&] { return pg->p.getConsoleDocument().getAllContent().contains ("24680"); }));
+        ASSERT_EQ (pg->p.getNumRunResults(), 0) << "the run must still be inside its call";
+
+        const auto t0 = juce::Time::getMillisecondCounterHiRes();
+        pg.reset(); // frees the window while the thread runs the callback over the scope's data
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - t0, 5000.0) << "closing waited for the call";
+    }
+
+    // the orphaned call returns, sees the request to end, and its thread and helper go
+    ASSERT_TRUE (ovra::test::pumpUntil ([] { return TumoPlayground::getNumLiveRunThreads() == 0; }, 120000));
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return countRunThreadsOfTheProcess() <= threadsBefore; }, 10000));
+    ovra::test::ScopedWindow::pump (50); // its posted result finds no window
+}
+
+TEST (PlaygroundRunCycle, StopEndsAManyCallRunAtItsNextCallAndTheNextRunPausesAgain)
+{
+    Playground pg;
+    select (pg.p, { 2, 1, 3, 1 }); // ramp, mono, 44100, frame
+
+    // each call is short, the run of 44100 of them long
+    pg.p.getDocument().replaceAllContent ("span<float, 1024> data;\n"
+                                          "float processSample(float input)\n{\n"
+                                          "    for (auto& a : data)\n        for (auto& b : data)\n"
+                                          "            a = a * 0.5f + b * 0.25f + input;\n"
+                                          "    return data[0];\n}\n");
+    pg.p.compileDocument();
+    ASSERT_TRUE (pumpUntil ([&] { return pg.p.getCurrentSampleIndex() > 0; })) << pg.p.getResultText();
+    ASSERT_EQ (pg.p.getNumRunResults(), 0);
+
+    pg.p.getStopButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return pg.p.getNumRunResults() > 0; }));
+    EXPECT_EQ (pg.p.getResultText(), "Stopped");
+    EXPECT_LT (pg.p.getCurrentSampleIndex(), 44099);
+
+    // a breakpoint in the next program waits again: the stop is over
+    select (pg.p, { 2, 1, 1, 1 });
+    pg.p.getDocument().replaceAllContent (pausingProgram);
+    pg.p.compileDocument();
+    ASSERT_TRUE (pumpUntil ([&] { return pg.p.getPausedLine() > 0; })) << pg.p.getResultText();
+    pg.p.getStopButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return pg.p.getResultText() == "Stopped" && pg.p.getNumRunResults() > 1; }));
+    EXPECT_EQ (pg.p.getPausedLine(), -1);
+    EXPECT_FALSE (pg.p.getResumeButton().isEnabled());
+}
+
 TEST (PlaygroundRunCycle, KnobsForEverySetterOnAGridOf150Pixels)
 {
     Playground pg;

@@ -2,12 +2,15 @@
 // both modes, block comparison, the self-test suite over a folder, and a folder of hostile files.
 #include "devtools/playground/OvraJITUnitTest.h"
 #include "devtools/playground/TestDataCase.h"
+#include "frontend/files/FrontendHandler.h"
 
 #include "tests/support/RegisteredUnitTests.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sys/stat.h>
@@ -254,11 +257,15 @@ TEST (TestDataCase, TheSuiteReportsEachCheckAndTheRegisteredRunTakesOneFile)
 
     wrapper.reset();
 
-    // The registered suite, on the checkout's files, runs double_member_2 alone and passes.
+    // The registered suite's folder is the setting's, else the application data's (no path of the
+    // build machine); on the checkout's files it runs double_member_2 alone and passes.
     auto registered = ovra::test::findRegisteredUnitTests ("OvraJIT UnitTest");
     ASSERT_EQ (registered.size(), 1);
     EXPECT_EQ (registered[0]->getCategory(), "");
     const auto folder = ovra::test::sourceDir().getChildFile ("tests/jit/test_files");
+    ::unsetenv ("OVRA_JIT_TEST_FILES");
+    EXPECT_EQ (OvraJITUnitTest::getTestFolder(), ovra::FrontendHandler::getAppDataDirectory().getChildFile ("JIT Tests"));
+    ::setenv ("OVRA_JIT_TEST_FILES", folder.getFullPathName().toRawUTF8(), 1);
     EXPECT_EQ (OvraJITUnitTest::getTestFolder(), folder);
     ovra::test::CapturingUnitTestRunner registeredRunner;
     registeredRunner.runTests (juce::Array<juce::UnitTest*> { registered[0] });

@@ -5,6 +5,7 @@
 #include "devtools/playground/CodeTemplates.h"
 #include "devtools/playground/TumoPlayground.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/util/ModalDialogs.h"
 
@@ -29,6 +30,13 @@ struct Answers : ovra::ModalDialogs::Handler
 
 void setText (TumoPlayground& p, const juce::String& text) { p.getDocument().replaceAllContent (text); }
 
+/** Waits for the verdict of the test run that follows the count of results given (test runs go
+    to the run thread). */
+bool waitForVerdict (TumoPlayground& p, int before)
+{
+    return ovra::test::pumpUntil ([&] { return p.getNumTestResults() > before; }, 10000);
+}
+
 juce::String block (const juce::String& lines) { return "/*\nBEGIN_TEST_DATA\n" + lines + "\nEND_TEST_DATA\n*/\n"; }
 
 TEST (TumoPlayground, TestModeVerdictsAndTheTextWrittenBackOnClose)
@@ -43,6 +51,7 @@ TEST (TumoPlayground, TestModeVerdictsAndTheTextWrittenBackOnClose)
 
         EXPECT_EQ (p.getName(), "TUMO Editor");
         EXPECT_EQ (p.getDocument().getAllContent(), makeCodeTemplate (true));
+        ASSERT_TRUE (waitForVerdict (p, 0));
         EXPECT_EQ (p.getResultText(), "Test passed OK");
         EXPECT_TRUE (p.getAssemblyDocument().getAllContent().isNotEmpty());
 
@@ -53,6 +62,7 @@ TEST (TumoPlayground, TestModeVerdictsAndTheTextWrittenBackOnClose)
 
         setText (p, "int main(int input) { return input; }\n");
         p.compileDocument();
+        ASSERT_TRUE (waitForVerdict (p, 1));
         EXPECT_TRUE (p.getResultText().contains ("Can't find metadata")) << p.getResultText();
 
         // edited after the last compile: closing still hands this text over
@@ -77,15 +87,16 @@ TEST (TumoPlayground, ShiftF5AsksBeforeReplacingATestFileAndF5DoesNot)
     p.testFolder = tmp.dir;
 
     // the keys click Compile, whose click arrives through the message loop
+    ASSERT_TRUE (waitForVerdict (p, 0));
     setText (p, p.getDocument().getAllContent().replace ("output: 3", "output: 4"));
     EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
-    ovra::test::ScopedWindow::pump (30);
+    ASSERT_TRUE (waitForVerdict (p, 1));
     EXPECT_TRUE (answers.asked.isEmpty());
     EXPECT_NE (p.getResultText(), "Test passed OK");
 
     setText (p, p.getDocument().getAllContent().replace ("output: 4", "output: 3"));
     EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::F5Key, juce::ModifierKeys::shiftModifier, 0)));
-    ovra::test::ScopedWindow::pump (30);
+    ASSERT_TRUE (waitForVerdict (p, 2));
     EXPECT_EQ (answers.asked, juce::StringArray ("Replace test file"));
     EXPECT_EQ (target.loadFileAsString(), "older");
     EXPECT_EQ (p.getResultText(), "Test passed OK");
@@ -94,15 +105,21 @@ TEST (TumoPlayground, ShiftF5AsksBeforeReplacingATestFileAndF5DoesNot)
     EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a')));
 }
 
-TEST (TumoPlayground, ABreakpointInATestRunIsReportedNotWaitedFor)
+TEST (TumoPlayground, ATestsMainRunsOnTheRunThreadWhereABreakpointWaitsForResume)
 {
     juce::Value value (block ("f: main\nret: int\nargs: int\ninput: 4\noutput: 5")
                        + "int main(int x)\n{\n    Console.stop(1);\n    return x + 1;\n}\n");
     TumoPlayground p (value);
 
+    // the window is built and answers while the test waits in its stop
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return p.getPausedLine() > 0; }, 10000)) << p.getResultText();
+    EXPECT_EQ (p.getNumTestResults(), 0);
+    EXPECT_TRUE (p.getResumeButton().isEnabled());
+    EXPECT_FALSE (p.getConsoleDocument().getAllContent().contains ("Breakpoint ignored")) << p.getConsoleDocument().getAllContent();
+
+    p.resume();
+    ASSERT_TRUE (waitForVerdict (p, 0));
     EXPECT_EQ (p.getResultText(), "Test passed OK");
-    EXPECT_TRUE (p.getConsoleDocument().getAllContent().contains ("Breakpoint ignored on the message thread"))
-        << p.getConsoleDocument().getAllContent();
 }
 
 TEST (TumoPlayground, CallbackModeCompilesKeepsTheLastGoodCallbacksAndPrints)

@@ -92,4 +92,42 @@ TEST (OutsideText, FilesAndStreamsFromOutsideArriveRepaired)
     stream.setPosition (3);
     EXPECT_EQ (OutsideText::fromStream (stream), expected ("?? ??"));
 }
+TEST (OutsideText, ForEachCharacterNeverWalksPastTheEndOfDamagedText)
+{
+    // Every lead byte, followed by none to three continuation bytes and then the text's end or a
+    // brace: a walk that trusts the lead byte steps over the terminator, this one visits at most
+    // one character per byte and sees the brace.
+    for (int lead = 0x80; lead <= 0xff; ++lead)
+    {
+        for (int continuations = 0; continuations <= 3; ++continuations)
+        {
+            for (const bool braceAfter : { false, true })
+            {
+                std::string bytes ("a");
+                bytes += (char) lead;
+                bytes.append ((size_t) continuations, (char) 0x80);
+
+                if (braceAfter)
+                    bytes += '{';
+
+                const auto text = juce::String::fromUTF8 (bytes.data(), (int) bytes.size()); // kept as it is
+                int visited = 0, braces = 0;
+                juce::juce_wchar first = 0;
+
+                OutsideText::forEachCharacter (text, [&] (juce::juce_wchar c)
+                {
+                    if (visited++ == 0)
+                        first = c;
+
+                    braces += c == '{' ? 1 : 0;
+                });
+
+                SCOPED_TRACE (juce::String::toHexString (bytes.data(), (int) bytes.size()));
+                EXPECT_EQ (first, (juce::juce_wchar) 'a');
+                EXPECT_LE (visited, (int) bytes.size());
+                EXPECT_EQ (braces, braceAfter ? 1 : 0);
+            }
+        }
+    }
+}
 } // namespace outsideTextTest
