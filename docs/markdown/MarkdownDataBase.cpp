@@ -507,6 +507,7 @@ void MarkdownDataBase::clear()
 {
     itemGenerators.clear();
     flatList.clearQuick();
+    flatListIndex.clear();
     forgetLinkIndex();
     rootDirectory = juce::File();
     rootItem = Item();
@@ -591,6 +592,7 @@ void MarkdownDataBase::buildDataBase (bool useCache)
     rootItem = Item();
     rootItem.url = MarkdownLink (rootDirectory, "/");
     flatList.clearQuick();
+    flatListIndex.clear();
     forgetLinkIndex();
     loadedFromCache = false;
 
@@ -625,12 +627,20 @@ const juce::Array<MarkdownDataBase::Item>& MarkdownDataBase::getFlatList()
         rootItem.callRecursive ([this] (const Item& item) {
             Item copy;
             copy.copyFieldsFrom (item);
+            flatListIndex.emplace (item.url.toString (MarkdownLink::FullText).toStdString(), flatList.size());
             flatList.add (std::move (copy));
             return false;
         });
     }
 
     return flatList;
+}
+
+int MarkdownDataBase::getFlatListIndex (const MarkdownLink& link)
+{
+    getFlatList();
+    const auto found = flatListIndex.find (link.toString (MarkdownLink::FullText).toStdString());
+    return found != flatListIndex.end() ? found->second : -1;
 }
 
 MarkdownLink MarkdownDataBase::getLink (const juce::String& linkText) const
@@ -718,6 +728,7 @@ void MarkdownDataBase::swapWith (MarkdownDataBase& other) noexcept
     std::swap (rootItem, other.rootItem);
     discussionLinks.swapWith (other.discussionLinks);
     flatList.swapWith (other.flatList);
+    std::swap (flatListIndex, other.flatListIndex);
     forgetLinkIndex();
     other.forgetLinkIndex();
     std::swap (rootDirectory, other.rootDirectory);
