@@ -430,10 +430,17 @@ MarkdownDataBase::DirectoryItemGenerator::DirectoryItemGenerator (const juce::Fi
 {
 }
 
-void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& folder, const juce::File& path)
+void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& folder, const juce::File& path, int depth)
 {
     if (path.isDirectory())
     {
+        if (depth > maxFolderDepth)
+        {
+            juce::Logger::writeToLog ("Documentation folders nested deeper than " + juce::String (maxFolderDepth)
+                                      + " levels are not listed: " + path.getFullPathName());
+            return;
+        }
+
         folder.url = MarkdownLink (rootDirectory, relativeLinkText (rootDirectory, path));
         folder.fillMetadataFromHeader();
 
@@ -462,11 +469,11 @@ void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& folder, c
 
         for (const auto& entry : SafeFiles::findChildFiles (path, juce::File::findFilesAndDirectories, false, "*"))
         {
-            if (! entry.isDirectory() && ! entry.hasFileExtension (".md"))
+            if (! entry.isDirectory() && ! (entry.hasFileExtension (".md") && SafeFiles::isRegularFile (entry)))
                 continue;
 
             Item child;
-            addFileRecursive (child, entry);
+            addFileRecursive (child, entry, depth + 1);
 
             if (child.url.getType() != MarkdownLink::EmptyLink)
                 folder.addChild (std::move (child));

@@ -156,7 +156,14 @@ public:
 
         Item createRootItem (MarkdownDataBase& parent) override;
 
-        void addFileRecursive (Item& item, const juce::File& path);
+        /** Folders nested deeper than this below the start folder are not listed (with a console
+            line): each is a level of the cached tree, which the bounded tree reader refuses
+            beyond 256 levels, headlines included. */
+        static constexpr int maxFolderDepth = 200;
+
+        /** The item of a folder (its readme, its pages and folders) or of a page; only regular
+            ".md" files are pages (a FIFO or a device named so is none). */
+        void addFileRecursive (Item& item, const juce::File& path, int depth = 0);
 
         juce::File startDirectory;
     };
