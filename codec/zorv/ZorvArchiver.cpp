@@ -25,7 +25,7 @@ constexpr juce::int64 maxFlacBytesInMaking = (juce::int64) 512 * 1024 * 1024;
 // The texts of an archive: a short JSON object, a relative path and an ISO 8601 time. A text that
 // does not end within its bound is damage, refused before it is read whole.
 constexpr int maxMetadataBytes = 64 * 1024;
-constexpr int maxEntryNameBytes = 4096;
+constexpr int maxEntryNameBytes = 64 * 1024;
 constexpr int maxTimeBytes = 64;
 
 /** A zero-terminated UTF-8 text of at most maxBytes, read in blocks (InputStream::readString reads

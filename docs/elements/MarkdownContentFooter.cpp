@@ -67,16 +67,7 @@ MarkdownParser::ContentFooter::FooterLinks MarkdownParser::ContentFooter::getFoo
     const auto& list = db.getFlatList();
     links.currentLink = parent->getCurrentLink().withAnchor ({});
 
-    int index = -1;
-
-    for (int i = 0; i < list.size(); ++i)
-    {
-        if (list.getReference (i).url == links.currentLink)
-        {
-            index = i;
-            break;
-        }
-    }
+    const auto index = db.getFlatListIndex (links.currentLink);
 
     if (index < 0)
     {

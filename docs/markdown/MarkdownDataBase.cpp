@@ -429,10 +429,17 @@ MarkdownDataBase::DirectoryItemGenerator::DirectoryItemGenerator (const juce::Fi
 {
 }
 
-void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& folder, const juce::File& path)
+void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& folder, const juce::File& path, int depth)
 {
     if (path.isDirectory())
     {
+        if (depth > maxFolderDepth)
+        {
+            juce::Logger::writeToLog ("Documentation folders nested deeper than " + juce::String (maxFolderDepth)
+                                      + " levels are not listed: " + path.getFullPathName());
+            return;
+        }
+
         folder.url = MarkdownLink (rootDirectory, relativeLinkText (rootDirectory, path));
         folder.fillMetadataFromHeader();
 
@@ -461,11 +468,11 @@ void MarkdownDataBase::DirectoryItemGenerator::addFileRecursive (Item& folder, c
 
         for (const auto& entry : SafeFiles::findChildFiles (path, juce::File::findFilesAndDirectories, false, "*"))
         {
-            if (! entry.isDirectory() && ! entry.hasFileExtension (".md"))
+            if (! entry.isDirectory() && ! (entry.hasFileExtension (".md") && SafeFiles::isRegularFile (entry)))
                 continue;
 
             Item child;
-            addFileRecursive (child, entry);
+            addFileRecursive (child, entry, depth + 1);
 
             if (child.url.getType() != MarkdownLink::EmptyLink)
                 folder.addChild (std::move (child));
@@ -506,6 +513,7 @@ void MarkdownDataBase::clear()
 {
     itemGenerators.clear();
     flatList.clearQuick();
+    flatListIndex.clear();
     forgetLinkIndex();
     rootDirectory = juce::File();
     rootItem = Item();
@@ -590,6 +598,7 @@ void MarkdownDataBase::buildDataBase (bool useCache)
     rootItem = Item();
     rootItem.url = MarkdownLink (rootDirectory, "/");
     flatList.clearQuick();
+    flatListIndex.clear();
     forgetLinkIndex();
     loadedFromCache = false;
 
@@ -624,12 +633,20 @@ const juce::Array<MarkdownDataBase::Item>& MarkdownDataBase::getFlatList()
         rootItem.callRecursive ([this] (const Item& item) {
             Item copy;
             copy.copyFieldsFrom (item);
+            flatListIndex.emplace (item.url.toString (MarkdownLink::FullText).toStdString(), flatList.size());
             flatList.add (std::move (copy));
             return false;
         });
     }
 
     return flatList;
+}
+
+int MarkdownDataBase::getFlatListIndex (const MarkdownLink& link)
+{
+    getFlatList();
+    const auto found = flatListIndex.find (link.toString (MarkdownLink::FullText).toStdString());
+    return found != flatListIndex.end() ? found->second : -1;
 }
 
 MarkdownLink MarkdownDataBase::getLink (const juce::String& linkText) const
@@ -717,6 +734,7 @@ void MarkdownDataBase::swapWith (MarkdownDataBase& other) noexcept
     std::swap (rootItem, other.rootItem);
     discussionLinks.swapWith (other.discussionLinks);
     flatList.swapWith (other.flatList);
+    std::swap (flatListIndex, other.flatListIndex);
     forgetLinkIndex();
     other.forgetLinkIndex();
     std::swap (rootDirectory, other.rootDirectory);

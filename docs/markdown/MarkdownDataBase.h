@@ -156,7 +156,14 @@ public:
 
         Item createRootItem (MarkdownDataBase& parent) override;
 
-        void addFileRecursive (Item& item, const juce::File& path);
+        /** Folders nested deeper than this below the start folder are not listed (with a console
+            line): each is a level of the cached tree, which the bounded tree reader refuses
+            beyond 256 levels, headlines included. */
+        static constexpr int maxFolderDepth = 200;
+
+        /** The item of a folder (its readme, its pages and folders) or of a page; only regular
+            ".md" files are pages (a FIFO or a device named so is none). */
+        void addFileRecursive (Item& item, const juce::File& path, int depth = 0);
 
         juce::File startDirectory;
     };
@@ -196,6 +203,10 @@ public:
         the tree's depth times its size. */
     const juce::Array<Item>& getFlatList();
 
+    /** The index in the flat list of the first entry whose link equals the link (its full text);
+        -1 for none. Looked up in an index made with the flat list: every exported page asks. */
+    int getFlatListIndex (const MarkdownLink& link);
+
     /** The link of the first item (pre-order) whose url and anchor equal those of the text parsed
         without a root; the parsed link when the text is no page or folder or no item has it.
         Looked up in an index made on the first call after a build (the export asks once for
@@ -230,6 +241,7 @@ public:
 
 private:
     juce::Array<Item> flatList;
+    std::unordered_map<std::string, int> flatListIndex;
     juce::File rootDirectory;
     juce::OwnedArray<ItemGeneratorBase> itemGenerators;
     std::atomic<double>* progressCounter = nullptr;

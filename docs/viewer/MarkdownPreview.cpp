@@ -8,6 +8,7 @@
 #include "vq_core/main/MainController.h"
 
 #include "ui/look_and_feel/PopupLookAndFeel.h"
+#include "ui/markdown/MarkdownUrl.h"
 #include "vq_core/util/ModalDialogs.h"
 
 namespace ovra
@@ -77,6 +78,14 @@ void MarkdownPreview::resolversUpdated()
 
     for (auto* p : imageProviders)
         renderer.setImageProvider (p->clone (&renderer));
+
+    // A page shown while its documentation was missing (before the first download, say) stays
+    // blank: opening the same link again only scrolls. After a rebuild such a page is read again
+    // through the new resolvers, and its parse shows the page area once the cache is there.
+    const auto link = renderer.getCurrentLink();
+
+    if (link.getType() != MarkdownLink::EmptyLink && (! viewport.isVisible() || renderer.getNumElements() == 0))
+        renderer.setNewText (MarkdownUrl::replaceAll (renderer.resolveLinkContent (link), "\r\n", "\n"));
 }
 
 // --- Component -------------------------------------------------------------------------------

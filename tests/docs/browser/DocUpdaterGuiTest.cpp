@@ -16,6 +16,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/ZstdBombs.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +396,8 @@ TEST_F (DocUpdaterServer, ServerUpdateCases)
         { "an endless content.dat", true, { Answer::endless, {} }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
         { "a frame claiming 4 GB", true, { Answer::body, frameClaimingFourGigabytes() }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
         { "a truncated content.dat", true, { Answer::truncated, newContent }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
+        { "a 64 kB frame of 2 GB", true, { Answer::body, test::rleFrame ((juce::uint64) 2048 * 1024 * 1024, true) }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
+        { "a 1.3 MB frame declaring 40 GB", true, { Answer::body, test::rleFrame ((juce::uint64) 40960 * 1024 * 1024, true) }, 2, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
         { "a bit-flipped content.dat", true, { Answer::body, flipped }, 3, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
         { "a hash that names other bytes", true, { Answer::body, newContent }, 3, 1, 14, "The Content.dat file is corrupt", 3, 1, 0, false, false },
     };

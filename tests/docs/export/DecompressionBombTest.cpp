@@ -12,6 +12,7 @@
 #include "pools/PoolBase.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/ZstdBombs.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_modules/midi_processors/OvraMidiSequence.h"
@@ -27,33 +28,6 @@ namespace DecompressionBombTest
 using namespace ovra;
 
 constexpr juce::uint64 MB = 1024 * 1024;
-
-/** One zstd frame of contentSize zero bytes: RLE blocks of 128 kB (four bytes each) behind a frame
-    header with a 128 kB window, declaring the size in eight bytes or not at all. A valid frame that
-    any zstd decoder expands in full. */
-juce::MemoryBlock rleFrame (juce::uint64 contentSize, bool declareSize)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) 0xFD2FB528);
-    out.writeByte (declareSize ? (char) 0xc0 : (char) 0x00);
-    out.writeByte ((char) 0x38);
-
-    if (declareSize)
-        out.writeInt64 ((juce::int64) contentSize);
-
-    constexpr juce::uint64 blockSize = 128 * 1024;
-
-    for (auto left = contentSize; left > 0;)
-    {
-        const auto n = (juce::uint32) juce::jmin (left, blockSize);
-        left -= n;
-        const auto header = (left == 0 ? 1u : 0u) | (1u << 1) | (n << 3);
-        const char bytes[] = { (char) (header & 0xff), (char) ((header >> 8) & 0xff), (char) ((header >> 16) & 0xff), 0 };
-        out.write (bytes, sizeof (bytes));
-    }
-
-    return out.getMemoryBlock();
-}
 
 /** A zlib stream of many zeros, written a megabyte at a time. */
 juce::MemoryBlock zlibZeros (juce::uint64 size)
@@ -274,14 +248,14 @@ TEST (DecompressionBombs, EveryZstdReaderRefusesWithinItsBudget)
     const auto folder = temp.dir.getChildFile ("reader");
 
     // The frames are what they claim: a small one of the same making expands in full.
-    const auto small = rleFrame (3 * MB + 5, true);
+    const auto small = test::rleFrame (3 * MB + 5, true);
     juce::MemoryBlock expanded;
     ASSERT_TRUE (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expand (small, expanded).wasOk());
     EXPECT_EQ (expanded, juce::MemoryBlock (3 * MB + 5, true));
 
-    const auto twoGigabytes = rleFrame (2048 * MB, true);
-    const auto fortyGigabytes = rleFrame (40960 * MB, true);
-    const auto undeclared = rleFrame (2048 * MB, false);
+    const auto twoGigabytes = test::rleFrame (2048 * MB, true);
+    const auto fortyGigabytes = test::rleFrame (40960 * MB, true);
+    const auto undeclared = test::rleFrame (2048 * MB, false);
     ASSERT_LT (twoGigabytes.getSize(), (size_t) 65 * 1024);
     ASSERT_LT (fortyGigabytes.getSize(), (size_t) 1400 * 1024);
 

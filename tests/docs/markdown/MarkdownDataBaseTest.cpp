@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace MarkdownDataBaseTest
 {
 using ovra::MarkdownDataBase;
@@ -94,6 +97,62 @@ TEST (MarkdownDataBase, FolderReadmeGivesTheTitleAndItsHeadlinesComeFirst)
     const auto& more = folder.children[3];
     EXPECT_EQ (titles (more), juce::StringArray ({ "Notes" })) << "no readme of any letter case becomes a page";
     EXPECT_EQ (folder.parent, nullptr) << "items directly under the root have no parent";
+}
+
+TEST (MarkdownDataBase, DeepFoldersAreCutWithAConsoleLineAndOnlyRegularFilesArePages)
+{
+    struct Console : juce::Logger
+    {
+        Console() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+        ~Console() override { juce::Logger::setCurrentLogger (previous); }
+        void logMessage (const juce::String& m) override { lines.add (m); }
+        juce::Logger* previous;
+        juce::StringArray lines;
+    };
+
+    DocFolder docs;
+    docs.write ("guide/real.md", page ("keywords: Real\n", "# Real\n"));
+
+    // A FIFO named like a page: reading it would block the build; it is no page at all.
+    const auto fifo = docs.root.getChildFile ("guide/pipe.md");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // 260 folders inside each other, a page at the bottom: the cached tree of all of them would
+    // be deeper than the bounded tree reader accepts.
+    auto folder = docs.root.getChildFile ("guide");
+
+    for (int i = 0; i < 260; ++i)
+        folder = folder.getChildFile ("d" + juce::String (i));
+
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    folder.getChildFile ("bottom.md").replaceWithText ("# Bottom\n");
+
+    Console console;
+    auto& db = docs.build ("guide");
+
+    EXPECT_EQ (console.lines.size(), 1) << console.lines.joinIntoString ("\n");
+    EXPECT_TRUE (console.lines[0].contains ("nested deeper than " + juce::String (MarkdownDataBase::DirectoryItemGenerator::maxFolderDepth)));
+
+    int deepest = 0;
+    bool realListed = false;
+    std::function<void (const Item&, int)> walk = [&] (const Item& item, int depth) {
+        deepest = juce::jmax (deepest, depth);
+        realListed = realListed || item.tocString == "Real";
+        EXPECT_FALSE (item.url.toString (MarkdownLink::UrlOnly).endsWith ("pipe")) << "the FIFO is listed";
+
+        for (const auto& c : item.children)
+            walk (c, depth + 1);
+    };
+    walk (db.rootItem, 0);
+    EXPECT_LE (deepest, MarkdownDataBase::DirectoryItemGenerator::maxFolderDepth + 2);
+
+    // The tree that is left is one the cache's reader takes back.
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+    juce::MemoryBlock frame;
+    ASSERT_TRUE (compressor.compress (db.rootItem.createValueTree(), frame).wasOk());
+    juce::ValueTree back;
+    EXPECT_TRUE (compressor.expand (frame, back).wasOk());
+    EXPECT_TRUE (realListed);
 }
 
 TEST (MarkdownDataBase, HeaderWeightsOfTheStartFolder)

@@ -6,6 +6,7 @@
 #include "docs/viewer/MarkdownPreview.h"
 
 #include "docs/browser/DocUpdater.h"
+#include "docs/export/DocumentationCache.h"
 #include "docs/markdown/MarkdownLinkResolvers.h"
 #include "tests/docs/elements/PageFixtures.h"
 #include "tests/support/GuiTestSupport.h"
@@ -624,6 +625,42 @@ TEST (MarkdownPreview, ThePageHidesWhileTheCacheIsMissing)
     ASSERT_FALSE (docs.isCacheMissing());
     preview.internalComponent.setPageText ("# A page\n");
     EXPECT_TRUE (preview.viewport.isVisible());
+}
+
+TEST (MarkdownPreview, TheStartPageShowsAfterTheFirstDownload)
+{
+    // A panel opened before its documentation was ever downloaded: the cache is missing, so the
+    // start page stays blank. The first download installs the cache and rebuilds the database;
+    // the start page must then show without anyone opening it again.
+    Docs docs;
+    docs.setCacheForced (true);
+    docs.rebuildDatabase();
+    ASSERT_TRUE (docs.isCacheMissing());
+
+    Preview preview (docs);
+    test::ScopedWindow window (preview, 1000, 600);
+    preview.getRenderer().openLink (docs.link ("/guide/intro"));
+    test::ScopedWindow::pump (50);
+    ASSERT_FALSE (preview.viewport.isVisible());
+
+    // What a download installs: the table of contents as "content.dat".
+    juce::ValueTree toc ("Item");
+    juce::ValueTree page ("Item");
+    page.setProperty ("TocString", "Intro", nullptr);
+    page.setProperty ("URL", "/guide/intro", nullptr);
+    toc.appendChild (page, nullptr);
+    docs.getCachedDocFolder().createDirectory();
+    ASSERT_TRUE (DocumentationCache::writeTree (toc, docs.getCachedDocFolder().getChildFile ("content.dat")).wasOk());
+
+    docs.rebuildDatabase();
+    ASSERT_FALSE (docs.isCacheMissing());
+    test::ScopedWindow::pump (100);
+
+    EXPECT_TRUE (preview.viewport.isVisible());
+    EXPECT_GT (preview.getRenderer().getNumElements(), 0);
+    EXPECT_EQ (preview.getRenderer().getCurrentLink().toString (MarkdownLink::UrlOnly), "/guide/intro");
+    EXPECT_GT (preview.internalComponent.getHeight(), 100) << "the page is laid out";
+    EXPECT_TRUE (window.saveScreenshot (test::screenshotFile ("MarkdownPreviewAfterFirstDownload")));
 }
 
 TEST (MarkdownDatabaseTreeview, ThePostedRebuildDoesNothingOnceTheViewerIsGone)

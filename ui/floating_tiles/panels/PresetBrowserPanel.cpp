@@ -14,6 +14,23 @@ juce::Array<juce::var> equalThirds()
 {
     return { 1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0 };
 }
+
+/** Ratios the columns can be laid out by: numbers (not texts), finite, none below 0, not all 0.
+    An empty list asks for equal columns. */
+bool areUsableRatios (const juce::Array<juce::var>& ratios)
+{
+    double sum = 0.0;
+
+    for (const auto& r : ratios)
+    {
+        if (! (r.isInt() || r.isInt64() || r.isDouble()) || ! std::isfinite ((double) r) || (double) r < 0.0)
+            return false;
+
+        sum += (double) r;
+    }
+
+    return ratios.isEmpty() || sum > 0.0;
+}
 } // namespace
 
 PresetBrowserPanel::PresetBrowserPanel (FloatingTile* parent) : FloatingTileContent (parent)
@@ -118,7 +135,19 @@ void PresetBrowserPanel::fromDynamicObject (const juce::var& object)
     const auto ratios = getPropertyWithDefault (object, ColumnWidthRatio);
 
     if (auto* list = ratios.getArray())
-        options.columnWidthRatios = *list;
+    {
+        // Ratios that lay out no column ([0, 0, 0], negative ones, texts) would draw none at all.
+        if (areUsableRatios (*list))
+        {
+            options.columnWidthRatios = *list;
+        }
+        else
+        {
+            options.columnWidthRatios = equalThirds();
+            reportToConsole ("PresetBrowser: ColumnWidthRatio " + describeValue (ratios)
+                             + " lays out no columns (ratios must be numbers of at least 0, not all 0); equal columns are used");
+        }
+    }
 
     options.showFavoriteIcons = (bool) getPropertyWithDefault (object, ShowFavoriteIcon);
 

@@ -162,6 +162,32 @@ TEST (PresetBrowserPanel, ARatioListReplacesTheHeldOneOnlyWhenItIsAnArray)
     // A layout without the key is a layout at its default: three equal parts.
     panel.fromDynamicObject (juce::JSON::parse (R"({"Type": "PresetBrowser"})"));
     EXPECT_EQ (ratiosOf(), "0.3333,0.3333,0.3333");
+
+    // Lists that would lay out no column: the console says so, and the columns are equal.
+    t.takeConsoleMessages();
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    for (const auto& bad : { juce::Array<juce::var> { 0, 0, 0 }, juce::Array<juce::var> { -0.5, 1.0, 0.5 },
+                             juce::Array<juce::var> { "a", "b", "c" }, juce::Array<juce::var> { "0.5", "0.25", "0.25" },
+                             juce::Array<juce::var> { 0.5, nan, 0.5 } })
+    {
+        SCOPED_TRACE (juce::var (bad).toString());
+        panel.fromDynamicObject (juce::JSON::parse (R"({"Type": "PresetBrowser", "ColumnWidthRatio": [0.5, 0.25, 0.25]})"));
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("Type", "PresetBrowser");
+        o->setProperty ("ColumnWidthRatio", bad);
+        panel.fromDynamicObject (juce::var (o));
+        EXPECT_EQ (ratiosOf(), "0.3333,0.3333,0.3333");
+
+        const auto console = t.takeConsoleMessages();
+        ASSERT_EQ (console.size(), 1) << console.joinIntoString ("\n");
+        EXPECT_TRUE (console[0].contains ("ColumnWidthRatio")) << console[0];
+
+        // Every column of the browser gets a width.
+        panel.setSize (900, 500);
+        panel.resized();
+        EXPECT_GT (panel.getBrowser().getPresetColumn().getWidth(), 100);
+    }
 }
 
 TEST (PresetBrowserPanel, EachShowKeyReachesTheBrowser)
