@@ -290,7 +290,7 @@ void PanelWithProcessorConnection::fromDynamicObject (const juce::var& object)
 
     if (refused)
         if (auto* mc = getMainController())
-            mc->getConsoleHandler().writeToConsole (getTypeId().toString() + ": \"Index\" " + juce::JSON::toString (storedIndex, true)
+            mc->getConsoleHandler().writeToConsole (getTypeId().toString() + ": \"Index\" " + (storedIndex.isString() ? "\"" + storedIndex.toString().substring (0, 40) + "\"" : storedIndex.toString())
                                                     + " names no entry of the list; the panel shows none.");
 }
 
