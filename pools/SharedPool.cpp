@@ -599,6 +599,9 @@ typename SharedPoolBase<T>::Handle SharedPoolBase<T>::loadFromReference (const P
         bool refused = false;
         readIntoEntry (*entry, stream, &refused);
 
+        if (refused && ! listRefusedFiles)
+            return {};
+
         if (useSharedCache && mode != FindOrLoadStrong && ! refused)
             listed = Handle (this, addToSharedCache (entry.get()), true);
         else
@@ -628,6 +631,7 @@ void SharedPoolBase<T>::loadAllFilesFromProjectFolder()
     const auto files = getFileHandler() != nullptr ? getFileHandler()->getFileList (getPoolFileType()) : juce::Array<juce::File>();
     const auto savedCacheFlag = useSharedCache;
     useSharedCache = false;
+    const juce::ScopedValueSetter<bool> refusedStayOut (listRefusedFiles, false);
 
     for (const auto& f : files)
         loadFromReference (PoolReference (getMainController(), f.getFullPathName(), getPoolFileType()), FindOrLoadStrong);

@@ -232,7 +232,8 @@ public:
     Handle loadFromReference (const PoolReference& r, int mode);
 
     /** Replaces the pool's lists by every file of its kind in the handler's folder (kept strongly,
-        never in the shared cache); one Added message at the end. */
+        never in the shared cache); one Added message at the end. A file the pool refuses is not
+        listed (its refusal is logged as for any load): it would only be a row of nothing. */
     void loadAllFilesFromProjectFolder();
 
     /** Loads every item of the embedded pool data, kept strongly; one Added message at the end. */
@@ -285,6 +286,7 @@ private:
     Handle findListed (const PoolReference& r);
 
     bool allLoaded = false;
+    bool listRefusedFiles = true; // off while every file of the folder is loaded
     mutable juce::CriticalSection listLock;
     juce::SharedResourcePointer<SharedCache> sharedCache;
     juce::Array<Handle> weakList, strongList;

@@ -209,6 +209,7 @@ TEST_F (PoolFixture, LoadingTheProjectFolderSendsOneAddedAndKeepsEveryFileOutsid
     test::writePng (images.getChildFile ("b.png"), 12, 10);
     test::writePng (images.getChildFile ("sub/c.png"), 14, 10);
     ASSERT_TRUE (images.getChildFile (".hidden.png").replaceWithText ("x"));
+    ASSERT_TRUE (images.getChildFile ("broken.png").replaceWithText ("no picture")) << "refused: no row of its own";
 
     const auto cachedBefore = ImagePool::getNumCachedEntries();
     test::PoolEventRecorder events;
@@ -219,6 +220,8 @@ TEST_F (PoolFixture, LoadingTheProjectFolderSendsOneAddedAndKeepsEveryFileOutsid
     EXPECT_EQ (events.added, 1);
     EXPECT_EQ (events.total(), 1);
     EXPECT_EQ (pool.getNumLoadedFiles(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (pool.getReference (i).getFile().getFileName() == "broken.png");
     EXPECT_TRUE (pool.allFilesLoaded());
     EXPECT_TRUE (pool.isUsingSharedCache());
     EXPECT_EQ (ImagePool::getNumCachedEntries(), cachedBefore);

@@ -15,6 +15,7 @@
 #include "tests/settings/SettingsTestHelpers.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/RealKeyboard.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/widgets/WidgetTestHelpers.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"
@@ -137,6 +138,7 @@ struct Windows : public ::testing::Test
     Holder holder;
     std::unique_ptr<ScopedWindow> shown;
     juce::Component::SafePointer<SettingWindows> window;
+    ovra::test::RealKeyboard keyboard;
 };
 
 // ------------------------------------------------------------------------------- tabs, sections
@@ -423,7 +425,7 @@ TEST_F (Windows, UndoTakesBackEveryEditSinceOpeningOrTheLastUndo)
     mouse.click (switchOf (*findRow<juce::BooleanPropertyComponent> (panel, "Enable Autosave")), { 30, 10 });
     w.getUndoManager().beginNewTransaction();
     typeInto (*findRow<juce::TextPropertyComponent> (panel, "Autosave Interval"), "8");
-    EXPECT_TRUE (w.keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (keyboard.press (w, "z", juce::ModifierKeys::ctrlModifier).consumed) << "Ctrl+Z, as the X server delivers it";
     EXPECT_EQ (valueOf ("AutosaveInterval").toString(), "7");
     EXPECT_FALSE ((bool) valueOf ("EnableAutosave"));
     EXPECT_TRUE (ovra::test::pumpUntil ([&] {
@@ -444,7 +446,7 @@ TEST_F (Windows, EscapeTakesEveryValueBackWithoutApplyingIt)
     EXPECT_FALSE ((bool) valueOf ("EnableAutosave"));
     EXPECT_FALSE (mc.getAutoSaver().isTimerRunning());
 
-    EXPECT_TRUE (w.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (keyboard.press (w, "Escape").arrived);
     EXPECT_EQ (window.getComponent(), nullptr) << "closing deletes the window";
     EXPECT_EQ (holder.getModalComponent(), nullptr);
     EXPECT_TRUE (data.data.isEquivalentTo (before)) << "every transaction is taken back";
@@ -464,7 +466,7 @@ TEST_F (Windows, SaveWritesTheSettingFilesButNotTheDeviceSettings)
     switchOf (*findRow<juce::BooleanPropertyComponent> (w.getContent().panel, "Enable Autosave")).triggerClick();
     ScopedWindow::pump (20);
 
-    EXPECT_TRUE (w.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (keyboard.press (w, "Return").arrived);
     EXPECT_EQ (window.getComponent(), nullptr);
 
     const auto xml = juce::parseXML (folder.getChildFile ("OtherSettings.xml"));

@@ -93,8 +93,10 @@ RealKeyboard::Delivery RealKeyboard::press (juce::Component& target, const char*
     // from one handed on sits on the parent, which gets only what the target did not consume. The
     // release may go to a popup the key opened: it is awaited at the window's top component.
     Listener atTarget, atParent, atTop;
-    auto* parent = target.getParentComponent();
-    auto* top = target.getTopLevelComponent();
+
+    // A key may delete the component it goes to (Escape closing a window): each is held weakly.
+    juce::Component::SafePointer<juce::Component> safeTarget (&target), parent (target.getParentComponent()),
+        top (target.getTopLevelComponent());
     target.addKeyListener (&atTarget);
     top->addKeyListener (&atTop);
 
@@ -124,8 +126,11 @@ RealKeyboard::Delivery RealKeyboard::press (juce::Component& target, const char*
     while (atTop.numUps == 0 && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
-    target.removeKeyListener (&atTarget);
-    top->removeKeyListener (&atTop);
+    if (safeTarget != nullptr)
+        safeTarget->removeKeyListener (&atTarget);
+
+    if (top != nullptr)
+        top->removeKeyListener (&atTop);
 
     if (parent != nullptr)
         parent->removeKeyListener (&atParent);

@@ -80,7 +80,8 @@ void FloatingTile::showTileMenu (juce::Point<int> position)
     // The real menu answers later: the tile may be gone by then.
     juce::Component::SafePointer<FloatingTile> self (this);
 
-    PopupMenus::show (m, this, [self, position] (int chosen)
+    // At the click, not below the whole tile (which may put it outside the window).
+    PopupMenus::showAt (m, *this, position, [self, position] (int chosen)
     {
         if (self != nullptr && chosen == editJsonItem)
             self->openJsonEditor (position);

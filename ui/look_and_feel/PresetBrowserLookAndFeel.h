@@ -54,7 +54,7 @@ public:
     juce::Colour highlightColour { 0xffffa700 };
     juce::Colour favoriteColour { 0xffffa8a8 };
     juce::Colour columnColour { 0x00000000 };
-    juce::Colour textColour { 0xe6000000 };
+    juce::Colour textColour { 0xe6ffffff }; // light: the browser's default background is dark
     juce::Colour modalBackgroundColour { 0xb3ffffff };
     juce::Font font;
 

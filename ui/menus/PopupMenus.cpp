@@ -1,6 +1,7 @@
 #include "ui/menus/PopupMenus.h"
 
 #include <atomic>
+#include <optional>
 
 namespace ovra::PopupMenus
 {
@@ -20,7 +21,10 @@ Handler* getHandler() noexcept
     return handler.load();
 }
 
-void show (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> onChosen)
+namespace
+{
+void showWithOptions (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> onChosen,
+                      std::optional<juce::Point<int>> position)
 {
     if (auto* h = getHandler())
     {
@@ -38,6 +42,9 @@ void show (const juce::PopupMenu& menu, juce::Component* target, std::function<v
     if (target != nullptr)
         options = options.withTargetComponent (target);
 
+    if (target != nullptr && position.has_value())
+        options = options.withTargetScreenArea ({ target->localPointToGlobal (*position), juce::Point<int> (1, 1) + target->localPointToGlobal (*position) });
+
     juce::PopupMenu m (menu);
     m.showMenuAsync (options, [safeTarget, hadTarget = target != nullptr, onChosen] (int result)
     {
@@ -47,6 +54,17 @@ void show (const juce::PopupMenu& menu, juce::Component* target, std::function<v
         if (onChosen)
             onChosen (result);
     });
+}
+} // namespace
+
+void show (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> onChosen)
+{
+    showWithOptions (menu, target, std::move (onChosen), std::nullopt);
+}
+
+void showAt (const juce::PopupMenu& menu, juce::Component& target, juce::Point<int> position, std::function<void (int)> onChosen)
+{
+    showWithOptions (menu, &target, std::move (onChosen), position);
 }
 
 namespace

@@ -49,6 +49,11 @@ struct ScopedHandler
     when target has gone meanwhile. */
 void show (const juce::PopupMenu& menu, juce::Component* target, std::function<void (int)> onChosen);
 
+/** show, with the menu opening at a point of target (in its coordinates; the mouse's place of a
+    click) rather than below the whole of target, which for a tall component lies far from the
+    pointer or outside the window. */
+void showAt (const juce::PopupMenu& menu, juce::Component& target, juce::Point<int> position, std::function<void (int)> onChosen);
+
 /** Shows the menu at the mouse and waits for the choice (a modal loop on the message thread);
     the chosen id, 0 when dismissed. With a handler the handler chooses at once. Off the message
     thread, without a handler, no menu opens and the answer is 0. The caller must expect that

@@ -231,3 +231,33 @@ TEST_F (TabsAndPopups, TheClipboardItemsExportAndReplaceATabWithinTheLayoutLimit
     }
 }
 } // namespace TabsAndPopupsGuiTest
+
+namespace TabsAndPopupsGuiTest
+{
+TEST_F (TabsAndPopups, TheTileMenuOpensAtTheClickInsideItsWindow)
+{
+    // The real menu (no seam), read as the desktop window it opens in.
+    FloatingTile root (&mc, nullptr);
+    root.setBounds (0, 0, 500, 500);
+    ScopedWindow window (root, 500, 500);
+    const juce::Point<int> click (120, 40);
+    const auto before = juce::Desktop::getInstance().getNumComponents();
+    root.showTileMenu (click);
+
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &root && c->isShowing())
+                menu = c;
+        return juce::Desktop::getInstance().getNumComponents() > before && menu != nullptr;
+    }));
+
+    const auto at = root.localPointToGlobal (click);
+    const auto bounds = menu->getScreenBounds();
+    EXPECT_LE (std::abs (bounds.getY() - at.y), 30) << bounds.toString() << " for a click at " << at.toString();
+    EXPECT_TRUE (root.getScreenBounds().contains (bounds.getTopLeft())) << bounds.toString();
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    ScopedWindow::pump (50);
+}
+} // namespace TabsAndPopupsGuiTest

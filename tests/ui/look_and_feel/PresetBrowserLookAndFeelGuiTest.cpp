@@ -1,6 +1,7 @@
 // The preset browser's drawings painted into images and read back: the transparent defaults, the
 // background gradient, the row highlight, the tag alphas and the tag-name correction, the dialog
 // colours, the two button operations and the delete-mode row layout.
+#include "vq_core/fonts/EmbeddedFonts.h"
 #include "tests/ui/look_and_feel/LookAndFeelTestHelpers.h"
 
 #include "ui/look_and_feel/PresetBrowserLookAndFeel.h"
@@ -30,7 +31,7 @@ TEST (PresetBrowserLookAndFeel, DefaultsAndTransparentBackgroundsDrawNothing)
     EXPECT_EQ (laf.highlightColour.getARGB(), 0xffffa700u);
     EXPECT_EQ (laf.favoriteColour.getARGB(), 0xffffa8a8u);
     EXPECT_EQ (laf.columnColour.getARGB(), 0x00000000u);
-    EXPECT_EQ (laf.textColour.getARGB(), 0xe6000000u);
+    EXPECT_EQ (laf.textColour.getARGB(), 0xe6ffffffu);
     EXPECT_EQ (laf.modalBackgroundColour.getARGB(), 0xb3ffffffu);
 
     juce::Component browser;
@@ -86,6 +87,26 @@ TEST (PresetBrowserLookAndFeel, SelectedRowGetsTheHighlightGradientUnselectedOnl
     auto preset = paintInto (150, 28, [&] (juce::Graphics& g) { laf.drawPresetBrowserListItem (g, 2, 0, "Row", { 0, 0, 150, 28 }, false, false); });
     EXPECT_FALSE (anyPainted (preset, { 0, 0, 36, 28 }));
     EXPECT_TRUE (anyPainted (preset, { 36, 0, 30, 28 }));
+}
+
+TEST (PresetBrowserLookAndFeel, TheDefaultLookDrawsUnselectedNamesLightOnTheDarkBrowser)
+{
+    // The browser's default background under a row that is not selected: the text's brightest
+    // pixel stands well apart from it.
+    DefaultPresetBrowserLookAndFeel laf;
+    laf.font = ovra::EmbeddedFonts::getFont (ovra::EmbeddedFonts::Face::OxygenRegular, 16.0f);
+    auto row = paintInto (150, 28, [&] (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colour (0xff222222));
+        laf.drawPresetBrowserListItem (g, 1, 0, "Row", { 0, 0, 150, 28 }, false, false);
+    });
+
+    float brightest = 0.0f;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 10; x < 60; ++x)
+            brightest = juce::jmax (brightest, row.getPixelAt (x, y).getPerceivedBrightness());
+
+    EXPECT_GT (brightest, 0.7f);
 }
 
 TEST (PresetBrowserLookAndFeel, DeleteModeRowKeepsTheMarkInTheRightSquareAndTheTextLeftOfIt)

@@ -80,49 +80,7 @@ ExpansionHandler* ExpansionPopupBase::getHandler()
 
 juce::String ExpansionPopupBase::escapeForMarkdown (const juce::String& text, int maxLength)
 {
-    juce::String result;
-    int length = 0;
-    bool inCode = false, lastWasBlank = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        auto c = *p;
-
-        if (length >= maxLength)
-        {
-            if (inCode)
-                result << "`";
-
-            return result + juce::String::charToString ((juce::juce_wchar) 0x2026);
-        }
-
-        if (c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029)
-            c = ' ';
-
-        if (c == ' ' && lastWasBlank)
-            continue;
-
-        lastWasBlank = c == ' ';
-
-        if (c == '`')
-            c = '\'';
-
-        const bool special = c == '|' || c == '*' || c == '[';
-
-        if (special != inCode)
-        {
-            result << "`";
-            inCode = special;
-        }
-
-        result << juce::String::charToString (c);
-        ++length;
-    }
-
-    if (inCode)
-        result << "`";
-
-    return result;
+    return PopupMarkdown::escapeText (text, maxLength);
 }
 
 void ExpansionPopupBase::setMarkdown (const juce::String& markdownText, int width, int extraHeight)

@@ -1,4 +1,5 @@
 #include "ui/floating_tiles/panels/ExternalFileTable.h"
+#include "ui/floating_tiles/panels/PopupMarkdown.h"
 
 #include "pools/MissingImage.h"
 #include "pools/PoolCollection.h"
@@ -18,6 +19,8 @@ namespace
 constexpr int dragImageWidth = 256;
 constexpr int dragImageHeight = 128;
 constexpr int sheetWidth = 256;
+// What a line of the sheet holds of a path (the sheet draws 236 pixels wide at 14 pixels).
+constexpr int pathCharactersPerLine = 24;
 
 template <class T>
 struct PoolTableType;
@@ -120,7 +123,7 @@ juce::String ExternalFileTableBase<T>::PreviewComponent::createMarkdownText (con
     if (e->ref.isEmbedded())
         s << "**File:** " << "Embedded" << nl;
     else
-        s << "**File:** " << e->ref.getFile().getFullPathName() << nl;
+        s << "**File:**" << nl << PopupMarkdown::breakIntoLines (e->ref.getFile().getFullPathName(), pathCharactersPerLine) << nl;
 
     s << "**Reference:** `" << e->ref.getReferenceString() << "`" << nl;
     s << "**Hashcode:** " << juce::String (e->ref.getHashCode()) << nl;
@@ -268,8 +271,21 @@ void ExternalFileTableBase<T>::paintRowBackground (juce::Graphics& g, int rowNum
 }
 
 template <class T>
+juce::Colour ExternalFileTableBase<T>::getTextColour (juce::uint8 alpha) const
+{
+    // What the tile fills itself with (its grey, or the panel's own colour on a background that
+    // shows panel colours): on a light one the text turns dark, so that it never vanishes.
+    auto* tile = getParentShell();
+    const auto grey = juce::Colour (tile != nullptr && tile->getParentType() == FloatingTile::Root ? 0xFF666666u : 0xFF414141u);
+    const bool panelColours = tile != nullptr && tile->findParentComponentOfClass<FloatingTile::PanelColourBackground>() != nullptr;
+    const auto under = panelColours ? grey.overlaidWith (getPanelColour (bgColour)) : grey;
+    return (under.getPerceivedBrightness() > 0.55f ? juce::Colours::black : juce::Colours::white).withAlpha (alpha);
+}
+
+template <class T>
 void ExternalFileTableBase<T>::paintCell (juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool)
 {
+    // The list has a dark background of its own, whatever the panel's colour.
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
     g.setFont (font);
 
@@ -424,7 +440,7 @@ void ExternalFileTableBase<T>::paint (juce::Graphics& g)
         return;
 
     const auto a = getTileArea();
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xb3));
+    g.setColour (getTextColour (0xb3));
     g.setFont (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenBold, 14.0f));
     g.drawText (p->getStatisticsText(), 4, a.top + 4, juce::jmax (0, a.w - 8), juce::jmax (0, juce::jmin (a.h - 8, 24)),
                 juce::Justification::centredLeft, true);

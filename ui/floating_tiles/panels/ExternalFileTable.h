@@ -164,6 +164,9 @@ private:
     };
 
     TileArea getTileArea() const;
+
+    /** The statistics' colour: white at alpha over a dark tile, black over a light one. */
+    juce::Colour getTextColour (juce::uint8 alpha) const;
     void refreshContent();
     ExpansionHandler* getExpansionHandler() const;
 

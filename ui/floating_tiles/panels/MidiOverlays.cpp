@@ -216,7 +216,8 @@ void MidiFileDragAndDropper::sequencesCleared()
 
 juce::String MidiFileDragAndDropper::getText() const
 {
-    return currentSequenceId.isNotEmpty() ? "Drop new MIDI file or drag Content" : "Drop MIDI file here";
+    // A file loaded from disk makes a sequence without an id: it is content all the same.
+    return currentSequence != nullptr ? "Drop new MIDI file or drag Content" : "Drop MIDI file here";
 }
 
 void MidiFileDragAndDropper::paint (juce::Graphics& g)
@@ -372,6 +373,13 @@ MidiLooper::MidiLooper (MidiPlayer* p) : MidiPlayerBaseType (p)
     lengthSelector.addListener (this);
     addAndMakeVisible (lengthSelector);
 
+    // Light letters on a faint face, as the overlay's dark background wants.
+    buttonLook.setColour (juce::TextButton::buttonColourId, juce::Colour (0x26ffffff));
+    buttonLook.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0x4cffffff));
+    buttonLook.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    buttonLook.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    buttonLook.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x40ffffff));
+
     for (auto* b : { &addButton, &clearButton, &undoButton })
     {
         b->setLookAndFeel (&buttonLook);
@@ -396,9 +404,12 @@ void MidiLooper::resized()
     auto x = juce::jmin (getWidth(), 128);
     lengthSelector.setBounds (0, 0, x, top);
 
+    // The three buttons share what the selector leaves, so that the last one is never the one
+    // cut short.
+    const auto w = juce::jlimit (0, 70, (getWidth() - x) / 3);
+
     for (auto* b : { &addButton, &clearButton, &undoButton })
     {
-        const auto w = juce::jlimit (0, 70, getWidth() - x);
         b->setBounds (x, 0, w, top);
         x += w;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/look_and_feel/BlackTextButtonLookAndFeel.h"
 #include "ui/look_and_feel/ComponentColours.h"
 #include "vq_modules/midi_processors/MidiPlayerBaseType.h"
 
@@ -111,7 +110,8 @@ public:
         component) contains "mid". */
     static bool hasMidiExtension (const juce::String& path);
 
-    /** The text drawn: with a current sequence "Drop new MIDI file or drag Content". */
+    /** The text drawn: with a current sequence (a loaded file's too, which has no id) "Drop new
+        MIDI file or drag Content", else "Drop MIDI file here". */
     juce::String getText() const;
 
     /** The picture that follows the mouse while the content is dragged. */
@@ -215,7 +215,7 @@ private:
 
     double getSelectedQuarters() const { return lengthSelector.getSelectedId() * 4.0; }
 
-    BlackTextButtonLookAndFeel buttonLook;
+    juce::LookAndFeel_V4 buttonLook;
     int loopCounter = 1;
     juce::ComboBox lengthSelector { "Loop Length" };
     juce::TextButton clearButton { "Clear" };

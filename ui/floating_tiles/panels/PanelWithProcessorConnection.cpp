@@ -3,6 +3,8 @@
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/FloatingTileIterator.h"
 #include "ui/look_and_feel/ComponentColours.h"
+#include "vq_core/main/CodeHandler.h"
+#include "vq_core/main/MainController.h"
 #include "vq_core/processor/ProcessorNotifications.h"
 #include "vq_core/tree/ProcessorTreeOperations.h"
 
@@ -265,11 +267,31 @@ void PanelWithProcessorConnection::fromDynamicObject (const juce::var& object)
     FloatingTileContent::fromDynamicObject (object);
 
     const auto id = getPropertyWithDefault (object, ProcessorId).toString();
-    const int index = readIndex (getPropertyWithDefault (object, Index));
+    const auto storedIndex = getPropertyWithDefault (object, Index);
+    const int index = readIndex (storedIndex);
+    const bool storedIsNumber = storedIndex.isInt() || storedIndex.isInt64() || storedIndex.isDouble();
+    bool refused = index == -1 && ! (storedIsNumber && (double) storedIndex == -1.0);
 
     if (id.isNotEmpty())
+    {
         if (auto* p = findProcessor (id))
+        {
             connectTo (p, index);
+
+            // An index beyond the connected processor's list shows nothing: it is no choice there.
+            if (hasSubIndex() && index >= 0)
+            {
+                juce::StringArray choices;
+                fillIndexList (choices);
+                refused = refused || index >= choices.size();
+            }
+        }
+    }
+
+    if (refused)
+        if (auto* mc = getMainController())
+            mc->getConsoleHandler().writeToConsole (getTypeId().toString() + ": \"Index\" " + (storedIndex.isString() ? "\"" + storedIndex.toString().substring (0, 40) + "\"" : storedIndex.toString())
+                                                    + " names no entry of the list; the panel shows none.");
 }
 
 void PanelWithProcessorConnection::resized()

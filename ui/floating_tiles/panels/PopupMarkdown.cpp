@@ -16,6 +16,100 @@ bool isUsableWidth (float width) noexcept
 
 using PopupMarkdownWidths::isUsableWidth;
 
+juce::String PopupMarkdown::escapeText (const juce::String& text, int maxLength)
+{
+    juce::String result;
+    int length = 0;
+    bool inCode = false, lastWasBlank = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        auto c = *p;
+
+        if (length >= maxLength)
+        {
+            if (inCode)
+                result << "`";
+
+            return result + juce::String::charToString ((juce::juce_wchar) 0x2026);
+        }
+
+        if (c < 0x20 || c == 0x7f || c == 0x2028 || c == 0x2029)
+            c = ' ';
+
+        if (c == ' ' && lastWasBlank)
+            continue;
+
+        lastWasBlank = c == ' ';
+
+        if (c == '`')
+            c = '\'';
+
+        const bool special = c == '|' || c == '*' || c == '[';
+
+        if (special != inCode)
+        {
+            result << "`";
+            inCode = special;
+        }
+
+        result << juce::String::charToString (c);
+        ++length;
+    }
+
+    if (inCode)
+        result << "`";
+
+    return result;
+}
+
+juce::String PopupMarkdown::breakIntoLines (const juce::String& text, int charactersPerLine)
+{
+    // Broken after separators where it can be, inside a run where it must: the text keeps every
+    // character, only its lines end earlier.
+    const int perLine = juce::jmax (8, charactersPerLine);
+    juce::StringArray lines;
+    juce::String line;
+
+    for (int i = 0; i < text.length();)
+    {
+        int end = i;
+
+        while (end < text.length() && text[end] != '/' && text[end] != '\\')
+            ++end;
+
+        auto piece = text.substring (i, juce::jmin (text.length(), end + 1));
+        i += piece.length();
+
+        while (piece.isNotEmpty())
+        {
+            if (line.length() + piece.length() <= perLine)
+            {
+                line << piece;
+                piece = {};
+            }
+            else if (line.isNotEmpty())
+            {
+                lines.add (line);
+                line = {};
+            }
+            else
+            {
+                lines.add (piece.substring (0, perLine));
+                piece = piece.substring (perLine);
+            }
+        }
+    }
+
+    if (line.isNotEmpty())
+        lines.add (line);
+
+    for (auto& l : lines)
+        l = escapeText (l, l.length());
+
+    return lines.joinIntoString ("  \n");
+}
+
 PopupMarkdown::PopupMarkdown() : parser (std::make_unique<MarkdownParser> (juce::String())) {}
 
 PopupMarkdown::~PopupMarkdown()

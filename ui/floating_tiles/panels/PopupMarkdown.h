@@ -39,6 +39,16 @@ public:
     /** The number of elements the text was read into. */
     int getNumElements() const;
 
+    /** Text from outside (a name, an error, a path) as it may stand in a line or a table cell:
+        line breaks and control characters become blanks, runs of blanks one blank, the
+        characters that would start markup or end a cell ("|", "*", "[") stand in code spans,
+        backticks become apostrophes, and more than maxLength characters end in an ellipsis. */
+    static juce::String escapeText (const juce::String& text, int maxLength);
+
+    /** A long text without blanks (a path) as escaped lines of at most charactersPerLine
+        characters, broken after "/" or "\\" where possible, joined by markdown line breaks. */
+    static juce::String breakIntoLines (const juce::String& text, int charactersPerLine);
+
 private:
     void removePlacedComponents();
 

@@ -3,6 +3,7 @@
 #include "tests/support/GuiTestSupport.h"
 
 #include "scripting/components/controls/MultilineLabel.h"
+#include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,8 @@ struct LabelRig
         label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
         label.setColour (juce::TextEditor::textColourId, juce::Colours::white);
         label.setJustificationType (juce::Justification::centredLeft);
-        label.setFont (juce::Font (20.0f));
+        // An embedded face: the ink runs do not depend on the fonts the machine has installed.
+        label.setFont (EmbeddedFonts::getFont (EmbeddedFonts::Face::OxygenRegular, 20.0f));
         label.setSize (160, 30);
         window = std::make_unique<test::ScopedWindow> (label, 160, 30);
     }

@@ -17,6 +17,8 @@
 
 #include <type_traits>
 
+#include "vq_core/main/CodeHandler.h"
+
 namespace MidiOverlayPanelGuiTest
 {
 using namespace ovra;
@@ -103,6 +105,35 @@ TEST_F (MidiOverlayPanels, TheIndexChoosesTheOverlayAndTheHeight)
         EXPECT_EQ (saved["Type"].toString(), "MidiOverlayPanel");
         EXPECT_EQ (saved["ProcessorId"].toString(), "player");
         EXPECT_EQ ((int) saved["Index"], c.index);
+    }
+
+    // What names no overlay says so once on the console; what does, and -1 (none), says nothing.
+    const auto consoleLines = [this]
+    {
+        juce::StringArray lines;
+        MainController::CodeHandler::ConsoleMessage m;
+        while (mc.getConsoleHandler().popMessage (m))
+            lines.add (m.text);
+        return lines;
+    };
+
+    consoleLines();
+    const struct { const char* stored; bool said; } stored[] = {
+        { "0", false }, { "2", false }, { "-1", false }, { "3", true }, { "1000", true },
+        { "-7", true }, { "1.5", true }, { "1e30", true }, { "\"two\"", true },
+    };
+
+    for (const auto& st : stored)
+    {
+        SCOPED_TRACE (st.stored);
+        build (R"({"Type": "MidiOverlayPanel", "ProcessorId": "player", "Index": )" + juce::String (st.stored) + "}");
+        const auto lines = consoleLines();
+        ASSERT_EQ (lines.size(), st.said ? 1 : 0) << lines.joinIntoString ("\n");
+
+        if (st.said)
+        {
+            EXPECT_TRUE (lines[0].contains ("\"Index\"") && lines[0].contains ("names no entry")) << lines[0];
+        }
     }
 
     auto& panel = build (layout (1));

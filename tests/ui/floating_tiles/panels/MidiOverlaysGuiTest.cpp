@@ -136,7 +136,11 @@ TEST (MidiOverlays, TheDropTargetTakesOneMidiFileAndValidMidiReferences)
     EXPECT_FALSE (target.isHovering());
     EXPECT_EQ (r.player->getNumSequences(), 1);
     pump();
-    EXPECT_EQ (target.getText(), "Drop MIDI file here") << "a loaded file's sequence has no id";
+    EXPECT_EQ (target.getText(), "Drop new MIDI file or drag Content") << "a loaded file's sequence has no id, but it is content";
+    r.player->clearSequences();
+    r.player->sendSequenceUpdateMessage (juce::sendNotificationSync);
+    EXPECT_EQ (target.getText(), "Drop MIDI file here");
+    target.filesDropped ({ file.getFullPathName() }, 5, 5);
     OvraMidiSequence::Ptr named = makeBar ({ { 60, 0, 960 } }, "Named");
     r.player->addSequence (named);
     pump();
@@ -242,6 +246,19 @@ TEST (MidiOverlays, TheLooperAddsSelectedLoopsSetsLengthsClearsAndUndoes)
     EXPECT_EQ (looper.getAddButton().getBounds(), juce::Rectangle<int> (128, 0, 70, 32));
     EXPECT_EQ (looper.getClearButton().getBounds(), juce::Rectangle<int> (198, 0, 70, 32));
     EXPECT_EQ (looper.getUndoButton().getBounds(), juce::Rectangle<int> (268, 0, 70, 32));
+
+    // At 300 pixels the buttons share the room: "Undo" is as wide as the others and its word fits.
+    looper.setSize (300, 92);
+    EXPECT_EQ (looper.getUndoButton().getWidth(), looper.getAddButton().getWidth());
+    EXPECT_LE (looper.getUndoButton().getRight(), 300);
+    EXPECT_GE (looper.getUndoButton().getWidth(),
+               (int) std::ceil (looper.getUndoButton().getLookAndFeel().getTextButtonFont (looper.getUndoButton(), 32).getStringWidthFloat ("Undo")) + 8);
+
+    // Light letters on a dark face, over the overlay's dark background.
+    const auto face = looper.getUndoButton().findColour (juce::TextButton::buttonColourId).overlaidWith (juce::Colour (0x4c000000));
+    EXPECT_LT (juce::Colours::black.overlaidWith (face).getPerceivedBrightness(), 0.4f);
+    EXPECT_GT (looper.getUndoButton().findColour (juce::TextButton::textColourOffId).getPerceivedBrightness(), 0.9f);
+    looper.setSize (400, 92);
 
     // "Undo" with nothing to undo changes nothing.
     MouseDriver mouse (looper);

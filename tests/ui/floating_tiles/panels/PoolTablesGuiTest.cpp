@@ -214,10 +214,26 @@ TEST (PoolTables, ThePropertySheetListsFileReferenceHashMetadataAndPreview)
     entry->additionalData = juce::var (meta);
     const juce::WeakReference<PoolEntry<juce::Image>> weak (entry.get());
 
-    const juce::String expected = "### File  \n**File:** " + file.getFullPathName() + "  \n**Reference:** `" + ref.getReferenceString()
-                                  + "`  \n**Hashcode:** " + juce::String (ref.getHashCode()) + "  \n### Metadata  \n**Width**: 64  \n**Kind**: png  \n"
-                                  + "### Preview  \n![preview](/images/preview)  \n";
-    EXPECT_EQ (ImagePoolTable::PreviewComponent::createMarkdownText (entry.get()), expected);
+    // The path stands in lines short enough for the sheet, broken after separators: joined
+    // again they are the path.
+    const auto text = ImagePoolTable::PreviewComponent::createMarkdownText (entry.get());
+    const auto pathLines = juce::StringArray::fromTokens (text.fromFirstOccurrenceOf ("**File:**  \n", false, false)
+                                                              .upToFirstOccurrenceOf ("  \n**Reference:**", false, false),
+                                                          "\n", "");
+    juce::String joined;
+    for (const auto& line : pathLines)
+    {
+        EXPECT_LE (line.trimEnd().length(), 24) << line;
+        joined << line.trimEnd();
+    }
+    EXPECT_EQ (joined, file.getFullPathName());
+    EXPECT_GT (pathLines.size(), 1) << "a temporary folder's path is longer than a line";
+
+    const juce::String expectedRest = "  \n**Reference:** `" + ref.getReferenceString()
+                                      + "`  \n**Hashcode:** " + juce::String (ref.getHashCode()) + "  \n### Metadata  \n**Width**: 64  \n**Kind**: png  \n"
+                                      + "### Preview  \n![preview](/images/preview)  \n";
+    EXPECT_TRUE (text.startsWith ("### File  \n**File:**  \n")) << text;
+    EXPECT_TRUE (text.endsWith (expectedRest)) << text;
 
     // An embedded entry names no file; a gone entry gives an empty sheet.
     PoolEntry<juce::Image> embedded (PoolReference (&images, "inner.png", PoolFileHandler::Images));
@@ -249,6 +265,45 @@ TEST (PoolTables, ThePropertySheetListsFileReferenceHashMetadataAndPreview)
     std::unique_ptr<MarkdownParser::ImageProvider> copy (provider.clone (nullptr));
     EXPECT_FALSE (copy->getImage (MarkdownLink(), 100.0f).isValid());
     sheet.createComponentSnapshot (sheet.getLocalBounds());
+}
+
+TEST (PoolTables, TheStatisticsStayReadableOnALightBackground)
+{
+    // On a light panel colour the statistics turn dark: their darkest pixel lies far below the
+    // background's brightness. (The rows keep their light text on the list's own dark ground.)
+    TableRig r;
+    r.addWave ("w.wav", 1000);
+
+    // A background that shows panel colours, as the scripted interface and the root popup are.
+    struct LightBoard : public juce::Component, public FloatingTile::PanelColourBackground
+    {
+    } board;
+    board.setSize (400, 300);
+    board.addAndMakeVisible (r.root);
+    auto& table = buildPanel<AudioFilePoolTable> (r.root, R"({"Type": "AudioFilePool", "ColourData": {"bgColour": "ffeeeeee"}})");
+    ScopedWindow window (board, 400, 300);
+    deliverPoolMessages();
+    ScopedWindow::pump (50);
+
+    const auto shot = r.root.createComponentSnapshot (r.root.getLocalBounds());
+    const auto darkest = [&] (juce::Rectangle<int> area)
+    {
+        float d = 1.0f;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                d = juce::jmin (d, shot.getPixelAt (x, y).getPerceivedBrightness());
+        return d;
+    };
+
+    // The strip above the list, left of the buttons: the light panel colour and the statistics.
+    auto& list = table.getTable();
+    const auto listTop = list.getY() + table.getY();
+    const juce::Rectangle<int> strip (table.getX() + 2, table.getY(), 200, listTop - table.getY());
+    ASSERT_GT (strip.getHeight(), 10);
+    EXPECT_GT (shot.getPixelAt (strip.getX() + 150, strip.getY() + 2).getPerceivedBrightness(), 0.8f) << "the light panel colour";
+    EXPECT_LT (darkest (strip), 0.45f) << "the statistics in dark letters";
+    EXPECT_TRUE (window.saveScreenshot (screenshotFile ("pool-table-light")));
+    board.removeChildComponent (&r.root);
 }
 
 // ----------------------------------------------------------------------------- drags and clicks
