@@ -472,8 +472,20 @@ juce::Array<MarkdownLink> MarkdownParser::collectImageLinks() const
     return links;
 }
 
-bool MarkdownParser::openLink (const MarkdownLink& link)
+MarkdownLink MarkdownParser::inCurrentPage (const MarkdownLink& link) const
 {
+    // "#usage" alone points into the page shown; asked of the resolvers, no file holds it.
+    if (link.getType() == MarkdownLink::AnchorLink && currentLink.getType() != MarkdownLink::AnchorLink
+        && currentLink.toString (MarkdownLink::UrlOnly).isNotEmpty())
+        return currentLink.withAnchor (link.toString (MarkdownLink::AnchorWithHash));
+
+    return link;
+}
+
+bool MarkdownParser::openLink (const MarkdownLink& linkAsWritten)
+{
+    const auto link = inCurrentPage (linkAsWritten);
+
     if (currentLink.toString (MarkdownLink::UrlOnly) == link.toString (MarkdownLink::UrlOnly))
     {
         currentLink = link;

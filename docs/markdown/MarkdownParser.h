@@ -239,6 +239,10 @@ public:
         linkWasClicked and otherwise read from resolveLinkContent. Returns true. */
     virtual bool openLink (const MarkdownLink& link);
 
+    /** An anchor-only link ("#usage") as the page shown with that anchor, when a page with an
+        address is shown; any other link as it is. */
+    MarkdownLink inCurrentPage (const MarkdownLink& link) const;
+
     /** Replaces the text (as it is, line ends untouched), drops every element, the header and the
         inline style state, and parses. */
     void setNewText (const juce::String& newText);
