@@ -701,7 +701,18 @@ void MarkdownParser::parseHeadline()
         cursor.matchIf (')');
     }
 
-    readInlineText();
+    {
+        // A headline keeps its own sizes: its bold words are not matched to the regular face.
+        struct InHeadline
+        {
+            explicit InHeadline (bool& f) : flag (f) { flag = true; }
+            ~InHeadline() { flag = false; }
+            bool& flag;
+        } scope (inHeadline);
+
+        readInlineText();
+    }
+
     bold = false;
     const bool first = elements.isEmpty();
     elements.add (new Headline (*this, juce::jmin (level, 4), imageLink, currentBlock.toAttributedString(), first));
@@ -1064,6 +1075,21 @@ void MarkdownParser::readLink()
     currentLinks.add (span);
 }
 
+const juce::Font& MarkdownParser::textFont()
+{
+    if (inHeadline || code || ! (bold || italic))
+        return currentFont;
+
+    // One scaled font for a run of characters: the block merges neighbours of equal fonts.
+    if (! (capMatchedFor == currentFont))
+    {
+        capMatchedFor = currentFont;
+        capMatchedFont = styleData.withRegularCapHeight (currentFont);
+    }
+
+    return capMatchedFont;
+}
+
 void MarkdownParser::readInlineText (int)
 {
     for (;;)
@@ -1078,12 +1104,12 @@ void MarkdownParser::readInlineText (int)
                 return;
 
             case ' ':
-                currentBlock.append (cursor.matchIf (' ') ? (juce::juce_wchar) '\n' : (juce::juce_wchar) ' ', currentFont, currentColour);
+                currentBlock.append (cursor.matchIf (' ') ? (juce::juce_wchar) '\n' : (juce::juce_wchar) ' ', textFont(), currentColour);
                 break;
 
             case '*':
                 if (code)
-                    currentBlock.append (c, currentFont, currentColour);
+                    currentBlock.append (c, textFont(), currentColour);
                 else if (cursor.matchIf ('*'))
                     setBold (! bold);
                 else
@@ -1092,7 +1118,7 @@ void MarkdownParser::readInlineText (int)
 
             case '[':
                 if (code)
-                    currentBlock.append (c, currentFont, currentColour);
+                    currentBlock.append (c, textFont(), currentColour);
                 else
                     readLink();
                 break;
@@ -1103,10 +1129,10 @@ void MarkdownParser::readInlineText (int)
                 if (! code)
                     return;
 
-                currentBlock.append (c, currentFont, currentColour);
+                currentBlock.append (c, textFont(), currentColour);
                 break;
 
-            default: currentBlock.append (c, currentFont, currentColour); break;
+            default: currentBlock.append (c, textFont(), currentColour); break;
         }
     }
 }

@@ -395,6 +395,8 @@ protected:
     bool bold = false, italic = false, code = false;
     juce::Colour currentColour;
     juce::Font currentFont;
+    bool inHeadline = false;
+    juce::Font capMatchedFor, capMatchedFont; ///< textFont's last answer and the font it was for
     MarkdownLayout::StyleData styleData;
     Cursor cursor;
     juce::Result parseResult { juce::Result::fail ("Nothing parsed yet") };
@@ -420,6 +422,10 @@ private:
 
     // Inline reader.
     void readInlineText (int unused = 0);
+
+    /** The font characters of inline text are set in: currentFont, with a bold or italic face
+        outside headlines scaled so that its capitals match the regular face's. */
+    const juce::Font& textFont();
     void readLink();
     void toggleCode();
     void setBold (bool shouldBeBold);

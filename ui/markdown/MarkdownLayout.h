@@ -27,6 +27,12 @@ public:
             size held to 0.1 .. 10000 (not a number counts as the smallest). */
         juce::Font getBoldFont() const;
 
+        /** The face at the height where its capitals stand as tall as those of the regular font
+            at the face's own height: the embedded bold face (bold and italic words) is drawn about
+            12% smaller than the regular one at the same height. The regular and the code face are
+            returned as they are. */
+        juce::Font withRegularCapHeight (const juce::Font& face) const;
+
         /** A font size held to 0.1 .. 10000; not a number gives 0.1. */
         static float clampFontSize (float size) noexcept;
 
