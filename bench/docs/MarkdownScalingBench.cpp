@@ -37,11 +37,13 @@ void report (const char* what, int n, const bench::Medians& m)
         bench::missGoal ("docs_bench", juce::String (what) + " grows faster than its page");
 }
 
-/** Parsing excluded: a forced layout of the whole page. */
+/** Parsing excluded: a layout of the whole page, after a first one at another width (which also
+    takes the process's fresh memory from the system, a cost of its own that grows by pages). */
 double layoutSeconds (const juce::String& page)
 {
     MarkdownRenderer r (page);
     r.parse();
+    r.getHeightForWidth (width + 40.0f);
     return bench::timed ([&] { benchmark::DoNotOptimize (r.getHeightForWidth (width, true)); });
 }
 
