@@ -82,12 +82,14 @@ struct Row
     int n;
 };
 
+// Sizes past the machine's caches: between 10,000 and 40,000 links the working set leaves them,
+// a step of its own (10,000 -> 20,000 links measured 2.4), beyond it the growth is the work's.
 const Row rows[] = {
-    { "links in one block", "[ab](#x) ", 20000 },
-    { "code spans in one block", "`ab` ", 20000 },
-    { "list items", "- ab\n", 20000 },
-    { "paragraphs", "ab\n\n", 20000 },
-    { "table rows", "| ab | c |\n", 20000 },
+    { "links in one block", "[ab](#x) ", 40000 },
+    { "code spans in one block", "`ab` ", 40000 },
+    { "list items", "- ab\n", 40000 },
+    { "paragraphs", "ab\n\n", 40000 },
+    { "table rows", "| ab | c |\n", 40000 },
     { "matches in one block", "ab ", 50000 },
 };
 

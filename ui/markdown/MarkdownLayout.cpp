@@ -246,6 +246,11 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
     juce::Array<int> glyphNumbers;
     juce::Array<float> offsets;
 
+    // The glyphs of the current link run, copied into linkTexts at its end: a glyph list reserves
+    // room for 128 glyphs when it is made, and one made per run cost a block of many short runs
+    // an allocation of kilobytes each.
+    juce::GlyphArrangement linkGlyphs;
+
     for (int r = 0; r < text.getNumAttributes(); ++r)
     {
         const auto& attribute = text.getAttribute (r);
@@ -262,8 +267,6 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
         offsets.clearQuick();
         font.getGlyphPositions (textOf (start, end), glyphNumbers, offsets);
 
-        juce::GlyphArrangement linkGlyphs;
-        linkGlyphs.clear();
         auto& target = singleArrangement ? normalText : (isLink ? linkGlyphs : (isCode ? codeText : normalText));
 
         const auto ascent = font.getAscent();
@@ -335,7 +338,10 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
         if (isLink)
         {
             if (! singleArrangement)
-                linkTexts.add (std::move (linkGlyphs));
+            {
+                linkTexts.add (linkGlyphs);
+                linkGlyphs.removeRangeOfGlyphs (0, -1);
+            }
 
             linkList.add (linkBounds);
             linkRanges.add ({ linkBounds, { start, end } });

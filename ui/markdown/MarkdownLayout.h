@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 namespace ovra
@@ -97,7 +98,42 @@ public:
     template <typename SpanArray>
     void updateLinkAreas (SpanArray& spans, float offset) const
     {
-        // One pass over each list: a block of many links compared every run with every span.
+        // The runs lie in text order, and so do the spans as the parser writes them: then one walk
+        // over both finds each run's span. Spans in another order are looked up by a hash. Either
+        // way each list is read once (comparing every run with every span made a block of many
+        // links quadratic).
+        bool inOrder = true;
+        int previousStart = std::numeric_limits<int>::min();
+
+        for (const auto& span : spans)
+        {
+            inOrder = inOrder && span.urlRange.getStart() >= previousStart;
+            previousStart = span.urlRange.getStart();
+        }
+
+        if (inOrder)
+        {
+            auto next = spans.begin();
+            const auto end = spans.end();
+
+            for (const auto& link : linkRanges)
+            {
+                while (next != end && next->urlRange.getStart() < link.range.getStart())
+                    ++next;
+
+                for (auto s = next; s != end && s->urlRange.getStart() == link.range.getStart(); ++s)
+                {
+                    if (s->urlRange == link.range)
+                    {
+                        s->area = link.area.translated (0.0f, offset);
+                        break;
+                    }
+                }
+            }
+
+            return;
+        }
+
         std::unordered_map<std::int64_t, int> firstSpanOfRange;
         firstSpanOfRange.reserve ((size_t) linkRanges.size());
 
