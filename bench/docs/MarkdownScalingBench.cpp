@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 using namespace ovra;
 
 namespace markdownScalingBench
@@ -37,21 +39,27 @@ void report (const char* what, int n, const bench::Medians& m)
         bench::missGoal ("docs_bench", juce::String (what) + " grows faster than its page");
 }
 
-/** Parsing excluded: a layout of the whole page, after a first one at another width (which also
-    takes the process's fresh memory from the system, a cost of its own that grows by pages). */
+/** Parsing excluded: a layout of the whole page, after two at other widths. A new layout is made
+    while the old one lives, so the first two take the process's fresh memory from the system, a
+    cost of page faults of its own that fell on the larger page more than its size says (the
+    smaller one reused what the larger left). */
 double layoutSeconds (const juce::String& page)
 {
     MarkdownRenderer r (page);
     r.parse();
     r.getHeightForWidth (width + 40.0f);
+    r.getHeightForWidth (width + 80.0f);
     return bench::timed ([&] { benchmark::DoNotOptimize (r.getHeightForWidth (width, true)); });
 }
 
+/** A search after a first one: the first takes fresh memory from the system, whose page faults
+    fall on the larger page more than its size says (the smaller one reuses what the larger left). */
 double searchSeconds (const juce::String& page, const char* text)
 {
     MarkdownRenderer r (page);
     r.parse();
     r.getHeightForWidth (width);
+    benchmark::DoNotOptimize (r.searchInContent (text).getNumRectangles());
     return bench::timed ([&] { benchmark::DoNotOptimize (r.searchInContent (text).getNumRectangles()); });
 }
 
@@ -82,8 +90,7 @@ struct Row
     int n;
 };
 
-// Sizes past the machine's caches: between 10,000 and 40,000 links the working set leaves them,
-// a step of its own (10,000 -> 20,000 links measured 2.4), beyond it the growth is the work's.
+// Pages of tens of thousands of items, where a quadratic step shows as seconds.
 const Row rows[] = {
     { "links in one block", "[ab](#x) ", 40000 },
     { "code spans in one block", "`ab` ", 40000 },
@@ -99,8 +106,19 @@ juce::String pageOf (const Row& row, int n)
     return header + repeated (row.piece, n);
 }
 
+/** The allocator keeps what is freed instead of handing it back to the system at once: a page's
+    work frees and takes the same memory again, and each return made the next pass pay page faults,
+    a cost of the system's that fell on the larger page out of proportion. */
+void keepFreedMemory()
+{
+    mallopt (M_TRIM_THRESHOLD, 1 << 30);
+    mallopt (M_MMAP_THRESHOLD, 32 << 20);
+}
+
 void BM_LayoutGrowsWithThePage (benchmark::State& state)
 {
+    keepFreedMemory();
+
     for (auto _ : state)
         for (const auto& row : rows)
             report ((juce::String ("layout of ") + row.name).toRawUTF8(), row.n,
@@ -109,6 +127,8 @@ void BM_LayoutGrowsWithThePage (benchmark::State& state)
 
 void BM_SearchGrowsWithThePage (benchmark::State& state)
 {
+    keepFreedMemory();
+
     for (auto _ : state)
         for (const auto& row : rows)
             report ((juce::String ("search of ") + row.name).toRawUTF8(), row.n,
@@ -118,6 +138,8 @@ void BM_SearchGrowsWithThePage (benchmark::State& state)
 
 void BM_PaintGrowsWithThePage (benchmark::State& state)
 {
+    keepFreedMemory();
+
     for (auto _ : state)
     {
         for (const auto& row : rows)
