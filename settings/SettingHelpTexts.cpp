@@ -14,8 +14,17 @@ namespace ovra::OvraSettings
 {
 namespace
 {
-/** A key and its lines; a line that ends in "\n" of its own leaves an empty line after it. */
+/** A key and its lines. Each line is a block of its own (a paragraph, a comment, a heading):
+    the pages' dialect joins the lines of one paragraph without a blank, so the text puts an empty
+    line after each, except between the lines of a listing and between rows of one list or one
+    table. A line that ends in "\n" of its own gets no second one. */
 using HelpEntry = std::pair<juce::Identifier, juce::StringArray>;
+
+/** Whether two neighbouring lines belong to one list or one table. */
+bool sameBlock (const juce::String& line, const juce::String& next)
+{
+    return (line.startsWith ("- ") && next.startsWith ("- ")) || (line.startsWith ("|") && next.startsWith ("|"));
+}
 
 juce::StringArray extraDefinitions (const juce::String& platform)
 {
@@ -238,9 +247,21 @@ juce::String Data::getHelpText (const juce::Identifier& key)
             continue;
 
         juce::String text ("### " + getDisplayName (key.toString()) + "\n");
+        bool inListing = false;
 
-        for (const auto& line : lines)
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            const auto& line = lines[i];
             text << line << "\n";
+
+            if (line.startsWith ("```"))
+                inListing = ! inListing;
+
+            const bool last = i + 1 == lines.size();
+
+            if (! last && ! inListing && ! line.endsWithChar ('\n') && ! sameBlock (line, lines[i + 1]))
+                text << "\n";
+        }
 
         return text;
     }

@@ -1,5 +1,6 @@
 // Drawing and laying out a long page. Drawing paints only the elements that meet the visible area
-// (after the first draw), and the same width again answers from the kept layout. Each goal is a
+// (after the first draw; "all of it" is every element drawn into the picture), and the same width
+// again answers from the kept layout. Each goal is a
 // ratio from one run, on the same page and in the same process: drawing the visible part of a
 // 3,000-element page against drawing all of it (goal: at most a tenth of the time), and a layout at
 // the width already laid out against a forced one that measures every element again (goal: at most
@@ -8,6 +9,7 @@
 
 #include "bench/support/PeerComparison.h"
 #include "bench/support/PeerConfiguration.h"
+#include "docs/markdown/MarkdownElements.h"
 #include "docs/renderer/MarkdownRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -52,13 +54,24 @@ void BM_VisibleDrawingAndKeptLayouts (benchmark::State& state)
             juce::Graphics g (image);
             r.draw (g, { 0.0f, 0.0f, width, height }, visible);
         };
+        // Every element drawn where the picture shows it: drawing skips what lies outside the clip
+        // down to the glyphs, so all of a page drawn into one screen would cost no more than the
+        // visible part.
         auto drawAll = [&]
         {
             juce::Graphics g (image);
-            r.draw (g, { 0.0f, 0.0f, width, height });
+
+            for (int i = 0; i < r.getNumElements(); ++i)
+            {
+                auto* e = r.getElement (i);
+                e->draw (g, { 0.0f, (float) e->getTopMargin(), width, e->cachedHeight });
+            }
         };
 
-        drawAll(); // the first draw paints everything once
+        {
+            juce::Graphics g (image);
+            r.draw (g, { 0.0f, 0.0f, width, height }); // the first draw paints everything once
+        }
 
         const auto draws = bench::alternate ([&] { return bench::timed (drawVisible, 3); }, [&] { return bench::timed (drawAll, 3); });
         const auto drawRatio = draws.ours / juce::jmax (draws.peer, 1.0e-12);

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 using namespace ovra;
 
 namespace markdownScalingBench
@@ -37,19 +39,27 @@ void report (const char* what, int n, const bench::Medians& m)
         bench::missGoal ("docs_bench", juce::String (what) + " grows faster than its page");
 }
 
-/** Parsing excluded: a forced layout of the whole page. */
+/** Parsing excluded: a layout of the whole page, after two at other widths. A new layout is made
+    while the old one lives, so the first two take the process's fresh memory from the system, a
+    cost of page faults of its own that fell on the larger page more than its size says (the
+    smaller one reused what the larger left). */
 double layoutSeconds (const juce::String& page)
 {
     MarkdownRenderer r (page);
     r.parse();
+    r.getHeightForWidth (width + 40.0f);
+    r.getHeightForWidth (width + 80.0f);
     return bench::timed ([&] { benchmark::DoNotOptimize (r.getHeightForWidth (width, true)); });
 }
 
+/** A search after a first one: the first takes fresh memory from the system, whose page faults
+    fall on the larger page more than its size says (the smaller one reuses what the larger left). */
 double searchSeconds (const juce::String& page, const char* text)
 {
     MarkdownRenderer r (page);
     r.parse();
     r.getHeightForWidth (width);
+    benchmark::DoNotOptimize (r.searchInContent (text).getNumRectangles());
     return bench::timed ([&] { benchmark::DoNotOptimize (r.searchInContent (text).getNumRectangles()); });
 }
 
@@ -80,12 +90,13 @@ struct Row
     int n;
 };
 
+// Pages of tens of thousands of items, where a quadratic step shows as seconds.
 const Row rows[] = {
-    { "links in one block", "[ab](#x) ", 20000 },
-    { "code spans in one block", "`ab` ", 20000 },
-    { "list items", "- ab\n", 20000 },
-    { "paragraphs", "ab\n\n", 20000 },
-    { "table rows", "| ab | c |\n", 20000 },
+    { "links in one block", "[ab](#x) ", 40000 },
+    { "code spans in one block", "`ab` ", 40000 },
+    { "list items", "- ab\n", 40000 },
+    { "paragraphs", "ab\n\n", 40000 },
+    { "table rows", "| ab | c |\n", 40000 },
     { "matches in one block", "ab ", 50000 },
 };
 
@@ -95,8 +106,19 @@ juce::String pageOf (const Row& row, int n)
     return header + repeated (row.piece, n);
 }
 
+/** The allocator keeps what is freed instead of handing it back to the system at once: a page's
+    work frees and takes the same memory again, and each return made the next pass pay page faults,
+    a cost of the system's that fell on the larger page out of proportion. */
+void keepFreedMemory()
+{
+    mallopt (M_TRIM_THRESHOLD, 1 << 30);
+    mallopt (M_MMAP_THRESHOLD, 32 << 20);
+}
+
 void BM_LayoutGrowsWithThePage (benchmark::State& state)
 {
+    keepFreedMemory();
+
     for (auto _ : state)
         for (const auto& row : rows)
             report ((juce::String ("layout of ") + row.name).toRawUTF8(), row.n,
@@ -105,6 +127,8 @@ void BM_LayoutGrowsWithThePage (benchmark::State& state)
 
 void BM_SearchGrowsWithThePage (benchmark::State& state)
 {
+    keepFreedMemory();
+
     for (auto _ : state)
         for (const auto& row : rows)
             report ((juce::String ("search of ") + row.name).toRawUTF8(), row.n,
@@ -114,6 +138,8 @@ void BM_SearchGrowsWithThePage (benchmark::State& state)
 
 void BM_PaintGrowsWithThePage (benchmark::State& state)
 {
+    keepFreedMemory();
+
     for (auto _ : state)
     {
         for (const auto& row : rows)

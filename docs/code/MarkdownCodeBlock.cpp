@@ -6,6 +6,35 @@
 
 namespace ovra
 {
+namespace
+{
+/** One listing that every block without a component of its own is searched in: its document
+    takes the block's code, and its editor places the characters as the block's own editor would
+    (the places depend on the code and the font alone). A search made a fresh editor for every
+    block that matched, and keeping one per block held an editor for each listing of the page.
+    Kept to the end of the program (no component is deleted after JUCE's shutdown). Message
+    thread. */
+MarkdownCodeComponentBase& searchListing (const juce::String& code, float fontSize)
+{
+    static MarkdownCodeComponentBase* listing = nullptr;
+    static float listingFontSize = -1.0f;
+
+    if (listing == nullptr || listingFontSize != fontSize)
+    {
+        delete listing;
+        listing = new MarkdownCodeComponentBase (MarkdownCodeComponentBase::plainText, code, fontSize, nullptr);
+        listing->initialiseEditor();
+        listingFontSize = fontSize;
+    }
+    else
+    {
+        listing->getDocument().replaceAllContent (code);
+    }
+
+    return *listing;
+}
+} // namespace
+
 MarkdownParser::CodeBlock::CodeBlock (MarkdownParser& p, const juce::String& codeText, int kindToUse)
     : Element (p), code (codeText), kind (kindToUse)
 {
@@ -45,9 +74,18 @@ juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth) { ret
 void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     // Placed on a page, the component paints itself. A page rendered into a picture (a help
-    // popup) places none, and its listings would be blank without this.
-    if (codeComponent == nullptr || codeComponent->getParentComponent() != nullptr || ! area.isFinite())
+    // popup) places none, and its listings would be blank without this; the component is made
+    // only for a listing in the clip.
+    if (! area.isFinite() || (codeComponent != nullptr && codeComponent->getParentComponent() != nullptr))
         return;
+
+    if (codeComponent == nullptr)
+    {
+        if (! area.intersects (g.getClipBounds().toFloat()))
+            return;
+
+        layOutComponent ((int) juce::jmin (sanitiseWidth (area.getWidth()), (float) maxComponentWidth));
+    }
 
     juce::Graphics::ScopedSaveState state (g);
     const auto topLeft = area.getTopLeft().toInt();
@@ -58,8 +96,17 @@ void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> 
 
 float MarkdownParser::CodeBlock::getHeightForWidth (float width)
 {
+    // A listing is measured without its component: a page of many listings held one editor each.
+    if (codeComponent == nullptr && kind != MarkdownCodeComponentBase::floatingTile)
+        return (float) MarkdownCodeComponentBase::getListingHeight (code, parent->getStyleData().fontSize, false) + 20.0f;
+
     layOutComponent ((int) juce::jmin (sanitiseWidth (width), (float) maxComponentWidth));
     return (float) codeComponent->getPreferredHeight() + 20.0f;
+}
+
+bool MarkdownParser::CodeBlock::expandAt (juce::Point<int> position)
+{
+    return codeComponent != nullptr && codeComponent->expandAt (position);
 }
 
 void MarkdownParser::CodeBlock::searchInContent (const juce::String& searchText)
@@ -69,20 +116,27 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& searchText)
     if (searchText.isEmpty() || ! code.contains (searchText))
         return;
 
-    const auto temporary = createCodeComponent();
-    auto* editor = temporary->getEditor();
+    auto& listing = codeComponent != nullptr && codeComponent->getEditor() != nullptr
+                        ? *codeComponent
+                        : searchListing (code, parent->getStyleData().fontSize);
+    auto* editor = listing.getEditor();
 
     if (editor == nullptr)
         return;
 
     for (const auto& range : findOccurrences (code, searchText, true))
     {
-        juce::RectangleList<int> characters;
+        // The union of the characters' cells, one at a time (a list that merged each would walk
+        // all before it).
+        juce::Rectangle<int> characters;
 
         for (int i = range.getStart(); i < range.getEnd(); ++i)
-            characters.add (editor->getCharacterBounds (juce::CodeDocument::Position (temporary->getDocument(), i)));
+        {
+            const auto cell = editor->getCharacterBounds (juce::CodeDocument::Position (listing.getDocument(), i));
+            characters = characters.isEmpty() ? cell : characters.getUnion (cell);
+        }
 
-        searchResults.add (characters.getBounds().toFloat().translated (0.0f, 10.0f));
+        searchResults.add (characters.toFloat().translated (0.0f, 10.0f));
     }
 }
 

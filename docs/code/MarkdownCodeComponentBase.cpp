@@ -158,13 +158,39 @@ float MarkdownCodeComponentBase::getEditorFontHeight (float size) noexcept
     return juce::jmax (1.0f, held);
 }
 
-int MarkdownCodeComponentBase::getPreferredHeight()
+namespace
 {
-    const juce::int64 lineHeight = editor != nullptr ? editor->getLineHeight() : 0;
-    const juce::int64 lines = isCollapsed() ? 2 : (juce::int64) doc.getNumLines() + 2;
+int listingHeight (int numLines, bool collapsed, int lineHeight)
+{
+    const juce::int64 lines = collapsed ? 2 : (juce::int64) numLines + 2;
 
     // A long listing in a large font would overflow an int.
-    return (int) juce::jmin (lines * lineHeight, (juce::int64) std::numeric_limits<int>::max());
+    return (int) juce::jmin (lines * (juce::int64) lineHeight, (juce::int64) std::numeric_limits<int>::max());
+}
+} // namespace
+
+int MarkdownCodeComponentBase::getPreferredHeight()
+{
+    return listingHeight (doc.getNumLines(), isCollapsed(), editor != nullptr ? editor->getLineHeight() : 0);
+}
+
+int MarkdownCodeComponentBase::getListingHeight (const juce::String& code, float fontSize, bool expanded)
+{
+    juce::CodeDocument lines;
+    lines.replaceAllContent (code);
+
+    // The editor's line height: its font's height rounded (juce::CodeEditorComponent::setFont).
+    const auto lineHeight = juce::roundToInt (getEditorFontHeight (fontSize));
+    return listingHeight (lines.getNumLines(), ! expanded && lines.getNumLines() > collapseLineLimit, lineHeight);
+}
+
+bool MarkdownCodeComponentBase::expandAt (juce::Point<int> position)
+{
+    if (! isCollapsed() || expandButton == nullptr || ! expandButton->getBounds().contains (position))
+        return false;
+
+    buttonClicked (expandButton.get());
+    return true;
 }
 
 void MarkdownCodeComponentBase::resized()

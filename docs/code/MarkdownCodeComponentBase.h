@@ -74,6 +74,15 @@ public:
     /** Two lines when collapsed, else every line and two more. */
     virtual int getPreferredHeight();
 
+    /** The preferred height of a listing of the code at the font size, as a listing component
+        would have it, without making one (a page of many listings measures each). */
+    static int getListingHeight (const juce::String& code, float fontSize, bool expanded);
+
+    /** A click at the position (in this component) on the expand button of a collapsed listing
+        expands it as the button does; false anywhere else. For a listing painted into a picture,
+        where no button takes the click. */
+    bool expandAt (juce::Point<int> position);
+
     /** More than collapseLineLimit lines and not expanded. */
     virtual bool isCollapsed() const;
 

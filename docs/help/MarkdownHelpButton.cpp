@@ -11,10 +11,17 @@ namespace ovra
 // ------------------------------------------------------------------------------------ help
 
 MarkdownHelpButton::MarkdownHelp::MarkdownHelp (MarkdownRenderer* r, int lineWidth)
+    : renderer (r), width (juce::jlimit (1, maxImageSide, lineWidth))
 {
-    const auto width = juce::jlimit (1, maxImageSide, lineWidth);
+    render();
+}
 
-    if (r != nullptr)
+void MarkdownHelpButton::MarkdownHelp::render()
+{
+    img = {};
+    textHeight = 0.0f;
+
+    if (auto* r = renderer.get())
     {
         const auto h = r->getHeightForWidth ((float) width);
         textHeight = std::isfinite (h) && h > 0.0f ? h : 0.0f;
@@ -42,8 +49,15 @@ void MarkdownHelpButton::MarkdownHelp::paint (juce::Graphics& g)
         g.drawImageAt (img, margin, margin);
 }
 
-void MarkdownHelpButton::MarkdownHelp::mouseDown (const juce::MouseEvent&)
+void MarkdownHelpButton::MarkdownHelp::mouseDown (const juce::MouseEvent& e)
 {
+    if (auto* r = renderer.get(); r != nullptr && r->expandListingAt (e.getPosition() - juce::Point<int> (margin, margin), img.getBounds().toFloat()))
+    {
+        render();
+        repaint();
+        return;
+    }
+
     if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
         box->dismiss();
 }

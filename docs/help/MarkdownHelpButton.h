@@ -45,6 +45,9 @@ public:
         MarkdownHelp (MarkdownRenderer* renderer, int lineWidth);
 
         void paint (juce::Graphics& g) override;
+
+        /** On the expand button of a collapsed listing the listing expands and the picture is
+            drawn again at its new height; anywhere else the call-out box closes. */
         void mouseDown (const juce::MouseEvent& e) override;
 
         static constexpr int margin = 20;
@@ -59,6 +62,11 @@ public:
         float textHeight = 0.0f;
 
     private:
+        void render();
+
+        juce::WeakReference<MarkdownRenderer> renderer;
+        int width = 1;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkdownHelp)
     };
 

@@ -247,16 +247,22 @@ public:
     /** Nothing while the component sits on a page (it paints itself there); a page drawn without
         one, as a help text into a picture, gets the component painted at the area's corner. */
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
-    /** The component's preferred height + 20 (the component is laid out at the width). */
+    /** The component's preferred height + 20 (the component is laid out at the width); a listing
+        without a component yet is measured without making one. */
     float getHeightForWidth (float width) override;
+
+    /** For a listing painted into a picture: a click at the position (from the corner of the area
+        it was drawn in) on its expand button expands it. False when nothing was expanded. */
+    bool expandAt (juce::Point<int> position);
     int getTopMargin() override { return 20; }
 
     /** The kept component (made on the first call), sized to maxWidth by its preferred height. */
     juce::Component* createComponent (int maxWidth) override;
 
     /** One box per occurrence (two characters or more, line breaks counted), the bounds of its
-        characters in a fresh component's editor moved down by 10; the kept component is not
-        touched, and a text the code lacks costs only the containment test. */
+        characters in the block's own component, or in one listing shared by all blocks without
+        one, moved down by 10; no component is made per block, and a text the code lacks costs
+        only the containment test. */
     void searchInContent (const juce::String& searchText) override;
 
     /** Any thread (the export's worker): the component is made and sized to 800 under the
@@ -279,8 +285,8 @@ public:
     juce::String code;
     int kind = 0;
 
-    /** Made by the first layout or image-link request and kept for the block's life (a search makes
-        its own). */
+    /** Made when the block is drawn in the clip, placed on a page or asked for its images (a
+        floating-tile block also by its first layout), and kept for the block's life. */
     mutable std::unique_ptr<MarkdownCodeComponentBase> codeComponent;
 
 private:

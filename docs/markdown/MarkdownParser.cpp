@@ -472,8 +472,20 @@ juce::Array<MarkdownLink> MarkdownParser::collectImageLinks() const
     return links;
 }
 
-bool MarkdownParser::openLink (const MarkdownLink& link)
+MarkdownLink MarkdownParser::inCurrentPage (const MarkdownLink& link) const
 {
+    // "#usage" alone points into the page shown; asked of the resolvers, no file holds it.
+    if (link.getType() == MarkdownLink::AnchorLink && currentLink.getType() != MarkdownLink::AnchorLink
+        && currentLink.toString (MarkdownLink::UrlOnly).isNotEmpty())
+        return currentLink.withAnchor (link.toString (MarkdownLink::AnchorWithHash));
+
+    return link;
+}
+
+bool MarkdownParser::openLink (const MarkdownLink& linkAsWritten)
+{
+    const auto link = inCurrentPage (linkAsWritten);
+
     if (currentLink.toString (MarkdownLink::UrlOnly) == link.toString (MarkdownLink::UrlOnly))
     {
         currentLink = link;
@@ -689,7 +701,18 @@ void MarkdownParser::parseHeadline()
         cursor.matchIf (')');
     }
 
-    readInlineText();
+    {
+        // A headline keeps its own sizes: its bold words are not matched to the regular face.
+        struct InHeadline
+        {
+            explicit InHeadline (bool& f) : flag (f) { flag = true; }
+            ~InHeadline() { flag = false; }
+            bool& flag;
+        } scope (inHeadline);
+
+        readInlineText();
+    }
+
     bold = false;
     const bool first = elements.isEmpty();
     elements.add (new Headline (*this, juce::jmin (level, 4), imageLink, currentBlock.toAttributedString(), first));
@@ -1052,6 +1075,21 @@ void MarkdownParser::readLink()
     currentLinks.add (span);
 }
 
+const juce::Font& MarkdownParser::textFont()
+{
+    if (inHeadline || code || ! (bold || italic))
+        return currentFont;
+
+    // One scaled font for a run of characters: the block merges neighbours of equal fonts.
+    if (! (capMatchedFor == currentFont))
+    {
+        capMatchedFor = currentFont;
+        capMatchedFont = styleData.withRegularCapHeight (currentFont);
+    }
+
+    return capMatchedFont;
+}
+
 void MarkdownParser::readInlineText (int)
 {
     for (;;)
@@ -1066,12 +1104,12 @@ void MarkdownParser::readInlineText (int)
                 return;
 
             case ' ':
-                currentBlock.append (cursor.matchIf (' ') ? (juce::juce_wchar) '\n' : (juce::juce_wchar) ' ', currentFont, currentColour);
+                currentBlock.append (cursor.matchIf (' ') ? (juce::juce_wchar) '\n' : (juce::juce_wchar) ' ', textFont(), currentColour);
                 break;
 
             case '*':
                 if (code)
-                    currentBlock.append (c, currentFont, currentColour);
+                    currentBlock.append (c, textFont(), currentColour);
                 else if (cursor.matchIf ('*'))
                     setBold (! bold);
                 else
@@ -1080,7 +1118,7 @@ void MarkdownParser::readInlineText (int)
 
             case '[':
                 if (code)
-                    currentBlock.append (c, currentFont, currentColour);
+                    currentBlock.append (c, textFont(), currentColour);
                 else
                     readLink();
                 break;
@@ -1091,10 +1129,10 @@ void MarkdownParser::readInlineText (int)
                 if (! code)
                     return;
 
-                currentBlock.append (c, currentFont, currentColour);
+                currentBlock.append (c, textFont(), currentColour);
                 break;
 
-            default: currentBlock.append (c, currentFont, currentColour); break;
+            default: currentBlock.append (c, textFont(), currentColour); break;
         }
     }
 }

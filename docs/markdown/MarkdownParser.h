@@ -239,6 +239,10 @@ public:
         linkWasClicked and otherwise read from resolveLinkContent. Returns true. */
     virtual bool openLink (const MarkdownLink& link);
 
+    /** An anchor-only link ("#usage") as the page shown with that anchor, when a page with an
+        address is shown; any other link as it is. */
+    MarkdownLink inCurrentPage (const MarkdownLink& link) const;
+
     /** Replaces the text (as it is, line ends untouched), drops every element, the header and the
         inline style state, and parses. */
     void setNewText (const juce::String& newText);
@@ -397,6 +401,8 @@ protected:
     bool bold = false, italic = false, code = false;
     juce::Colour currentColour;
     juce::Font currentFont;
+    bool inHeadline = false;
+    juce::Font capMatchedFor, capMatchedFont; ///< textFont's last answer and the font it was for
     MarkdownLayout::StyleData styleData;
     Cursor cursor;
     juce::Result parseResult { juce::Result::fail ("Nothing parsed yet") };
@@ -422,6 +428,10 @@ private:
 
     // Inline reader.
     void readInlineText (int unused = 0);
+
+    /** The font characters of inline text are set in: currentFont, with a bold or italic face
+        outside headlines scaled so that its capitals match the regular face's. */
+    const juce::Font& textFont();
     void readLink();
     void toggleCode();
     void setBold (bool shouldBeBold);

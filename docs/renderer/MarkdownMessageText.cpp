@@ -27,6 +27,12 @@ struct MarkdownMessageText : MessageWithIcon::TextRenderer
 
     float getHeightFor (float width) override { return renderer.getHeightForWidth (width); }
 
+    /** The expand button of a collapsed listing takes the click, as it would on a page. */
+    bool clicked (juce::Point<float> position, juce::Rectangle<float> area) override
+    {
+        return renderer.expandListingAt (position.toInt(), area);
+    }
+
     MarkdownRenderer renderer;
 };
 

@@ -243,6 +243,31 @@ MarkdownParser::LinkSpan MarkdownRenderer::getLinkAt (juce::Point<int> position,
     return {};
 }
 
+bool MarkdownRenderer::expandListingAt (juce::Point<int> position, juce::Rectangle<float> area)
+{
+    const auto width = layoutWidth (area.getWidth());
+    const auto py = (float) position.y - area.getY();
+    float y = 0.0f;
+
+    for (auto* e : elements)
+    {
+        measure (*e, width, false);
+        const auto top = y + (float) e->getTopMargin();
+        const auto bottom = top + e->cachedHeight;
+
+        if (top <= py && py < bottom)
+        {
+            auto* listing = dynamic_cast<CodeBlock*> (e);
+            return listing != nullptr
+                   && listing->expandAt ({ juce::roundToInt ((float) position.x - area.getX()), juce::roundToInt (py - top) });
+        }
+
+        y = bottom;
+    }
+
+    return false;
+}
+
 juce::String MarkdownRenderer::getLinkUrlAt (juce::Point<int> position, juce::Rectangle<float> area)
 {
     return getLinkAt (position, area).url.toString (MarkdownLink::UrlAndAnchor);
@@ -250,8 +275,9 @@ juce::String MarkdownRenderer::getLinkUrlAt (juce::Point<int> position, juce::Re
 
 bool MarkdownRenderer::openLink (const MarkdownLink& link)
 {
+    // The step records the page the anchor lies in, so that undo and redo need no resolver.
     undoManager.beginNewTransaction ("New Link");
-    return undoManager.perform (new NavigationAction (*this, link));
+    return undoManager.perform (new NavigationAction (*this, inCurrentPage (link)));
 }
 
 void MarkdownRenderer::requestScroll (float y)

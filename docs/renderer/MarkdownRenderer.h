@@ -126,6 +126,11 @@ public:
     /** The link span under a position inside the area the page fills (the smallest of several;
         the first of equal ones); an invalid span on a margin, outside the area or on no link. */
     LinkSpan getLinkAt (juce::Point<int> position, juce::Rectangle<float> area);
+
+    /** For a page drawn into a picture at the area: a click at the position on the expand button
+        of a collapsed listing expands it and lays the page out again. False when the position
+        holds no such button. */
+    bool expandListingAt (juce::Point<int> position, juce::Rectangle<float> area);
     juce::String getLinkUrlAt (juce::Point<int> position, juce::Rectangle<float> area);
 
     // --- Navigation ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The fixed help texts of the setting keys, over every key of every setting file.
 #include <gtest/gtest.h>
 
+#include "docs/markdown/MarkdownElements.h"
 #include "settings/OvraSettings.h"
 #include "settings/OvraSettingsData.h"
 
@@ -107,5 +108,51 @@ TEST (SettingHelpTexts, MarkdownBlocksAreClosedAndNoTextNamesAVendor)
         for (auto* vendor : vendors)
             EXPECT_FALSE (body.contains (vendor)) << key.toString() << " names " << vendor;
     }
+}
+TEST (SettingHelpTexts, ParsedPagesKeepTheSentencesOfNeighbouringLinesApart)
+{
+    // Read as the help popup reads them: no line's last word is glued to the next line's first.
+    const auto firstWord = [] (juce::String line)
+    {
+        line = line.trimCharactersAtStart ("># -*|").trim();
+        return line.upToFirstOccurrenceOf (" ", false, false);
+    };
+
+    int pairs = 0;
+
+    for (const auto& key : allKeys())
+    {
+        const auto text = Data::getHelpText (key);
+        MarkdownParser parser (text);
+        parser.parse();
+        ASSERT_TRUE (parser.getParseResult().wasOk()) << key.toString() << ": " << parser.getParseResult().getErrorMessage();
+
+        juce::String shown;
+
+        for (int i = 0; i < parser.getNumElements(); ++i)
+            shown << parser.getElement (i)->getPlainText() << "\n";
+
+        // The lines of prose after the heading, listings and table rows left out.
+        juce::StringArray prose;
+        bool inListing = false;
+
+        for (const auto& line : juce::StringArray::fromLines (text.fromFirstOccurrenceOf ("\n", false, false)))
+        {
+            if (line.startsWith ("```"))
+                inListing = ! inListing;
+            else if (! inListing && line.isNotEmpty() && ! line.startsWith ("|"))
+                prose.add (line);
+        }
+
+        for (int i = 0; i + 1 < prose.size(); ++i)
+        {
+            const auto last = prose[i].trimEnd().fromLastOccurrenceOf (" ", false, false);
+            const auto glued = last + firstWord (prose[i + 1]);
+            ++pairs;
+            EXPECT_FALSE (shown.contains (glued)) << key.toString() << ": \"" << glued << "\"";
+        }
+    }
+
+    EXPECT_GT (pairs, 20);
 }
 } // namespace

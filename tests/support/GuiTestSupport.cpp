@@ -1,5 +1,6 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestPaths.h"
+#include "tools/testhost/XInput.h"
 
 namespace ovra::test
 {
@@ -23,6 +24,23 @@ ScopedWindow::~ScopedWindow()
 void ScopedWindow::pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void clickOnScreen (juce::Component& component, juce::Point<int> local)
+{
+    namespace XInput = testhost::XInput;
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    const auto inPeer = peer->getComponent().getLocalPoint (&component, local);
+    XInput::moveTo (XInput::screenOrigin ((juce::uint64) (juce::pointer_sized_int) peer->getNativeHandle()) + inPeer);
+    ScopedWindow::pump (60);
+    XInput::setButtonDown (true);
+    ScopedWindow::pump (60);
+    XInput::setButtonDown (false);
+    ScopedWindow::pump (150);
 }
 
 bool ScopedWindow::saveScreenshot (const juce::File& png)

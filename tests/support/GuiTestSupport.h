@@ -24,6 +24,11 @@ private:
     juce::Component::SafePointer<juce::Component> content;
 };
 
+/** A left click of the X display's own pointer (the XTest extension) at a point of a component
+    shown in a window: the events come from the server as a person's do. Pumps the message loop
+    between the moves. */
+void clickOnScreen (juce::Component& component, juce::Point<int> local);
+
 /** Where screenshots go: <outputDir()>/screenshots/<name>.png (tests/support/TestPaths.h). */
 juce::File screenshotFile (const juce::String& name);
 } // namespace ovra::test

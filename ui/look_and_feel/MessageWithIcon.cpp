@@ -4,6 +4,7 @@
 #include "ui/look_and_feel/BuiltInImages.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace ovra
 {
@@ -136,7 +137,24 @@ MessageWithIcon::LookAndFeelMethods& MessageWithIcon::getMethods() noexcept { re
 
 void MessageWithIcon::paint (juce::Graphics& g) { lookAndFeelMethods->paintMessage (*this, g); }
 
-void MessageWithIcon::drawText (juce::Graphics& g, juce::Rectangle<float> area) { renderer->draw (g, area); }
+void MessageWithIcon::drawText (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    textArea = area;
+    renderer->draw (g, area);
+}
+
+void MessageWithIcon::mouseDown (const juce::MouseEvent& e)
+{
+    if (textArea.isEmpty() || ! renderer->clicked (e.position, textArea))
+        return;
+
+    const auto needed = textArea.getY() + getTextHeight (textArea.getWidth());
+
+    if (std::isfinite (needed) && needed > (float) getHeight())
+        setSize (getWidth(), (int) std::ceil (juce::jmin (needed, 16384.0f)));
+
+    repaint();
+}
 
 float MessageWithIcon::getTextHeight (float width) { return renderer->getHeightFor (width); }
 } // namespace ovra

@@ -48,6 +48,10 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    /** Hands a click on the text to its renderer; when the text changes, the message grows to the
+        height it needs (never shrinks) and paints again. */
+    void mouseDown (const juce::MouseEvent& e) override;
+
     int getMessageType() const noexcept { return type; }
     const juce::Image& getIcon() const noexcept { return icon; }
     const juce::String& getText() const noexcept;
@@ -69,6 +73,15 @@ public:
         virtual ~TextRenderer() = default;
         virtual void draw (juce::Graphics& g, juce::Rectangle<float> area) = 0;
         virtual float getHeightFor (float width) = 0;
+
+        /** A click at the position on the text last drawn into the area; true when the text
+            changed how it looks (a listing expanded), so that it is measured and painted again.
+            Plain text takes no clicks. */
+        virtual bool clicked (juce::Point<float> position, juce::Rectangle<float> area)
+        {
+            juce::ignoreUnused (position, area);
+            return false;
+        }
     };
 
     /** Makes the renderer of a message's text in a style. */
@@ -85,6 +98,7 @@ private:
     // Declared in the reverse of the order the destructor releases them: the icon first, then the
     // look-and-feel interface, then the renderer (the icon may come from the interface).
     std::unique_ptr<TextRenderer> renderer;
+    juce::Rectangle<float> textArea; ///< where the text was last drawn
     juce::String text;
     int type;
     LookAndFeelMethods* lookAndFeelMethods = nullptr;

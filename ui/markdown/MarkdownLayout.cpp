@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <vector>
 
@@ -146,6 +148,46 @@ float MarkdownLayout::StyleData::clampFontSize (float size) noexcept
     return juce::jlimit (0.1f, 10000.0f, size);
 }
 
+namespace
+{
+/** The height of a capital H of the font at 100 px, from its outline; 0 without one. */
+float capHeightAt100 (const juce::Font& font)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font.withHeight (100.0f), "H", 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline.getBounds().getHeight();
+}
+
+/** The cap-height ratio of two faces, measured once per pair (any thread: pages are parsed on
+    workers too). */
+float capHeightRatio (const juce::Font& face, const juce::Font& reference)
+{
+    static std::mutex lock;
+    static std::map<juce::String, float> ratios;
+    const auto key = face.getTypefaceName() + "|" + face.getTypefaceStyle() + "|" + reference.getTypefaceName() + "|" + reference.getTypefaceStyle();
+    const std::lock_guard<std::mutex> held (lock);
+
+    if (const auto found = ratios.find (key); found != ratios.end())
+        return found->second;
+
+    const auto ofFace = capHeightAt100 (face), ofReference = capHeightAt100 (reference);
+    const auto ratio = ofFace > 0.0f && ofReference > 0.0f ? juce::jlimit (0.5f, 2.0f, ofReference / ofFace) : 1.0f;
+    ratios.emplace (key, ratio);
+    return ratio;
+}
+} // namespace
+
+juce::Font MarkdownLayout::StyleData::withRegularCapHeight (const juce::Font& face) const
+{
+    if (face.getTypefacePtr() == font.getTypefacePtr() || face.getTypefaceName() == codeTypefaceName()
+        || (face.getTypefaceName() == font.getTypefaceName() && face.getTypefaceStyle() == font.getTypefaceStyle()))
+        return face;
+
+    return face.withHeight (clampFontSize (face.getHeight() * capHeightRatio (face, font)));
+}
+
 juce::Font MarkdownLayout::StyleData::getBoldFont() const
 {
     if (useSpecialBoldFont)
@@ -204,6 +246,11 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
     juce::Array<int> glyphNumbers;
     juce::Array<float> offsets;
 
+    // The glyphs of the current link run, copied into linkTexts at its end: a glyph list reserves
+    // room for 128 glyphs when it is made, and one made per run cost a block of many short runs
+    // an allocation of kilobytes each.
+    juce::GlyphArrangement linkGlyphs;
+
     for (int r = 0; r < text.getNumAttributes(); ++r)
     {
         const auto& attribute = text.getAttribute (r);
@@ -220,8 +267,6 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
         offsets.clearQuick();
         font.getGlyphPositions (textOf (start, end), glyphNumbers, offsets);
 
-        juce::GlyphArrangement linkGlyphs;
-        linkGlyphs.clear();
         auto& target = singleArrangement ? normalText : (isLink ? linkGlyphs : (isCode ? codeText : normalText));
 
         const auto ascent = font.getAscent();
@@ -293,7 +338,10 @@ MarkdownLayout::MarkdownLayout (const juce::AttributedString& text, float width,
         if (isLink)
         {
             if (! singleArrangement)
-                linkTexts.add (std::move (linkGlyphs));
+            {
+                linkTexts.add (linkGlyphs);
+                linkGlyphs.removeRangeOfGlyphs (0, -1);
+            }
 
             linkList.add (linkBounds);
             linkRanges.add ({ linkBounds, { start, end } });

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 namespace ovra
@@ -26,6 +27,12 @@ public:
         /** boldFont when useSpecialBoldFont is set; else the bold variant of font at fontSize, the
             size held to 0.1 .. 10000 (not a number counts as the smallest). */
         juce::Font getBoldFont() const;
+
+        /** The face at the height where its capitals stand as tall as those of the regular font
+            at the face's own height: the embedded bold face (bold and italic words) is drawn about
+            12% smaller than the regular one at the same height. The regular and the code face are
+            returned as they are. */
+        juce::Font withRegularCapHeight (const juce::Font& face) const;
 
         /** A font size held to 0.1 .. 10000; not a number gives 0.1. */
         static float clampFontSize (float size) noexcept;
@@ -91,7 +98,42 @@ public:
     template <typename SpanArray>
     void updateLinkAreas (SpanArray& spans, float offset) const
     {
-        // One pass over each list: a block of many links compared every run with every span.
+        // The runs lie in text order, and so do the spans as the parser writes them: then one walk
+        // over both finds each run's span. Spans in another order are looked up by a hash. Either
+        // way each list is read once (comparing every run with every span made a block of many
+        // links quadratic).
+        bool inOrder = true;
+        int previousStart = std::numeric_limits<int>::min();
+
+        for (const auto& span : spans)
+        {
+            inOrder = inOrder && span.urlRange.getStart() >= previousStart;
+            previousStart = span.urlRange.getStart();
+        }
+
+        if (inOrder)
+        {
+            auto next = spans.begin();
+            const auto end = spans.end();
+
+            for (const auto& link : linkRanges)
+            {
+                while (next != end && next->urlRange.getStart() < link.range.getStart())
+                    ++next;
+
+                for (auto s = next; s != end && s->urlRange.getStart() == link.range.getStart(); ++s)
+                {
+                    if (s->urlRange == link.range)
+                    {
+                        s->area = link.area.translated (0.0f, offset);
+                        break;
+                    }
+                }
+            }
+
+            return;
+        }
+
         std::unordered_map<std::int64_t, int> firstSpanOfRange;
         firstSpanOfRange.reserve ((size_t) linkRanges.size());
 

@@ -62,7 +62,8 @@ P::CodeBlock& onlyBlock (P& p)
 TEST (MarkdownCodeBlock, HeightIsThePreferredHeightPlusTwentyUnderAMarginOfTwenty)
 {
     // The editor's line height is the font height rounded: 18 px at the default style. A listing of
-    // n lines prefers n + 2 of them, one over 20 lines two; a tile its picture, at least 50.
+    // n lines prefers n + 2 of them, one over 20 lines two; a tile its picture, at least 50. A
+    // listing is measured before it has a component, and its component agrees.
     const struct
     {
         const char* text;
@@ -89,6 +90,11 @@ TEST (MarkdownCodeBlock, HeightIsThePreferredHeightPlusTwentyUnderAMarginOfTwent
 
         EXPECT_EQ (block.getTopMargin(), 20);
         EXPECT_EQ (block.getHeightForWidth (500.0f), c.height);
+        EXPECT_EQ (block.codeComponent != nullptr, c.tileHeight > 0) << "only a tile needs its component to be measured";
+
+        if (block.codeComponent == nullptr)
+            block.createComponent (500);
+
         ASSERT_NE (block.codeComponent, nullptr);
         EXPECT_EQ ((float) block.codeComponent->getPreferredHeight() + 20.0f, c.height);
         EXPECT_EQ (block.codeComponent->getBounds(), juce::Rectangle<int> (0, 0, 500, (int) c.height - 20));
@@ -114,7 +120,14 @@ TEST (MarkdownCodeBlock, ASearchGivesOneBoxPerOccurrenceTenPixelsBelowTheEditors
     p.parse();
     auto& block = onlyBlock (p);
     block.getHeightForWidth (600.0f);
+    block.createComponent (600);
     auto* editor = block.codeComponent->getEditor();
+
+    // The same listing in a block that has no component yet: it is searched without one.
+    P other ("```cpp\nint first = 1;\nint second = 2;\nsecond += first;\n```");
+    other.parse();
+    auto& bare = onlyBlock (other);
+    bare.getHeightForWidth (600.0f);
     ASSERT_NE (editor, nullptr);
 
     // The editor's grid, worked out apart from it: the 35-pixel gutter, columns of the character
@@ -153,9 +166,13 @@ TEST (MarkdownCodeBlock, ASearchGivesOneBoxPerOccurrenceTenPixelsBelowTheEditors
 
         block.searchInContent (c.search);
         EXPECT_EQ (block.searchResults, c.boxes);
+
+        bare.searchInContent (c.search);
+        EXPECT_EQ (bare.searchResults, c.boxes);
+        EXPECT_EQ (bare.codeComponent, nullptr);
     }
 
-    // The kept component is not the one searched.
+    // The search leaves the kept component where it was laid out.
     EXPECT_EQ (block.codeComponent->getWidth(), 600);
 }
 

@@ -375,6 +375,50 @@ TEST (MarkdownElements, CommentPanelsSelectionSearchBoxesAndTableGrids)
     }
 }
 
+TEST (MarkdownElements, BoldAndItalicWordsStandAsTallAsTheRegularOnesOfTheirLine)
+{
+    // Drawn with the embedded faces: the ink of the capitals of each word of one line, found from
+    // the pixels under the word's glyphs.
+    for (const auto size : { 13.0f, 18.0f, 27.0f })
+    {
+        for (const char* text : { "HHHH **HHHH** HHHH", "HHHH *HHHH* HHHH" })
+        {
+            SCOPED_TRACE (juce::String (text) + " at " + juce::String (size));
+            Page page (text, size);
+            auto& block = page.get<P::TextBlock> (0);
+            const auto image = drawn (block, 600);
+            ASSERT_EQ (block.layout.normalText.getNumGlyphs(), 14); // HHHH, a blank, the styled HHHH, a blank, HHHH
+
+            struct Ink { int top = 1 << 20, bottom = -1; };
+            Ink regular, styled;
+
+            for (int i = 0; i < 14; ++i)
+            {
+                const auto& glyph = block.layout.normalText.getGlyph (i);
+
+                if (glyph.isWhitespace())
+                    continue;
+
+                auto& ink = i >= 5 && i < 9 ? styled : regular;
+                const auto cell = glyph.getBounds().translated (0.0f, 5.0f).getSmallestIntegerContainer(); // the block's padding
+
+                for (int x = cell.getX() + 1; x < cell.getRight() - 1; ++x)
+                    for (int y = juce::jmax (0, cell.getY() - 4); y < juce::jmin (image.getHeight(), cell.getBottom() + 4); ++y)
+                        if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                        {
+                            ink.top = juce::jmin (ink.top, y);
+                            ink.bottom = juce::jmax (ink.bottom, y);
+                        }
+            }
+
+            ASSERT_GE (regular.bottom, 0);
+            ASSERT_GE (styled.bottom, 0) << "the styled word has its own face";
+            EXPECT_NEAR (styled.bottom - styled.top, regular.bottom - regular.top, 1);
+            EXPECT_NEAR (styled.bottom, regular.bottom, 1) << "on one baseline";
+        }
+    }
+}
+
 TEST (MarkdownElements, TableCellsAreClippedToTheirColumn)
 {
     // The second column of a row whose first cell holds a word far wider than its column shows

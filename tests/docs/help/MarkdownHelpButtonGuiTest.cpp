@@ -8,6 +8,7 @@
 #include "docs/renderer/MarkdownRenderer.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "tools/testhost/XInput.h"
 
 #include <gtest/gtest.h>
 
@@ -507,5 +508,59 @@ TEST (MarkdownHelpButton, TheHelpKeepsATwentyPixelMarginOnItsBackground)
         listingPixels += help.img.getPixelAt (100, y) == juce::Colour (0xff262626) ? 1 : 0;
 
     EXPECT_GT (listingPixels, 30);
+}
+TEST (MarkdownHelpButton, ARealClickOnTheExpandButtonOfALongListingShowsItsLastLine)
+{
+    ASSERT_TRUE (testhost::XInput::isAvailable());
+    Dialog dialog;
+    test::ScopedWindow window (dialog, 900, 1100);
+    dialog.toFront (true);
+    test::runMessageLoopFor (50);
+
+    juce::String listing = "```\n";
+    for (int i = 1; i <= 30; ++i)
+        listing << "line " << i << " of the listing\n";
+    dialog.button->setHelpText (listing + "```\n");
+
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() != nullptr; }));
+    auto* help = helpIn (contentOf (dialog.button->getCurrentPopup()));
+    ASSERT_NE (help, nullptr);
+    const auto collapsedHeight = help->textHeight;
+
+    auto* block = dynamic_cast<MarkdownParser::CodeBlock*> (dialog.button->getRenderer()->getElement (0));
+    ASSERT_NE (block, nullptr);
+    ASSERT_NE (block->codeComponent, nullptr);
+    ASSERT_TRUE (block->codeComponent->isCollapsed());
+
+    juce::Component* expand = nullptr;
+    for (auto* child : block->codeComponent->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Expand this code")
+            expand = b;
+    ASSERT_NE (expand, nullptr);
+
+    // The listing is drawn at its top margin (20) inside the help's margin.
+    const auto onButton = expand->getBounds().getCentre() + juce::Point<int> (Button::MarkdownHelp::margin, Button::MarkdownHelp::margin + block->getTopMargin());
+    test::clickOnScreen (*help, onButton);
+
+    ASSERT_EQ (dialog.button->getCurrentPopup() != nullptr, true) << "the click expanded instead of closing";
+    EXPECT_FALSE (block->codeComponent->isCollapsed());
+    EXPECT_GT (help->textHeight, collapsedHeight);
+
+    // The last line's band of the picture holds text (the listing's light grey on its dark ground).
+    auto* editor = block->codeComponent->getEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto lineHeight = editor->getLineHeight();
+    const auto lastLineTop = block->getTopMargin() + 29 * lineHeight;
+    int textPixels = 0;
+    for (int y = lastLineTop; y < juce::jmin (help->img.getHeight(), lastLineTop + lineHeight); ++y)
+        for (int x = 0; x < help->img.getWidth(); ++x)
+            textPixels += help->img.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+    EXPECT_GT (textPixels, 20) << "line 30 is drawn";
+    EXPECT_LE (help->getScreenBounds().getBottom() - Button::MarkdownHelp::margin, dialog.getScreenBounds().getBottom());
+    EXPECT_TRUE (window.saveScreenshot (test::screenshotFile ("markdown-help-listing-expanded")));
+
+    dialog.button->triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return dialog.button->getCurrentPopup() == nullptr; }));
 }
 } // namespace MarkdownHelpButtonGuiTest

@@ -228,14 +228,16 @@ TEST (MarkdownParser, InlineStylesAsRunsAndLinkSpans)
 
     const Case cases[] = {
         { "two blanks break the line, one stays", "a  b c ", 0, "\"a\\nb c \" Oxygen Regular 18.0 CCFFFFFF", "" },
+        // The bold face is set at 18 * 9.86 / 8.70 = 20.4 px: its capitals (8.70 px at 18 px
+        // against the regular face's 9.86) then stand as tall as the regular ones.
         { "bold and italic faces", "x **b** *i* y", 0,
-          "\"x \" Oxygen Regular 18.0 CCFFFFFF + \"b\" Oxygen Bold 18.0 CCFFFFFF + \" \" Oxygen Regular 18.0 CCFFFFFF"
-          " + \"i\" Oxygen Bold 18.0 CCFFFFFF + \" y\" Oxygen Regular 18.0 CCFFFFFF",
+          "\"x \" Oxygen Regular 18.0 CCFFFFFF + \"b\" Oxygen Bold 20.4 CCFFFFFF + \" \" Oxygen Regular 18.0 CCFFFFFF"
+          " + \"i\" Oxygen Bold 20.4 CCFFFFFF + \" y\" Oxygen Regular 18.0 CCFFFFFF",
           "" },
         { "markers inside backticks", "`**x** [a](b) *|` z", 0,
           "\"**x** [a](b) *|\" Source Code Pro Regular 18.0 FFFFFFFF + \" z\" Oxygen Regular 18.0 CCFFFFFF", "" },
         { "an unclosed bold inverts the next block", "**open\n\nnext **bold** end", 1,
-          "\"next bold\" Oxygen Regular 18.0 CCFFFFFF + \" end\" Oxygen Bold 18.0 CCFFFFFF", "" },
+          "\"next bold\" Oxygen Regular 18.0 CCFFFFFF + \" end\" Oxygen Bold 20.4 CCFFFFFF", "" },
         { "a link in backticks", "see [`code`](/x) after", 0,
           "\"see \" Oxygen Regular 18.0 CCFFFFFF + \"code\" Source Code Pro Regular 18.0 U FF90FFB1 + \" after\" Oxygen Regular 18.0 CCFFFFFF",
           "code(4,8)->/x" },

@@ -48,6 +48,7 @@ std::vector<Page> hostilePages()
     pages.push_back ({ "100,000 table rows", "| a | b |\n|---|---|\n" + repeated ("| ab | c |\n", 90000), "ab" });
     pages.push_back ({ "100,000 paragraphs", repeated ("ab\n\n", 100000), "ab" });
     pages.push_back ({ "100,000 matches in one paragraph", repeated ("ab ", 100000), "ab" });
+    pages.push_back ({ "80,000 code fences", repeated ("```\nab\n```\n", 80000), "ab" });
     pages.push_back ({ "10,000 missing pictures", repeated ("![](missing.png)\n\n", 10000), "ab" });
     return pages;
 }
@@ -105,6 +106,33 @@ TEST (MarkdownHostilePages, AWordOfTwoMegabytesIsDrawnWhereverItIsScrolled)
     MarkdownRenderer code ("`" + bytes + "` [" + bytes + "](#y)\n");
     code.parse();
     exercise (code, 500.0f, "xx");
+}
+
+TEST (MarkdownHostilePages, ListingsAreMeasuredAsTheirComponentsMeasureThem)
+{
+    // The height a listing is given before it has a component is the one its component reports.
+    const char* codes[] = { "", "a", "a\n", "a\nb", "a\r\nb\r\n", "\n\n\n" };
+    juce::String longCode;
+    for (int i = 0; i < 25; ++i)
+        longCode << "line " << i << "\n";
+
+    for (const auto size : { 13.0f, 18.0f, 23.5f })
+    {
+        for (const auto& code : { juce::String (codes[0]), juce::String (codes[1]), juce::String (codes[2]), juce::String (codes[3]),
+                                  juce::String (codes[4]), juce::String (codes[5]), longCode })
+        {
+            SCOPED_TRACE (code.quoted() + " at " + juce::String (size));
+            MarkdownRenderer r ("");
+            auto style = r.getStyleData();
+            style.fontSize = size;
+            r.setStyleData (style);
+            MarkdownParser::CodeBlock block (r, code, 0);
+            const auto measured = block.getHeightForWidth (500.0f);
+            ASSERT_EQ (block.codeComponent, nullptr);
+            block.createComponent (500);
+            EXPECT_EQ (measured, (float) block.codeComponent->getPreferredHeight() + 20.0f);
+        }
+    }
 }
 
 TEST (MarkdownHostilePages, MissingPicturesShareOnePlaceholder)

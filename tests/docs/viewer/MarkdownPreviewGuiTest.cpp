@@ -12,6 +12,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
+#include "tools/testhost/XInput.h"
 #include "ui/windows/ModalBaseWindow.h"
 #include "vq_core/data/ControlledObject.h"
 #include "vq_core/util/ModalDialogs.h"
@@ -1158,5 +1159,41 @@ TEST_F (MarkdownPreviewSearch, ThePopupInBothNightModes)
     // Escape in the field closes the popup.
     preview->topbar.textEditorEscapeKeyPressed (*preview->topbar.searchBar.getCurrentTextEditor());
     EXPECT_EQ (preview->currentSearchResults, nullptr);
+}
+TEST_F (MarkdownPreviewTest, ARealClickOnAnInPageAnchorScrollsToItAndBackReturns)
+{
+    ASSERT_TRUE (testhost::XInput::isAvailable());
+    docs.root.getChildFile ("guide/anchors.md").replaceWithText ("# Anchors\n\nRead [Usage](#usage) below.\n\n" + filler
+                                                                   + "## Usage\n\nUsing it.\n\n" + filler);
+    test::ScopedWindow window (*preview, 1400, 500);
+    open ("/guide/anchors");
+    test::ScopedWindow::pump (100);
+
+    auto& page = preview->internalComponent;
+    auto& r = preview->getRenderer();
+    juce::Point<int> onLink { -1, -1 };
+
+    for (int y = 0; y < juce::jmin (400, page.getHeight()) && onLink.x < 0; y += 2)
+        for (int x = 0; x < page.getWidth() && onLink.x < 0; x += 2)
+            if (r.getLinkAt ({ x, y }, page.getLocalBounds().toFloat()).valid)
+                onLink = { x + 2, y + 2 };
+
+    ASSERT_GE (onLink.x, 0);
+    ASSERT_EQ (preview->viewport.getViewPositionY(), 0);
+
+    test::clickOnScreen (page, onLink);
+    EXPECT_EQ (r.getCurrentLink().toString (MarkdownLink::UrlAndAnchor), "/guide/anchors#usage");
+    EXPECT_FALSE (r.getCurrentText().startsWith ("Can't resolve link")) << r.getCurrentText();
+    EXPECT_EQ (r.getAnchorForY (preview->viewport.getViewPositionY() + 1), "#usage") << "scrolled to the section";
+    EXPECT_GT (preview->viewport.getViewPositionY(), 0);
+    EXPECT_TRUE (window.saveScreenshot (test::screenshotFile ("docs-viewer-anchor-followed")));
+
+    // One step back: the page at its top again, and nothing further back.
+    test::clickOnScreen (preview->topbar.backButton, preview->topbar.backButton.getLocalBounds().getCentre());
+    test::ScopedWindow::pump (100);
+    EXPECT_EQ (r.getCurrentLink().toString (MarkdownLink::UrlAndAnchor), "/guide/anchors");
+    EXPECT_EQ (preview->viewport.getViewPositionY(), 0);
+    EXPECT_TRUE (r.getCurrentText().startsWith ("# Anchors"));
+    EXPECT_TRUE (window.saveScreenshot (test::screenshotFile ("docs-viewer-anchor-back")));
 }
 } // namespace MarkdownPreviewGuiTest

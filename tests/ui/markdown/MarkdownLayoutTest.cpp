@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <random>
 
 namespace MarkdownLayoutTest
@@ -333,6 +334,54 @@ TEST (MarkdownLayout, OffsetsMoveEverythingAndLinkAreasGoToTheMatchingSpan)
     EXPECT_EQ (spans[1].area, layout.linkRanges[0].area.translated (0.0f, 5.0f));
     EXPECT_EQ (spans[2].area, untouched) << "only the first match";
     EXPECT_EQ (spans[3].area, untouched) << "a range that only overlaps";
+}
+
+TEST (MarkdownLayout, LinkAreasGoWhereComparingEveryRunWithEverySpanPutsThem)
+{
+    // Spans in text order, shuffled, with copies and strays, against the rule as written: each run
+    // gives its area to the first span of its range.
+    std::mt19937 random (250);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        juce::AttributedString text;
+        const auto numRuns = 2 + (int) (random() % 30);
+
+        for (int r = 0; r < numRuns; ++r)
+            text.append (r % 2 == 0 ? "word " : "link", r % 2 == 0 ? regular() : underlined (regular()), juce::Colours::white);
+
+        const MarkdownLayout layout (text, 120.0f);
+        std::vector<Span> spans;
+
+        for (const auto& link : layout.linkRanges)
+        {
+            spans.push_back ({ {}, link.range });
+
+            if (random() % 3 == 0)
+                spans.push_back ({ {}, link.range });
+
+            if (random() % 3 == 0)
+                spans.push_back ({ {}, link.range.withEnd (link.range.getEnd() + 1) });
+        }
+
+        if (round % 2 == 1)
+            std::shuffle (spans.begin(), spans.end(), random);
+
+        auto expected = spans;
+
+        for (const auto& link : layout.linkRanges)
+            for (auto& span : expected)
+                if (span.urlRange == link.range)
+                {
+                    span.area = link.area.translated (0.0f, 3.0f);
+                    break;
+                }
+
+        layout.updateLinkAreas (spans, 3.0f);
+
+        for (size_t i = 0; i < spans.size(); ++i)
+            EXPECT_EQ (spans[i].area, expected[i].area) << "round " << round << ", span " << i;
+    }
 }
 
 TEST (MarkdownLayout, StyleCopiesAndTheBoldFont)
