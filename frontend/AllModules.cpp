@@ -36,6 +36,7 @@
 #include "vq_modules/midi_processors/hardcoded/HardcodedScriptTypes.h"
 #include "vq_modules/modulators/ModulatorTypes.h"
 #include "vq_modules/nodes/factories/NodeFactories.h"
+#include "vq_modules/nodes/jit/JitNode.h"
 #include "vq_modules/nodes/jit/OvraBufferHandler.h"
 #include "vq_modules/synthesisers/AudioLooper.h"
 #include "vq_modules/synthesisers/SynthesiserTypes.h"
@@ -63,6 +64,23 @@ Scroller* findScrollerShowing (const vennet::NodeBase& node, juce::Component& c)
     return nullptr;
 }
 
+/** The playground over the code value, in the scroller's popup over the node (over the whole
+    scroller when the node has no component there). */
+void showPlayground (vennet::NodeBase* node, juce::Value code, std::unique_ptr<tumo::jit::BufferHandler> buffers, Scroller& scroller)
+{
+    auto* playground = new tumo::jit::TumoPlayground (code, std::move (buffers));
+    playground->setSize (vennet::NodeActions::getCodeEditorSize (scroller).getWidth(),
+                         vennet::NodeActions::getCodeEditorSize (scroller).getHeight());
+
+    juce::Rectangle<int> target = scroller.getLocalBounds();
+
+    if (auto* g = scroller.getGraph(); g != nullptr && node != nullptr)
+        if (auto* nc = g->findNodeComponent (node))
+            target = scroller.getLocalArea (nc, nc->getLocalBounds());
+
+    scroller.setCurrentModalWindow (playground, target);
+}
+
 void showPlayground (vennet::NodeBase& node, Scroller& scroller)
 {
     auto code = node.getValueTree().getChildWithName (vennet::PropertyIds::Properties).getChildWithProperty (vennet::PropertyIds::ID, "Code");
@@ -71,36 +89,69 @@ void showPlayground (vennet::NodeBase& node, Scroller& scroller)
         return;
 
     auto* network = node.getRootNetwork();
-    auto* playground = new tumo::jit::TumoPlayground (
-        code.getPropertyAsValue (vennet::PropertyIds::Value, nullptr),
-        std::make_unique<vennet::OvraBufferHandler> (network != nullptr ? network->getParentHolder() : nullptr));
-    playground->setSize (vennet::NodeActions::getCodeEditorSize (scroller).getWidth(),
-                         vennet::NodeActions::getCodeEditorSize (scroller).getHeight());
+    showPlayground (&node, code.getPropertyAsValue (vennet::PropertyIds::Value, nullptr),
+                    std::make_unique<vennet::OvraBufferHandler> (network != nullptr ? network->getParentHolder() : nullptr), scroller);
+}
 
-    juce::Rectangle<int> target = scroller.getLocalBounds();
+Scroller* findScrollerOnDesktop (const vennet::NodeBase& node)
+{
+    auto& desktop = juce::Desktop::getInstance();
 
-    if (auto* g = scroller.getGraph())
-        if (auto* nc = g->findNodeComponent (&node))
-            target = scroller.getLocalArea (nc, nc->getLocalBounds());
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* s = findScrollerShowing (node, *desktop.getComponent (i)))
+            return s;
 
-    scroller.setCurrentModalWindow (playground, target);
+    return nullptr;
+}
+
+/** A code node opens its code through its own hooks (the code value with the undo manager, the
+    buffers of its processor); any other node with a "Code" entry opens it directly. */
+void openCode (vennet::NodeBase& node, Scroller& scroller)
+{
+    if (auto* code = dynamic_cast<vennet::JitNodeBase*> (&node))
+        code->openCodeEditorInScroller (&scroller);
+    else
+        showPlayground (node, scroller);
 }
 
 void registerCodeEditorOpeners()
 {
+    vennet::JitNodeBase::setScrollerCodeEditorHook ([] (vennet::JitNodeBase::CodeEditorRequest& r)
+                                                    {
+                                                        auto* s = dynamic_cast<Scroller*> (r.poster);
+
+                                                        if (s == nullptr && r.poster != nullptr)
+                                                            s = r.poster->findParentComponentOfClass<Scroller>();
+
+                                                        if (s == nullptr && r.node != nullptr)
+                                                            s = findScrollerOnDesktop (*r.node);
+
+                                                        if (s != nullptr)
+                                                        {
+                                                            auto* network = r.node != nullptr ? r.node->getRootNetwork() : nullptr;
+                                                            auto buffers = r.bufferHandler != nullptr ? std::move (r.bufferHandler)
+                                                                                                      : std::make_unique<vennet::OvraBufferHandler> (
+                                                                                                          network != nullptr ? network->getParentHolder() : nullptr);
+                                                            showPlayground (r.node, r.code, std::move (buffers), *s);
+                                                        }
+                                                    });
+
+    vennet::JitNodeBase::setCodeEditorHook ([] (vennet::JitNodeBase::CodeEditorRequest& r)
+                                            {
+                                                if (auto* s = r.node != nullptr ? findScrollerOnDesktop (*r.node) : nullptr)
+                                                    showPlayground (r.node, r.code, std::move (r.bufferHandler), *s);
+                                            });
+
     vennet::NodeActions::setCodeEditorOpener ([] (vennet::NodeBase& node, juce::Component& c)
                                               {
                                                   if (auto* s = dynamic_cast<Scroller*> (&c))
-                                                      showPlayground (node, *s);
+                                                      openCode (node, *s);
                                               });
 
     vennet::NodePropertyComponent::setCodeEditorOpener ([] (vennet::NodeBase& node, juce::ValueTree)
                                                         {
-                                                            auto& desktop = juce::Desktop::getInstance();
-
-                                                            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                                                                if (auto* s = findScrollerShowing (node, *desktop.getComponent (i)))
-                                                                    return showPlayground (node, *s);
+                                                            if (auto* s = findScrollerOnDesktop (node))
+                                                                openCode (node, *s);
                                                         });
 }
 } // namespace

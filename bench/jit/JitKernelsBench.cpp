@@ -10,7 +10,9 @@
 // times of a chain of functions each calling the previous one with "Inlining" (300 and 1,000
 // functions, goal under a second), of one function with 1,000 and 4,000 ifs, of one function
 // with 2,500 and 10,000 locals and of programs of 500 and 2,000 functions (goal: linear, at
-// most 5x the time for 4x the code). A missed goal fails the run loudly.
+// most 5x the time for 4x the code), and with a code node's passes one function of 5,000 to
+// 40,000 locals and of 5,000 to 40,000 statements x = x + k (goal: at most 2.3x the time for
+// each doubling). A missed goal fails the run loudly.
 #include "bench/jit/CompileTiming.h"
 #include "bench/support/GccPeer.h"
 #include "bench/support/PeerComparison.h"
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace jitKernelsBench
 {
@@ -252,6 +255,18 @@ void KernelsBesideGcc (benchmark::State& state)
 
 BENCHMARK (KernelsBesideGcc)->Iterations (1)->Unit (benchmark::kMillisecond);
 
+/** The compile time with a code node's four passes, CPU time as below. */
+double codeNodeCompileSeconds (const juce::String& program)
+{
+    juce::String error;
+    const auto seconds = ovra::bench::timeJitCompile (program, { "ConstantFolding", "DeadCodeElimination", "Inlining", "BinaryOpOptimisation" }, error);
+
+    if (error.isNotEmpty())
+        failLoudly ("the program does not compile: " + error);
+
+    return seconds;
+}
+
 double compileSeconds (const juce::String& program, bool inlining)
 {
     // The CPU time of this thread, as the other compile rows take it: on a shared machine the
@@ -295,6 +310,18 @@ juce::String localsProgram (int numLocals)
         p << "    int l" << i << " = l" << (i - 1) << " + " << (i % 7) << ";\n";
 
     return p + "    return l" + juce::String (numLocals - 1) + ";\n}\n";
+}
+
+juce::String statementsProgram (int numStatements)
+{
+    juce::MemoryOutputStream p;
+    p << "int f(int x)\n{\n";
+
+    for (int i = 0; i < numStatements; ++i)
+        p << "    x = x + " << (i % 5 + 1) << ";\n";
+
+    p << "    return x;\n}\n";
+    return p.toString();
 }
 
 juce::String functionsProgram (int numFunctions)
@@ -341,6 +368,38 @@ void printLinearity (const char* what, int small, int large, const std::pair<dou
     printLinearity (what, small, large, seconds.first, seconds.second);
 }
 
+/** With a code node's passes, each size's lowest of seven compiles, the sizes taken in turns;
+    the time for twice the code at most 2.3x the time before it (linear is 2x, a quadratic
+    step 4x). */
+void printDoublings (const char* what, juce::String (*makeProgram) (int))
+{
+    const int sizes[] = { 5000, 10000, 20000, 40000 };
+    std::vector<juce::String> programs;
+    std::vector<double> best;
+
+    for (auto n : sizes)
+    {
+        programs.push_back (makeProgram (n));
+        best.push_back (codeNodeCompileSeconds (programs.back()));
+    }
+
+    for (int round = 0; round < 6; ++round)
+        for (size_t i = 0; i < programs.size(); ++i)
+            best[i] = std::min (best[i], codeNodeCompileSeconds (programs[i]));
+
+    for (size_t i = 1; i < programs.size(); ++i)
+    {
+        const auto ratio = best[i] / best[i - 1];
+        const bool ok = ratio <= 2.3;
+        std::printf ("RATIO compile with code-node passes, %s | %d: %8.3f ms | %d: %8.3f ms | %5.2fx for 2x (goal <= 2.3x, linear) %s\n", what, sizes[i - 1],
+                     best[i - 1] * 1000.0, sizes[i], best[i] * 1000.0, ratio, ok ? "ok" : "ABOVE GOAL");
+
+        if (! ok)
+            ovra::bench::missGoal ("jit_bench", juce::String (what) + " with a code node's passes: " + juce::String (ratio, 2) + "x the time from "
+                                                    + juce::String (sizes[i - 1]) + " to " + juce::String (sizes[i]));
+    }
+}
+
 void CompileTimes (benchmark::State& state)
 {
     const auto chain300 = compileSeconds (chainProgram (300), true);
@@ -354,6 +413,8 @@ void CompileTimes (benchmark::State& state)
     printLinearity ("ifs in one function", 1000, 4000, bestCompileSeconds (ifsProgram (1000), ifsProgram (4000)));
     printLinearity ("locals in one function", 2500, 10000, bestCompileSeconds (localsProgram (2500), localsProgram (10000)));
     printLinearity ("functions in one program", 500, 2000, bestCompileSeconds (functionsProgram (500), functionsProgram (2000)));
+    printDoublings ("locals in one function", localsProgram);
+    printDoublings ("statements x = x + k in one function", statementsProgram);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (chain300);

@@ -91,6 +91,8 @@ void BaseCompiler::executePass (Pass p, BaseScope* scope, Operations::Statement*
     if (statement == nullptr)
         return;
 
+    ++numTreeChanges;
+
     if (! isOptimizationPass (p))
     {
         setCurrentPass (p);
@@ -232,6 +234,7 @@ void BaseCompiler::offerRecordedVisits (OptimizationPassBase* o, size_t first)
 
         if (optimization->mayOptimise (*v.node) && v.node->isAttached() && optimization->optimise (this, v.scope, v.node))
         {
+            ++numTreeChanges;
             restartingSweep = true;
             return;
         }

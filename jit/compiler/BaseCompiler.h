@@ -219,6 +219,10 @@ public:
     bool recordingSweep = false;
     std::vector<SweepVisit> sweepVisits;
 
+    /** Counts the changes optimisations make and the passes that may change the tree
+        otherwise: what an optimisation learnt of the tree stays true while the count stays. */
+    unsigned numTreeChanges = 0;
+
     /** Set while a function body fresh from the parser has its names bound: bodies are inlined
         in the type check, after that pass, so no name of it can belong to an inlined body and
         the walk up its parents for one is spared at every reference. */

@@ -1,8 +1,11 @@
 #include "jit/compiler/JitObject.h"
 
 #include "jit/scopes/GlobalScope.h"
+#include "jit/syntax/Nodes.h"
+#include "jit/types/CachedCast.h"
 
 #include <cstring>
+#include <vector>
 
 namespace tumo
 {
@@ -121,6 +124,63 @@ ComplexType::Ptr Compiler::registerExternalComplexType (ComplexType::Ptr type)
 juce::String Compiler::getAST() const
 {
     return compiler->syntaxTree != nullptr ? compiler->syntaxTree->dump() : juce::String();
+}
+
+juce::String Compiler::findOperationWithoutCppForm() const
+{
+    using namespace Operations;
+
+    if (compiler->syntaxTree == nullptr)
+        return {};
+
+    const auto check = [] (TokenType op, const TypeDesc& type, Expression* divisor, int line) -> juce::String {
+        const auto t = type.isComplexType() ? Types::Pointer : type.type;
+        const auto where = " on line " + juce::String (line);
+
+        if (op == JitTokens::modulo && (t == Types::Float || t == Types::Double))
+            return "a float remainder (%)" + where + " has no C++ operator (Math.fmod has)";
+
+        if ((op == JitTokens::modulo || op == JitTokens::divide) && t == Types::Integer)
+        {
+            const bool safeConstant = divisor != nullptr && divisor->isConstExpr() && divisor->getConstExprValue().toInt() != 0
+                                      && divisor->getConstExprValue().toInt() != -1;
+
+            if (! safeConstant)
+                return "an int " + juce::String (op == JitTokens::divide ? "division" : "remainder") + where
+                       + " by a value that may be 0, which gives 0 here and traps in C++";
+        }
+
+        return {};
+    };
+
+    std::vector<Statement*> pending { compiler->syntaxTree.get() };
+
+    while (! pending.empty())
+    {
+        auto* s = pending.back();
+        pending.pop_back();
+
+        if (s == nullptr)
+            continue;
+
+        juce::String why;
+
+        if (auto* b = cachedCast<BinaryOp> (s))
+            why = check (b->op, b->getTypeInfo(), b->getSubExpr (1), s->location.getLine());
+        else if (auto* a = cachedCast<Assignment> (s))
+            why = check (a->assignmentType, a->getTypeInfo(), a->getSubExpr (0), s->location.getLine());
+
+        if (why.isNotEmpty())
+            return why;
+
+        if (auto* f = cachedCast<Function> (s))
+            pending.push_back (f->statements.get());
+
+        for (int i = s->getNumChildStatements(); --i >= 0;)
+            pending.push_back (s->getChildPointer (i));
+    }
+
+    return {};
 }
 
 juce::String Compiler::getAssemblyCode() const

@@ -71,6 +71,13 @@ public:
         (unless "Inlining" keeps them for their calls anyway). */
     juce::String getAST() const;
 
+    /** Why the last compile's program has no C++ form that gives the same results, for a code
+        node's export; empty when it has one. C++ has no operator for a float or double
+        remainder ("%"), and its int division and remainder trap where a value of 0 (or -1
+        under INT_MIN) gives 0 here: such an operation whose divisor is not a constant other
+        than 0 and -1 is named with its line. Needs the bodies kept (setFunctionBodiesKept). */
+    juce::String findOperationWithoutCppForm() const;
+
     /** "; function " + signature + "\n" + listing, for each compiled function; empty when the
         listing is switched off. */
     juce::String getAssemblyCode() const;

@@ -8,6 +8,7 @@
 #include "jit/syntax/Nodes.h"
 #include "jit/types/CachedCast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -901,21 +902,9 @@ bool BinaryOpOptimizer::optimise (BaseCompiler* compiler, BaseScope*, Statement:
 
 namespace
 {
-/** Whether more than one variable reference below s (s included) names the id; stops at the
-    second. The scope is not compared: a name of the same id elsewhere keeps the store. */
-bool isReferencedTwice (const Statement* s, const QualifiedId& id, int& count)
+const void* keyOfName (const QualifiedId& id) noexcept
 {
-    if (s == nullptr)
-        return false;
-
-    if (auto* v = cachedCast<const Operations::VariableReference> (s); v != nullptr && v->symbol.id == id && ++count > 1)
-        return true;
-
-    for (int i = 0; i < s->getNumChildStatements(); ++i)
-        if (isReferencedTwice (s->getChildPointer (i), id, count))
-            return true;
-
-    return false;
+    return id.getIdentifier().getCharPointer().getAddress();
 }
 
 bool isInsideInlinedBody (const Statement& s)
@@ -939,7 +928,49 @@ bool DeadcodeEliminator::mayOptimise (const Statement& s) const noexcept
     return s.getNumChildStatements() == 2 && cachedCast<const Operations::Assignment> (&s) != nullptr;
 }
 
-bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a) const
+bool DeadcodeEliminator::isReferencedTwice (BaseCompiler* compiler, const Statement* top, const QualifiedId& id)
+{
+    // The scope is not compared: a name of the same id elsewhere keeps the store.
+    if (top != countedTree || compiler->numTreeChanges != countedChanges)
+    {
+        countedTree = top;
+        countedChanges = compiler->numTreeChanges;
+        referenceCounts.clear();
+        std::vector<const Statement*> pending { top };
+
+        while (! pending.empty())
+        {
+            const auto* s = pending.back();
+            pending.pop_back();
+
+            if (s == nullptr)
+                continue;
+
+            if (auto* v = cachedCast<const Operations::VariableReference> (s))
+            {
+                auto& named = referenceCounts[keyOfName (v->symbol.id)];
+                auto found = std::find_if (named.begin(), named.end(), [v] (const auto& e) { return e.first == v->symbol.id; });
+
+                if (found != named.end())
+                    ++found->second;
+                else
+                    named.push_back ({ v->symbol.id, 1 });
+            }
+
+            for (int i = 0; i < s->getNumChildStatements(); ++i)
+                pending.push_back (s->getChildPointer (i));
+        }
+    }
+
+    if (auto named = referenceCounts.find (keyOfName (id)); named != referenceCounts.end())
+        for (const auto& e : named->second)
+            if (e.first == id)
+                return e.second > 1;
+
+    return false;
+}
+
+bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a)
 {
     using namespace Operations;
 
@@ -982,10 +1013,9 @@ bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* s
             return false;
     }
 
-    int count = 0;
-
-    if (isReferencedTwice (top, id, count))
+    if (isReferencedTwice (compiler, top, id))
         return false;
+
 
     if (! isInsideInlinedBody (a))
         compiler->logMessage (BaseCompiler::Warning, "Unused variable " + target->symbol.toString());

@@ -4,6 +4,7 @@
 #include "jit/parser/JitTokens.h"
 
 #include <functional>
+#include <unordered_map>
 
 namespace tumo
 {
@@ -132,7 +133,16 @@ public:
     bool mayOptimiseInStage (BaseCompiler::Pass stage) const noexcept override { return stage == BaseCompiler::OptimizationStage2; }
 
 private:
-    bool removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a) const;
+    bool removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a);
+
+    /** Whether more than one variable reference below top names the id. The references of the
+        whole tree are counted once (a walk of the tree for each store made a function of n
+        locals take n walks of n statements) and again after a change of the tree. */
+    bool isReferencedTwice (BaseCompiler* compiler, const Operations::Statement* top, const QualifiedId& id);
+
+    const Operations::Statement* countedTree = nullptr;
+    unsigned countedChanges = 0;
+    std::unordered_map<const void*, std::vector<std::pair<QualifiedId, int>>> referenceCounts;
 };
 
 class FunctionInliner : public OptimizationPass

@@ -17,6 +17,10 @@
 #include "jit/types/CachedCast.h"
 #include "jit/types/StructType.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace tumo
 {
 namespace jit
@@ -329,7 +333,11 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
         auto& inliner = *spec->inliner;
         int numNodes = 0;
 
-        const auto visit = [&inliner, &numNodes] (Statement* s) {
+        // The written ids found so far by final name: a search of the list for each write made
+        // a body of n written locals take n * n steps.
+        std::unordered_map<const void*, std::vector<int>> writtenByName;
+
+        const auto visit = [&inliner, &numNodes, &writtenByName] (Statement* s) {
             ++numNodes;
             VariableReference* written = nullptr;
 
@@ -343,7 +351,17 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
                     inliner.callsProgramFunctions = true;
 
             if (written != nullptr)
-                inliner.writtenVariables.addIfNotAlreadyThere (written->symbol.id);
+            {
+                const auto& id = written->symbol.id;
+                auto& named = writtenByName[id.getIdentifier().getCharPointer().getAddress()];
+                auto& list = inliner.writtenVariables;
+
+                if (std::none_of (named.begin(), named.end(), [&] (int i) { return list.getReference (i) == id; }))
+                {
+                    named.push_back (list.size());
+                    list.add (id);
+                }
+            }
         };
 
         FunctionNodeHelpers::visitEveryNode (body.get(), visit);

@@ -36,8 +36,11 @@ juce::String Statement::toString (int) const
 
 bool Statement::isAttached() const
 {
-    auto* p = parent;
-    return p != nullptr && p->children.contains (this);
+    // A node only names a parent that lists it (replacing a child clears the name unless the
+    // parent still lists it elsewhere): a search of the parent's children, every offer of a
+    // node in a long block, made optimising a function of n statements take n * n steps.
+    jassert (parent == nullptr || parent->children.contains (this));
+    return parent != nullptr;
 }
 
 void Statement::process (BaseCompiler* compiler, BaseScope* scope)
@@ -87,7 +90,10 @@ void Statement::offerToOptimisation (BaseCompiler* compiler, BaseScope* scope)
     // The walk returns from every node up to the driver, which starts the sweep again: a
     // thrown restart cost more than the sweep it ended, at every change of a compile.
     if (optimization->optimise (compiler, scope, this))
+    {
+        ++compiler->numTreeChanges;
         compiler->restartingSweep = true;
+    }
 }
 
 int Statement::getRequiredByteSize (BaseCompiler*, BaseScope*) const

@@ -111,6 +111,9 @@ juce::String checkNode (NodeBase& n, bool isExportedContainer)
             if (auto why = checkConnectionTree (c, false); why.isNotEmpty())
                 return why;
 
+    if (auto* code = dynamic_cast<CodeNodeClassSource*> (&n))
+        return code->whyNotExportable();
+
     return {};
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "nodegraph/export/NodeExport.h"
 
 #include "nodegraph/containers/NodeContainer.h"
+#include "nodegraph/export/CodeNodeClassSource.h"
 #include "nodegraph/export/SourceEmitter.h"
 #include "vq_core/util/ModalDialogs.h"
 #include "vq_core/util/ReplaceFileWithText.h"
@@ -126,6 +127,10 @@ juce::Result NodeExport::exportNodeClass (NodeBase& node, const juce::File& fold
     if (auto* c = dynamic_cast<NodeContainer*> (&node))
         if (auto r = c->checkCppExport(); r.failed())
             return refuse (r.getErrorMessage());
+
+    if (auto* code = dynamic_cast<CodeNodeClassSource*> (&node))
+        if (const auto why = code->whyNotExportable(); why.isNotEmpty())
+            return refuse ("The node \"" + node.readId() + "\" cannot be exported: " + why + ".");
 
     return exportNode (node.readId(), node.getCppClass (true), folder);
 }

@@ -150,4 +150,24 @@ TEST (JitMemoryAlias, NestedLoopsSeeWritesThroughTheOtherName)
     });
 }
 
+// The same shapes on spans of the function's own stack, whose elements are stored back later
+// than class data's.
+TEST (JitMemoryAlias, LocalSpansFollowTheSameRule)
+{
+    expectAllMatch ({
+        { "local spans: compound with itself, compound then compare, loops around element writes",
+          "int f(int k) { span<int, 4> a = { 1, 2, 3, 4 }; a[1] += k; int t = a[1]; for (auto& x : a) x *= 3; return t + a[1] * 10 + a[0]; }\n"
+          "float g(float k) { span<float, 3> a = { 1.0f, 2.0f, 3.0f }; a[2] -= k; a[2] %= a[2]; float t = a[2] + (a[2] > 0.5f ? 1.0f : 2.0f);"
+          " for (auto& x : a) { for (auto& y : a) y += x; } return t + a[2] + a[0]; }\n"
+          "int h(int k) { span<span<int, 2>, 2> q = { { 1, 2 }, { 3, 4 } }; q[1][0] += k; for (auto& r : q) for (auto& x : r) { q[0][1] += x; x += 1; }"
+          " return q[1][0] * 100 + q[0][1]; }\n",
+          "int f(int k) { span<int, 4> a = { 1, 2, 3, 4 }; a[1] += k; int t = a[1]; for (auto& x : a) x *= 3; return t + a[1] * 10 + a[0]; }\n"
+          "float g(float k) { span<float, 3> a = { 1.0f, 2.0f, 3.0f }; a[2] -= k; a[2] = fmod_ (a[2], a[2]); float t = a[2] + (a[2] > 0.5f ? 1.0f : 2.0f);"
+          " for (auto& x : a) { for (auto& y : a) y += x; } return t + a[2] + a[0]; }\n"
+          "int h(int k) { span<span<int, 2>, 2> q = { { { { 1, 2 } }, { { 3, 4 } } } }; q[1][0] += k; for (auto& r : q) for (auto& x : r) { q[0][1] += x; x += 1; }"
+          " return q[1][0] * 100 + q[0][1]; }\n",
+          { "f(5)", "g(1.5f)", "g(-2.0f)", "h(7)" } },
+    });
+}
+
 } // namespace MemoryAliasTest

@@ -11,9 +11,10 @@
 // struct per voice, the set functions as parameters 0 to 1.
 //
 // What C++ does not let a prelude change stays C++: division and remainder of plain ints (not
-// wraps) by 0, and the promotions of mixed float and double arithmetic. Code meant for export
-// keeps to float literals next to floats ("0.5f") and does not divide ints by values that may
-// be 0.
+// wraps) by 0, a float remainder, and the promotions of mixed float and double arithmetic. The
+// export refuses a node whose code divides ints by a value that may be 0 or takes a float
+// remainder (JitNodeBase::whyNotExportable); code meant for export keeps to float literals next
+// to floats ("0.5f").
 
 #include "nodegraph/core/ProcessData.h"
 #include "nodegraph/nodes/OvraDspBase.h"

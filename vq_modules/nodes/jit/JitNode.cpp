@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/jit/JitNode.h"
 
+#include "jit/compiler/JitObject.h"
+#include "jit/types/LibraryTypes.h"
 #include "nodegraph/export/SourceEmitter.h"
 #include "nodegraph/parameters/NodeParameter.h"
 #include "pools/ValueTreeConverters.h"
@@ -253,6 +255,20 @@ juce::String JitNodeBase::createCppClass (int numVoices, bool addRegistration)
     s = SourceEmitter::wrapInNamespace (id + "_impl", s);
     s << SourceEmitter::usingTemplateAlias (id, "hardcoded_jit", { id + "_impl::instance", numVoices == 1 ? "1" : "NUM_POLYPHONIC_VOICES" });
     return s;
+}
+
+juce::String JitNodeBase::whyNotExportable()
+{
+    auto& object = getJitObject();
+    tumo::jit::Compiler compiler (object.getGlobalScope());
+    tumo::jit::registerLibraryTypes (compiler);
+    compiler.setAssemblyListing (false);
+    compiler.compileJitObject (object.getCode());
+
+    if (const auto error = compiler.getLastError(); error.isNotEmpty())
+        return "its code does not compile (" + error.trim() + ")";
+
+    return compiler.findOperationWithoutCppForm();
 }
 
 juce::String JitNodeBase::getCodeNodeCppClass (bool outerClass)

@@ -60,6 +60,10 @@ public:
         class (the registration line too when addRegistration is set). */
     juce::String createCppClass (int numVoices, bool addRegistration) override;
 
+    /** The code compiled once more with its bodies kept: an operation C++ computes otherwise
+        (a float remainder, an int division by a value that may be 0), or the compile error. */
+    juce::String whyNotExportable() override;
+
     /** Finds "Code" under "Properties" (made through the undo manager when missing) and hands it
         with the processor's buffer handler to the registered hook; nothing without a hook or a
         "Code" property. */

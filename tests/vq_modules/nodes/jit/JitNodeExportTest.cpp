@@ -3,6 +3,7 @@
 // voices, and the snippet that gives the node's tree back.
 #include <gtest/gtest.h>
 
+#include "nodegraph/export/CodeNodeClassSource.h"
 #include "nodegraph/export/SourceEmitter.h"
 #include "pools/ValueTreeConverters.h"
 #include "tests/vq_modules/nodes/jit/JitTestPrograms.h"
@@ -101,5 +102,39 @@ TEST (JitNodeExport, NamespaceAliasRegistrationHeadersAndSnippet)
     ASSERT_NE (polyNode, nullptr);
     EXPECT_EQ (polyNode->getCppClass (true), SourceEmitter::formatIndentation (classText (polyNode, 256, true)));
     EXPECT_TRUE (polyNode->getCppClass (true).contains ("REGISTER_POLY_TUMO;"));
+}
+// What C++ computes otherwise refuses the export with the reason and line: a float remainder
+// has no operator, and an int division or remainder by a value that may be 0 traps in C++ where
+// the node gives 0. A divisor that is a constant other than 0 and -1 is fine.
+TEST (JitNodeExport, OperationsWithoutTheSameCppResultRefuseTheExport)
+{
+    struct Case
+    {
+        const char* code;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "float processSample(float x) { return x % 0.5f; }", "a float remainder (%) on line 1 has no C++ operator (Math.fmod has)" },
+        { "double d = 1.0;\nfloat processSample(float x) { d %= 0.25; return x; }", "a float remainder (%) on line 2 has no C++ operator (Math.fmod has)" },
+        { "int k = 0;\nfloat processSample(float x) { int n = 7 / k; return x + (float) n; }",
+          "an int division on line 2 by a value that may be 0, which gives 0 here and traps in C++" },
+        { "int k = 3;\nfloat processSample(float x) { int n = 9;\n n %= k; return x + (float) n; }",
+          "an int remainder on line 3 by a value that may be 0, which gives 0 here and traps in C++" },
+        { "int k = 3;\nfloat processSample(float x) { return x + (float) (k / -1); }",
+          "an int division on line 2 by a value that may be 0, which gives 0 here and traps in C++" },
+        { "int k = 3;\nfloat processSample(float x) { return x + (float) (k / 2 + k % 3) + Math.fmod (x, 0.5f) + x / 0.5f; }", "" },
+        { programs::clip, "" },
+        { "float processSample(float x) { return x", "its code does not compile (Line 1: Found eof when expecting '}')" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        Rig rig;
+        auto* node = rig.add (jitTree ("code", c.code));
+        ASSERT_NE (node, nullptr);
+        EXPECT_EQ (dynamic_cast<CodeNodeClassSource&> (*node).whyNotExportable(), c.reason);
+    }
 }
 } // namespace JitNodeExportTest
