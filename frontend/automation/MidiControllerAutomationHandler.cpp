@@ -188,6 +188,17 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
             mc->writeToConsole (mapping + " reaches beyond " + describe (full.getStart(), full.getEnd()) + " and was held to " + describe (start, end));
         }
 
+        // A step wider than the swept range snaps every controller value to the range's start
+        // (controller 127 would drive the target to its lowest value): it is refused.
+        if (interval > end - start)
+        {
+            if (mc != nullptr)
+                mc->writeToConsole (mapping + ": the stored interval " + juce::String (interval) + " is wider than the range "
+                                    + describe (start, end) + " and was refused; the controller moves without steps");
+
+            interval = 0.0;
+        }
+
         parameterRange = juce::NormalisableRange<double> (start, end, interval, skew, false);
         fullRange = juce::NormalisableRange<double> (full.getStart(), full.getEnd(), interval, skew, false);
     }

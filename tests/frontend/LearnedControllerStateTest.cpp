@@ -163,7 +163,7 @@ TEST (LearnedControllerState, AMappingOnAnInterfaceControlSurvivesAReloadByteFor
 
 /** One learned mapping as a state stores it. */
 juce::ValueTree stateWithMapping (const juce::String& processor, const juce::String& attribute, double start, double end,
-                                  double fullStart, double fullEnd)
+                                  double fullStart, double fullEnd, double interval = 0.0)
 {
     juce::ValueTree c ("Controller");
     c.setProperty ("Controller", learnedCC, nullptr);
@@ -174,7 +174,7 @@ juce::ValueTree stateWithMapping (const juce::String& processor, const juce::Str
     c.setProperty ("FullStart", fullStart, nullptr);
     c.setProperty ("FullEnd", fullEnd, nullptr);
     c.setProperty ("Skew", 1.0, nullptr);
-    c.setProperty ("Interval", 0.0, nullptr);
+    c.setProperty ("Interval", interval, nullptr);
     c.setProperty ("Attribute", attribute, nullptr);
     c.setProperty ("Inverted", false, nullptr);
 
@@ -194,6 +194,7 @@ TEST (LearnedControllerState, HostileRangesAreHeldInsideTheTargetAndPlayAsItsMax
         double start, end, fullStart, fullEnd;
         double savedStart, savedEnd; // what is saved back; the full range is the target's
         bool refused;                // the console says the range was refused, else held
+        double interval = 0.0, savedInterval = 0.0;
     };
 
     const Case cases[] = {
@@ -204,6 +205,9 @@ TEST (LearnedControllerState, HostileRangesAreHeldInsideTheTargetAndPlayAsItsMax
         { "gain reversed", false, 1.0, -1.0, 1.0, -1.0, -16.0, 16.0, true },
         { "tone wholly above", true, 20.0, 30.0, 20.0, 30.0, 0.0, 10.0, true },
         { "tone inside, full range hostile", true, 2.0, 8.0, -1.0e30, 1.0e30, 2.0, 8.0, false },
+        { "tone interval 1e30", true, 0.0, 10.0, 0.0, 10.0, 0.0, 10.0, true, 1.0e30, 0.0 },
+        { "tone interval wider than the range", true, 2.0, 8.0, 0.0, 10.0, 2.0, 8.0, true, 7.0, 0.0 },
+        { "tone interval 1", true, 0.0, 10.0, 0.0, 10.0, 0.0, 10.0, false, 1.0, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -228,11 +232,11 @@ TEST (LearnedControllerState, HostileRangesAreHeldInsideTheTargetAndPlayAsItsMax
         hostile.block();
         consoleLines (*hostile.p);
         setState (*hostile.p, stateWithMapping (c.tone ? "Interface" : "Sine Wave Generator", c.tone ? "Tone" : "Gain", c.start, c.end,
-                                                c.fullStart, c.fullEnd));
+                                                c.fullStart, c.fullEnd, c.interval));
 
         const auto console = consoleLines (*hostile.p).joinIntoString ("\n");
         EXPECT_TRUE (console.contains (c.refused ? "was refused" : (c.savedEnd != c.end ? "was held to" : "")) ) << console;
-        if (c.savedStart == c.start && c.savedEnd == c.end)
+        if (! c.refused && c.savedStart == c.start && c.savedEnd == c.end)
         {
             EXPECT_FALSE (console.contains ("learned controller")) << console;
         }
@@ -247,6 +251,7 @@ TEST (LearnedControllerState, HostileRangesAreHeldInsideTheTargetAndPlayAsItsMax
         EXPECT_DOUBLE_EQ ((double) saved.getProperty ("End"), c.savedEnd);
         EXPECT_DOUBLE_EQ ((double) saved.getProperty ("FullStart"), c.tone ? 0.0 : -16.0);
         EXPECT_DOUBLE_EQ ((double) saved.getProperty ("FullEnd"), c.tone ? 10.0 : 16.0);
+        EXPECT_DOUBLE_EQ ((double) saved.getProperty ("Interval"), c.savedInterval);
     }
 }
 

@@ -1,6 +1,8 @@
 // The test host's file helpers, round-tripped through real files.
 #include <gtest/gtest.h>
 
+#include "frontend/files/FrontendHandler.h"
+#include "tests/sampler/SamplerTestFixtures.h"
 #include "tests/support/SpawnedProcess.h"
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
@@ -177,10 +179,25 @@ TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
 
 TEST (TestHost, AWrittenFileThatClipsIsReported)
 {
-    // Eight notes at full velocity drive the default product past full scale (a peak of about 1.4).
+    // The product limits its master; the one-sampler test product does not: twelve notes at full
+    // velocity of its real recordings sum past full scale.
+    { juce::AudioBuffer<float> first; } // JUCE's leak count of audio buffers outlives the cache
+    const auto& recordings = samplerFixtures::recordings (1, 20000);
+    ASSERT_FALSE (recordings.empty());
+
+    ovra::test::ScopedHome home;
+    const auto samples = home.temp.dir.getChildFile ("Samples");
+    ASSERT_TRUE (samples.createDirectory() && ovra::FrontendHandler::setSampleLocation (samples));
+    const auto product = juce::XmlDocument::parse (ovra::test::sourceDir().getChildFile ("tests/frontend/SamplerProduct/Orvenilde3.xml"));
+    ASSERT_NE (product, nullptr);
+    const auto map = juce::ValueTree::fromXml (*product).getChildWithName ("ChildProcessors")
+                         .getChildWithProperty ("Type", "StreamingSampler").getChildWithName ("samplemap");
+    ASSERT_TRUE (map.isValid());
+    ASSERT_EQ (ovra::fixtures::writeMonolithSet (recordings, samples, map["ID"].toString(), ovra::fixtures::MonolithLayout::onePart).files.size(), 1);
+
     ovra::test::ScopedTempDir tmp;
     juce::MidiMessageSequence seq;
-    for (int note : { 36, 43, 48, 52, 55, 60, 64, 67 })
+    for (int note : { 36, 43, 48, 52, 55, 60, 64, 67, 72, 76, 79, 84 })
         seq.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), 0.0);
     juce::MidiFile file;
     file.setTicksPerQuarterNote (480);
@@ -192,7 +209,7 @@ TEST (TestHost, AWrittenFileThatClipsIsReported)
     }
 
     juce::String output;
-    ASSERT_EQ (runHost (hostBinary(), { "--plugin", ovra::test::vst3Bundle().getFullPathName(), "--midi", midi.getFullPathName(),
+    ASSERT_EQ (runHost (hostBinary(), { "--plugin", ovra::test::samplerTestBundle().getFullPathName(), "--midi", midi.getFullPathName(),
                                         "--length", "0.3", "--out", tmp.dir.getChildFile ("loud.wav").getFullPathName() },
                         output),
               0)
