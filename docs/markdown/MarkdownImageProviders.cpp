@@ -1,6 +1,7 @@
 #include "docs/markdown/MarkdownImageProviders.h"
 
 #include "docs/markdown/BoundedDownload.h"
+#include "pools/CheckedImageReader.h"
 
 #include "ui/buttons/PathFactory.h"
 #include "vq_core/util/SafeFiles.h"
@@ -338,19 +339,39 @@ bool mayDecode (const juce::File& file)
     return true;
 }
 
-/** The picture of a regular file, through JUCE's image cache; null for anything else. */
-juce::Image loadBitmap (const juce::File& file)
+/** The picture of a regular file through the checked decoder (JUCE's GIF decoder reads before
+    its buffer on a damaged file); null for anything else. */
+juce::Image decodeFile (const juce::File& file)
 {
-    if (! mayDecode (file))
+    juce::MemoryBlock bytes;
+
+    if (! mayDecode (file) || SafeFiles::readBytes (file, bytes, maxBitmapFileBytes).failed())
         return {};
 
-    return juce::ImageCache::getFromFile (file);
+    juce::String problem;
+    return CheckedImageReader::read (bytes.getData(), bytes.getSize(), problem);
+}
+
+/** decodeFile, kept in JUCE's image cache under the key its getFromFile uses. */
+juce::Image loadBitmap (const juce::File& file)
+{
+    const auto key = file.hashCode64() + file.getLastModificationTime().toMilliseconds();
+
+    if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
+        return cached;
+
+    auto image = decodeFile (file);
+
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, key);
+
+    return image;
 }
 
 /** The same checks, decoding without the cache (a download is judged before it is kept). */
 bool decodesAsPicture (const juce::File& file)
 {
-    return mayDecode (file) && juce::ImageFileFormat::loadFrom (file).isValid();
+    return decodeFile (file).isValid();
 }
 
 bool isHttpAddress (const juce::String& address)

@@ -139,7 +139,7 @@ private:
 
             if (auto it = answers.find (path); it != answers.end())
             {
-                a = it->second;
+                a = Answer (it->second); // a moved copy: MemoryBlock's copy assignment hands memcpy a null body
                 known = true;
             }
         }
