@@ -594,7 +594,7 @@ TEST_F (DocUpdaterServer, TheProjectHolderUpdatesOncePerAddress)
 
     project.setServerUpdateURL (server.base());
     project.setServerUpdateURL (server.base());
-    EXPECT_EQ (project.getBaseURL(), server.base());
+    EXPECT_EQ (project.getBaseURL().toString (true), server.base().toString (true)); // not URL::==, a null memcmp
     ASSERT_TRUE (pumpUntil ([&] { return project.getRunningUpdate() == nullptr && updates.finished.size() == 1; }, 20000));
     EXPECT_EQ (updates.started, 1);
     EXPECT_TRUE (updates.finished[0]);
