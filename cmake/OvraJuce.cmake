@@ -56,4 +56,10 @@ target_compile_options(ovra_juce PRIVATE -w)
 # the letter of C++17); the address-sanitizer build would stop there on every FLAC file read.
 if(OVRA_SANITIZE STREQUAL "address")
     target_compile_options(ovra_juce PRIVATE -fno-sanitize=shift-base)
+    # JUCE's GIF decoder reads two bytes before its code buffer on the first code of every file
+    # (a member of its own object, before the buffer), and JUCE makes its dragging-hand cursor
+    # from a GIF: the build stopped whenever that cursor was shown. GIF files from outside are
+    # decoded by the project's own reader (pools/CheckedImageReader), never by JUCE's.
+    set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
+                 TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=bounds)
 endif()

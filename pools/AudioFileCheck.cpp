@@ -379,36 +379,69 @@ std::unique_ptr<juce::AudioFormatReader> openStream (juce::AudioFormatManager& f
         return {};
     }
 
-    // A RIFF or AIFF container is read by its own format or not at all: tried in turn, the other
-    // readers take what the container's reader refused (a MP3 reader finds frame headers in any
-    // bytes and reads past its tables on them).
-    juce::AudioFormat* containerFormat = nullptr;
+    // A file that names its container (RIFF, RF64, AIFF, FLAC, Ogg) is read by that container's
+    // format or not at all: tried in turn, the other readers take what its own reader refused,
+    // and the MP3 reader finds frame headers in any bytes and reads past its tables on them. Bytes
+    // that name no container reach the MP3 reader only when they begin as an MP3 file does.
     juce::uint8 head[12] {};
     const auto start = stream->getPosition();
-    const bool hasHead = stream->read (head, 12) == 12;
+    const auto numHead = stream->read (head, 12);
     stream->setPosition (start);
 
-    if (hasHead && (isId (head, "RIFF") || isId (head, "RF64") || isId (head, "FORM")))
+    juce::AudioFormat* own = nullptr;
+    juce::String container;
+
+    if (numHead >= 12 && (isId (head, "RIFF") || isId (head, "RF64") || isId (head, "FORM")))
     {
         const bool riff = ! isId (head, "FORM");
-        const bool audio = riff ? isId (head + 8, "WAVE") : (isId (head + 8, "AIFF") || isId (head + 8, "AIFC"));
+        container = juce::String (riff ? "a RIFF" : "an IFF") + " file of the type " + idText (head + 8);
 
-        if (audio)
-            containerFormat = formats.findFormatForFileExtension (riff ? ".wav" : ".aiff");
+        if (riff ? isId (head + 8, "WAVE") : (isId (head + 8, "AIFF") || isId (head + 8, "AIFC")))
+            own = formats.findFormatForFileExtension (riff ? ".wav" : ".aiff");
+    }
+    else if (numHead >= 4 && (isId (head, "fLaC") || isId (head, "OggS")))
+    {
+        const bool flac = isId (head, "fLaC");
+        container = flac ? "a FLAC stream" : "an Ogg stream";
+        own = formats.findFormatForFileExtension (flac ? ".flac" : ".ogg");
+    }
 
-        if (containerFormat == nullptr)
+    if (container.isNotEmpty() && own == nullptr)
+    {
+        problem = container + " holds no audio that is read";
+        return {};
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (own != nullptr)
+    {
+        reader.reset (own->createReaderFor (stream.release(), true));
+    }
+    else
+    {
+        const bool looksLikeMp3 = (numHead >= 3 && std::memcmp (head, "ID3", 3) == 0)
+                                  || (numHead >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0);
+
+        for (int i = 0; i < formats.getNumKnownFormats() && reader == nullptr; ++i)
         {
-            problem = juce::String (riff ? "a RIFF" : "an IFF") + " file of the type " + idText (head + 8) + " holds no audio that is read";
-            return {};
+            auto* format = formats.getKnownFormat (i);
+
+            if (format->getFormatName().containsIgnoreCase ("MP3") && ! looksLikeMp3)
+                continue;
+
+            reader.reset (format->createReaderFor (stream.get(), false));
+
+            if (reader != nullptr)
+                stream.release(); // the reader owns it
+            else
+                stream->setPosition (start);
         }
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (containerFormat != nullptr ? containerFormat->createReaderFor (stream.release(), true)
-                                                                                : formats.createReaderFor (std::move (stream)));
-
     if (reader == nullptr)
     {
-        problem = containerFormat != nullptr ? "the " + containerFormat->getFormatName() + " file can't be read" : "no audio format reads the file";
+        problem = own != nullptr ? "the " + own->getFormatName() + " can't be read" : "no audio format reads the file";
         return {};
     }
 

@@ -34,7 +34,13 @@ juce::File ProjectDocDatabaseHolder::getCachedDocFolder() const
 
 void ProjectDocDatabaseHolder::setServerUpdateURL (const juce::URL& newURL)
 {
-    if (newURL == serverURL)
+    // Compared by address and post data: juce::URL's == hands memcmp a null pointer for an empty
+    // body.
+    const auto& newBody = newURL.getPostDataAsMemoryBlock();
+    const auto& oldBody = serverURL.getPostDataAsMemoryBlock();
+
+    if (newURL.toString (true) == serverURL.toString (true) && newBody.getSize() == oldBody.getSize()
+        && (newBody.isEmpty() || newBody == oldBody))
         return;
 
     // Two updates at once would write the same temporary file.

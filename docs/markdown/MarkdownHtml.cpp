@@ -1,6 +1,7 @@
 #include "docs/markdown/MarkdownParser.h"
 
 #include "vq_core/fonts/EmbeddedFonts.h"
+#include "vq_core/util/OutsideText.h"
 
 namespace ovra
 {
@@ -66,8 +67,23 @@ namespace
     JUCE merges equal adjacent runs, so two links side by side arrive as one run, and each must
     keep its own anchor. Underlined characters outside every link are plain text. Linear in the
     text and the links. */
-juce::String styledTextToHtml (const juce::AttributedString& text, int& linkCounter, const juce::Array<juce::Range<int>>& links)
+juce::String styledTextToHtml (const juce::AttributedString& styledText, int& linkCounter, const juce::Array<juce::Range<int>>& links)
 {
+    // The runs' text may be made of bytes never decoded (a page handed over as it is), and the
+    // walks over broken UTF-8 read past its end: such a text is repaired once, its runs kept.
+    juce::AttributedString repairedCopy;
+    const auto* source = &styledText;
+
+    if (const auto repairedText = OutsideText::repaired (styledText.getText());
+        repairedText.toRawUTF8() != styledText.getText().toRawUTF8()) // the same text when it needed no repair
+    {
+        repairedCopy = styledText;
+        repairedCopy.setText (repairedText);
+        source = &repairedCopy;
+    }
+
+    const auto& text = *source;
+
     // The face the code runs are set in, by name: the parser makes each code run from it anew.
     static const auto codeFaceName = MarkdownParser::getCodeFont().getTypefaceName();
 

@@ -232,12 +232,12 @@ juce::String MarkdownLink::removeHeaderText (const juce::String& text)
 double MarkdownLink::parseSizeText (const juce::String& text)
 {
     if (text.containsChar ('%'))
-        return text.upToFirstOccurrenceOf ("%", false, false).getDoubleValue() / -100.0;
+        return OutsideText::toDouble (text.upToFirstOccurrenceOf ("%", false, false)) / -100.0;
 
     if (text.contains ("px"))
-        return text.upToFirstOccurrenceOf ("px", false, false).getDoubleValue();
+        return OutsideText::toDouble (text.upToFirstOccurrenceOf ("px", false, false));
 
-    return text.getDoubleValue();
+    return OutsideText::toDouble (text);
 }
 
 // --- Conversions --------------------------------------------------------------------------------

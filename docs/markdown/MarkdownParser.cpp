@@ -875,6 +875,9 @@ void MarkdownParser::parseCode()
 
 void MarkdownParser::readTableRow (juce::Array<TableCell>& cells, bool isHeader)
 {
+    // Made once a row: a row of a million bars made a bold face (and its lock) for every one.
+    const auto headerFont = isHeader ? styleData.getBoldFont() : juce::Font();
+
     while (! cursor.isAtEnd() && cursor.peek() != '\n')
     {
         cursor.next();
@@ -891,8 +894,8 @@ void MarkdownParser::readTableRow (juce::Array<TableCell>& cells, bool isHeader)
         {
             readInlineText();
 
-            if (isHeader)
-                currentBlock.setFont (styleData.getBoldFont());
+            if (isHeader && currentBlock.length() > 0)
+                currentBlock.setFont (headerFont);
         }
 
         if (currentBlock.length() == 0 && cell.imageLink.getType() == MarkdownLink::EmptyLink)

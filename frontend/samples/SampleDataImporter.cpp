@@ -199,9 +199,20 @@ void SampleDataImporter::onTaskFinished()
         return;
     }
 
-    showMessageWindow ("Samples imported", "All samples were imported successfully. Please relaunch the instrument.", 0);
-
     auto& handler = mc.getSampleManager().getFileHandler();
+
+    // Entries that install are not yet samples that play: the sample maps are checked against
+    // the folder they now lie in, and an archive none of them plays from is no success.
+    if (const auto problem = FrontendHandler::findMissingSample (&mc); problem.isNotEmpty())
+    {
+        showMessageWindow ("Error during sample installation",
+                           "The samples were extracted to " + options.targetDirectory.getFullPathName()
+                               + ", but the sample maps do not play from them: " + problem,
+                           0);
+        return;
+    }
+
+    showMessageWindow ("Samples imported", "All samples were imported successfully. Please relaunch the instrument.", 0);
     handler.setSamplesFound (true);
     handler.applySamplesFoundState();
 

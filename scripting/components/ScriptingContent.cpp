@@ -17,6 +17,7 @@
 #include "vq_core/util/DeviceType.h"
 #include "vq_core/util/SafeFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ovra
@@ -562,7 +563,7 @@ void Content::restoreFromValueTree (const juce::ValueTree& state)
     }
 }
 
-juce::Result Content::checkSavedValues (const juce::ValueTree& state)
+juce::Result Content::checkSavedValues (const juce::ValueTree& state, ReadValues* read)
 {
     for (const auto& child : state)
     {
@@ -575,6 +576,9 @@ juce::Result Content::checkSavedValues (const juce::ValueTree& state)
 
             if (r.failed())
                 return juce::Result::fail ("The stored value of " + child.getProperty ("id").toString() + " is refused: " + r.getErrorMessage());
+
+            if (read != nullptr)
+                read->emplace_back (child.getProperty ("id").toString(), std::move (parsed));
         }
     }
 
@@ -585,7 +589,9 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
 {
     // A value that cannot be read refuses the whole state before any control changes, so the
     // interface keeps the state it had rather than a mix.
-    if (const auto checked = checkSavedValues (state); checked.failed())
+    ReadValues read;
+
+    if (const auto checked = checkSavedValues (state, &read); checked.failed())
     {
         reportScriptError ("restoreAllControlsFromPreset: " + checked.getErrorMessage() + "; the controls keep their values");
         return;
@@ -612,7 +618,9 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& state)
 
         if (child.isValid())
         {
-            v = valueFromSavedState (child.getProperty ("value"), isLabel);
+            const auto id = c->getName().toString();
+            const auto known = std::find_if (read.begin(), read.end(), [&id] (const auto& r) { return r.first == id; });
+            v = known != read.end() ? known->second : valueFromSavedState (child.getProperty ("value"), isLabel);
 
             // Refused by the restore above, which said so: the control and its sound stay as they were.
             if (checkRestoredValue (c->getName(), v).failed())

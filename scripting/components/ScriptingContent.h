@@ -10,6 +10,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace ovra
 {
@@ -202,9 +204,13 @@ public:
         value the control had. */
     static juce::Result checkRestoredValue (const juce::Identifier& controlName, const juce::var& restored);
 
+    /** The "JSON" values of a stored control state as read, by the control's id. */
+    using ReadValues = std::vector<std::pair<juce::String, juce::var>>;
+
     /** Ok when every "JSON" value among the children of a stored control state can be read;
-        otherwise the reason, naming the control. */
-    static juce::Result checkSavedValues (const juce::ValueTree& state);
+        otherwise the reason, naming the control. The values read go to read when it is given, so
+        that a restore reads each (megabytes in some states) once less. */
+    static juce::Result checkSavedValues (const juce::ValueTree& state, ReadValues* read = nullptr);
 
     int getContentWidth() const noexcept { return width; }
     int getContentHeight() const noexcept { return height; }

@@ -362,6 +362,56 @@ TEST (SampleInstaller, ASuccessfulInstallationLinksTheFolderAndTheWaitingSampler
     rig.stopAll();
 }
 
+/** An archive whose entries install but that holds no monolith the pooled sample map plays from
+    is no success: the installer names what the map misses, and the samples stay not found. */
+TEST (SampleInstaller, AnArchiveWhoseSampleMapsDoNotPlayFromItIsReportedAsAFailure)
+{
+    const auto& src = source();
+    ASSERT_TRUE (src.error.isEmpty()) << src.error;
+    const auto& r = src.recording;
+
+    test::SamplerRig rig ({ r }, r.sampleRate);
+    ASSERT_NE (rig.sampler, nullptr);
+    const juce::String dataPath = rig.home.temp.dir.getChildFile ("data").getFullPathName();
+    ScopedEnv xdg ("XDG_DATA_HOME", &dataPath);
+
+    for (const auto& f : rig.set.files)
+        ASSERT_TRUE (f.deleteFile());
+
+    auto& handler = rig.mc.getSampleManager().getFileHandler();
+    ASSERT_TRUE (handler.getSampleMapPool()
+                     .getDataProvider()
+                     ->restorePool (new juce::MemoryInputStream (createSampleMapPoolData ({ { "Strings", rig.set.sampleMap } }), true))
+                     .wasOk());
+    handler.checkAllSampleReferences();
+    ASSERT_FALSE (handler.areSamplesFound());
+
+    // The entry installs under another name than the map's monolith.
+    const auto parts = writeTwoPartArchive (rig.home.temp.dir.getChildFile ("Download"), "Other_Long.pfv1");
+    ASSERT_EQ (parts.size(), 2);
+    const auto installed = rig.home.temp.dir.getChildFile ("Installed Samples");
+    ASSERT_TRUE (installed.createDirectory());
+
+    Seam seam;
+    const ModalDialogs::ScopedHandler scoped (seam);
+    seam.file = parts[0];
+    seam.folder = installed;
+    SampleDataImporter importer (rig.mc);
+    seam.taken();
+
+    bool finished = false;
+    ASSERT_TRUE (install (importer, finished));
+    EXPECT_TRUE (installed.getChildFile ("Other_Long.pfv1").existsAsFile()) << "the entry itself installed";
+
+    const auto messages = seam.taken();
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].title, "Error during sample installation");
+    EXPECT_TRUE (messages[0].text.contains ("the sample maps do not play from them")) << messages[0].text;
+    EXPECT_TRUE (messages[0].text.contains ("Strings_Long.pfv1")) << messages[0].text;
+    EXPECT_FALSE (handler.areSamplesFound());
+    EXPECT_TRUE (parts[0].existsAsFile()) << "a failed installation keeps the archive";
+}
+
 /** Failures show the error, never "Samples imported", and keep the archive and the samples-found
     state; a critical error of the extraction is shown instead of the result's own text. */
 TEST (SampleInstaller, FailuresShowTheErrorAndChangeNothingOfTheSuccessSteps)

@@ -4,7 +4,7 @@
 // channels, a data chunk of 0xFFFFFFF0 bytes, an RF64 length of 2^40, 50 MB in 244 bytes, 42-byte
 // FLAC streams claiming 1e8 and 2^36 frames, an AIFF marker chunk claiming 65,535 markers, a rate
 // of 2^31 - 1), float files holding NaN, infinities and 1e30, and impulses whose header states 10 Hz
-// or 1 Hz, and a RIFF file of another type than WAVE holding MPEG frame headers. The audio-file, sampler, script and convolution tests feed them through every reader;
+// or 1 Hz, a RIFF file of another type than WAVE and a broken FLAC stream, both holding MPEG frame headers. The audio-file, sampler, script and convolution tests feed them through every reader;
 // the fuzz corpus of the AudioFile target holds the same bytes (AudioFileHeader.WriteFuzzCorpus
 // writes them).
 
@@ -179,6 +179,22 @@ inline juce::MemoryBlock riffOfAnotherType()
     return bytes;
 }
 
+/** A FLAC stream marker and a broken stream-info block, then MPEG audio frame headers: a reader
+    that is not FLAC's finds frames in it. */
+inline juce::MemoryBlock flacOfMpegFrames()
+{
+    juce::MemoryBlock bytes (400, true);
+    auto* p = static_cast<unsigned char*> (bytes.getData());
+    const unsigned char start[] = { 'f', 'L', 'a', 'C', 0x80, 0x00, 0xf8, 0x21, 0x2d, 0xe8, 0x35 };
+    std::memcpy (p, start, sizeof (start));
+    const unsigned char frameHeader[] = { 0xff, 0xfb, 0x90, 0x44 };
+
+    for (size_t i = 16; i + 4 <= bytes.getSize(); i += 4)
+        std::memcpy (p + i, frameHeader, 4);
+
+    return bytes;
+}
+
 /** A valid 16-bit mono WAV of frames frames of silence, written as a sparse file (its header and
     a length; the file system stores no zeros): a file that is what it claims, only too large to
     load whole. */
@@ -207,6 +223,7 @@ inline std::vector<File> files()
              { "infinity.wav", floatWave ({ 0.0f, -std::numeric_limits<float>::infinity(), 0.0f }), "audio lies within", false },
              { "1e30.wav", floatWave ({ 0.25f, 1.0e30f, 0.0f }), "audio lies within", false },
              { "riff-rvav-with-mpeg-frames.wav", riffOfAnotherType(), "holds no audio", false },
+             { "flac-marker-with-mpeg-frames.flac", flacOfMpegFrames(), "FLAC file can't be read", false },
              { "impulse-10hz.wav", wave (1, 10, 400, 400, false, true), "sample rate", true },
              { "impulse-1hz.wav", wave (1, 1, 400, 400, false, true), "sample rate", true } };
 }

@@ -150,4 +150,34 @@ juce::String fromStream (juce::InputStream& stream)
     out << stream;
     return fromBytes (out.getData(), out.getDataSize());
 }
+double toDouble (const juce::String& text)
+{
+    auto bytes = repaired (text).toStdString();
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] != 'e' && bytes[i] != 'E')
+            continue;
+
+        size_t digits = i + 1;
+
+        if (digits < bytes.size() && (bytes[digits] == '+' || bytes[digits] == '-'))
+            ++digits;
+
+        size_t end = digits;
+
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+            ++end;
+
+        size_t significant = digits;
+
+        while (significant < end && bytes[significant] == '0')
+            ++significant;
+
+        if (end - significant > 6)
+            bytes.replace (digits, end - digits, "999");
+    }
+
+    return juce::String (juce::CharPointer_UTF8 (bytes.c_str())).getDoubleValue();
+}
 } // namespace ovra::OutsideText

@@ -33,6 +33,11 @@ juce::String fromStream (juce::InputStream& stream);
     it is. */
 juce::String repaired (const juce::String& text);
 
+/** The number at the start of a text, as juce::String::getDoubleValue reads it, except that an
+    exponent of more than six digits (which JUCE adds up in an int, overflowing past nine) reads as
+    one of 999: infinity, or 0 for a negative one. */
+double toDouble (const juce::String& text);
+
 /** True when the bytes are valid UTF-8 throughout (no repair needed). */
 bool isValidUtf8 (const void* data, size_t numBytes) noexcept;
 

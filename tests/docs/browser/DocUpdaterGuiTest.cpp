@@ -148,7 +148,7 @@ private:
 
             if (auto it = answers.find (path); it != answers.end())
             {
-                a = it->second;
+                a = Answer (it->second); // a moved copy: MemoryBlock's copy assignment hands memcpy a null body
                 known = true;
             }
         }
@@ -806,7 +806,7 @@ TEST_F (DocUpdaterServer, TheProjectHolderUpdatesOncePerAddress)
 
     project.setServerUpdateURL (server.base());
     project.setServerUpdateURL (server.base());
-    EXPECT_EQ (project.getBaseURL(), server.base());
+    EXPECT_EQ (project.getBaseURL().toString (true), server.base().toString (true)); // not URL::==, a null memcmp
     ASSERT_TRUE (pumpUntil ([&] { return project.getRunningUpdate() == nullptr && updates.finished.size() == 1; }, 20000));
     EXPECT_EQ (updates.started, 1);
     EXPECT_TRUE (updates.finished[0]);

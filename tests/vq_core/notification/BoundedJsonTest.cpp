@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace boundedJsonTest
@@ -178,6 +179,11 @@ TEST (BoundedJson, IntegersBeyondTheInt64RangeReadAsTheNearestDouble)
         { "[12345678901234567890e-10]", 1234567890.1234567890, false },
         { "[12345678901234567890E+3]", 12345678901234567890.0e3, false },
         { "[1e300, 12345678901234567890]", 12345678901234567890.0, false },
+        // Exponents of more digits than JUCE's reader adds up without overflow.
+        { "[1e9999990123689012345678]", std::numeric_limits<double>::infinity(), false },
+        { "[-2.5E+0000000000012345678901]", -std::numeric_limits<double>::infinity(), false },
+        { "[7e-99999999999]", 0.0, false },
+        { "[0.0e99999999999]", 0.0, false },
     };
 
     for (const auto& c : cases)

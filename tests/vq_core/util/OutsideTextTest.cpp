@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -127,6 +129,31 @@ TEST (OutsideText, ForEachCharacterNeverWalksPastTheEndOfDamagedText)
                 EXPECT_LE (visited, (int) bytes.size());
                 EXPECT_EQ (braces, braceAfter ? 1 : 0);
             }
+        }
+    }
+}
+
+TEST (OutsideText, NumbersReadAsJuceReadsThemAndLongExponentsAsTheirLimit)
+{
+    const struct
+    {
+        const char* text;
+        double expected;
+    } cases[] = {
+        { "42", 42.0 }, { "-2.5e3px", -2500.0 }, { "50%", 50.0 }, { "1e0000000000003", 1000.0 }, { "", 0.0 },
+        { "8e888818888", std::numeric_limits<double>::infinity() }, { "-3E+99999999999", -std::numeric_limits<double>::infinity() },
+        { "7e-123456789012", 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_DOUBLE_EQ (OutsideText::toDouble (c.text), c.expected);
+
+        // Within JUCE's own range the reading is JUCE's.
+        if (std::isfinite (c.expected) && c.expected != 0.0)
+        {
+            EXPECT_EQ (OutsideText::toDouble (c.text), juce::String (c.text).getDoubleValue());
         }
     }
 }
