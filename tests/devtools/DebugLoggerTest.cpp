@@ -637,6 +637,42 @@ TEST (DebugLogger, TenThousandRecordsOfOneBlockAreWrittenOrCountedAndTheQueueGro
     }
 }
 
+TEST (DebugLogger, ANewAudioThreadsFirstRecordsAllocateNothing)
+{
+    const ScopedHome home;
+    Prepared p;
+    auto& logger = p.logger();
+    logger.startLogging();
+
+    OvraEventBuffer events;
+    events.addEvent (OvraEvent (OvraEvent::Type::NoteOn, 60, 100, 1));
+    std::vector<float> loud (64, 40.0f);
+
+    // Threads that never logged before, each with its first records of every kind.
+    for (int t = 0; t < 4; ++t)
+    {
+        int allocations = -1;
+
+        std::thread fresh ([&]
+        {
+            const ScopedAllocationCount count;
+            logger.checkAudioSettings (48000.0 + t, 64 + t);
+            logger.logEvents (events);
+            logger.checkSampleData (nullptr, DebugLogger::SynthRendering, false, loud.data(), 64);
+            logger.checkAssertion (nullptr, DebugLogger::SynthRendering, false, 1.0);
+            logger.logPerformanceWarning (DebugLogger::SynthRendering, 90.0f, 50.0f, 0.7f, nullptr);
+            allocations = allocationCount.load();
+        });
+
+        fresh.join();
+        EXPECT_EQ (allocations, 0) << "thread " << t;
+    }
+
+    logger.flush();
+    EXPECT_EQ (countOccurrences (logger.getCurrentLogFile().loadFileAsString(), "### Assertion"), 4);
+    logger.stopLogging();
+}
+
 TEST (DebugLogger, AOneSecondDumpWritesWhatWasRenderedAndKeepsAnOlderDumpWhenItCannotWrite)
 {
     const ScopedHome home;
