@@ -1,6 +1,7 @@
 #include "devtools/playground/TumoPlayground.h"
 
 #include "devtools/playground/CodeTemplates.h"
+#include "devtools/playground/CompiledProgramHelp.h"
 #include "devtools/playground/OvraJITUnitTest.h"
 #include "devtools/playground/TestDocumentRun.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
@@ -426,6 +427,7 @@ void TumoPlayground::compileCallbacks()
     }
 
     callbacks.obj = compiled;
+    describeCompiledProgram (callbacks.obj);
     callbacks.setupCallbacks();
     assemblyDoc.replaceAllContent (compiler.getAssemblyCode());
     parameterList.rebuildFromObject (callbacks.obj);
