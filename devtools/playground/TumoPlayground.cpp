@@ -509,9 +509,15 @@ int TumoPlayground::getCurrentSampleIndex() const noexcept
 void TumoPlayground::wakeRunThread()
 {
     if (runThread->isThreadRunning())
+    {
         runThread->notify();
+    }
     else
+    {
+        // A thread that ended after a refused compile left its request to end behind.
+        state->exitRequested.store (false);
         runThread->startThread (juce::Thread::Priority::low);
+    }
 }
 
 void TumoPlayground::requestRun()
