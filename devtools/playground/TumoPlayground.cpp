@@ -964,6 +964,7 @@ void TumoPlayground::resized()
     resultLabel.setBounds (l.resultLabel);
     compileButton.setBounds (l.compileButton);
     resumeButton.setBounds (l.resumeButton);
+    stopButton.setBounds (l.stopButton);
 
     for (int i = 0; i < PlaygroundLayout::numPanels; ++i)
     {
