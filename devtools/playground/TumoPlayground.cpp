@@ -207,7 +207,8 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
     setPlaygroundViewColours (editor, juce::Colour (0xcc38383a), juce::Colour (0x33ffffff));
     editor.setOpaque (false);
 
-    const auto text = code.toString();
+    // A value from a binary tree may hold any bytes.
+    const auto text = ovra::JavascriptCodeEditor::repairedText (code.toString());
     doc.replaceAllContent (text.isNotEmpty() ? text : makeCodeTemplate (testMode));
     doc.clearUndoHistory();
 
