@@ -9,7 +9,13 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovra
 {
@@ -17,14 +23,27 @@ namespace
 {
 const char* const lineEnd = "\r\n";
 
-/** Takes every waiting record out of a lock-free queue, in the order they came. */
-template <class Record>
-void drainInto (moodycamel::ConcurrentQueue<Record>& queue, std::vector<Record>& into)
+/** The log folder's handle: a real folder (no link, no FIFO), opened without blocking; -1 when it
+    is none. */
+int openLogFolder (const juce::File& folder)
 {
-    Record r;
+    return ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
 
-    while (queue.try_dequeue (r))
-        into.push_back (std::move (r));
+juce::String describeError (int error)
+{
+    switch (error)
+    {
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case EACCES:
+        case EPERM:
+        case EROFS:  return "no permission to write";
+        case ELOOP:  return "a link stands in its place";
+        case ENXIO:
+        case ENOTDIR: return "it is no regular file or folder";
+        default:     return juce::String (std::strerror (error));
+    }
 }
 
 juce::String deviceName()
@@ -97,8 +116,7 @@ const DebugLogger& getDebugLogger (const MainController& mc) noexcept
 }
 
 DebugLogger::DebugLogger (MainController& owner)
-    : mc (owner), dumper (std::make_unique<RecordDumper> (*this)), failureQueue (256), warningQueue (256),
-      settingQueue (16), eventQueue (256)
+    : mc (owner), dumper (std::make_unique<RecordDumper> (*this))
 {
     dumpBuffer.setSize (2, 0);
     stringQueue.reserve (256);
@@ -329,7 +347,8 @@ juce::File DebugLogger::getLogFile() const
     const auto folder = getLogFolder();
     auto f = folder.getChildFile ("Debuglog.txt");
 
-    for (int n = 2; f.exists() && n < 100000; ++n)
+    // A link (even one that leads nowhere) takes its name as a file would.
+    for (int n = 2; (f.exists() || f.isSymbolicLink()) && n < 100000; ++n)
         f = folder.getChildFile ("Debuglog (" + juce::String (n) + ").txt");
 
     return f;
@@ -357,7 +376,6 @@ void DebugLogger::startLogging()
 {
     logFile = getLogFile();
     enabled.store (true);
-    logFile.create();
 
     errorCount.store (0);
     callbackIndex.store (0);
@@ -365,11 +383,8 @@ void DebugLogger::startLogging()
     lastBlockSize = -1;
     startTime.store (juce::Time::getMillisecondCounterHiRes());
 
-    if (auto out = std::unique_ptr<juce::FileOutputStream> (logFile.createOutputStream (16384)); out != nullptr && out->openedOk())
-    {
-        out->writeText (getHeader(), false, false, nullptr);
-        out->writeText (getSystemSpecification(), false, false, nullptr);
-    }
+    const auto header = getHeader() + getSystemSpecification();
+    appendToLogFile (header.toRawUTF8(), header.getNumBytesAsUTF8(), { (size_t) header.getNumBytesAsUTF8() }, true);
 
     startTimer (200);
     callListeners ([] (Listener& l) { l.loggingStarted(); });
@@ -427,7 +442,9 @@ std::vector<std::unique_ptr<DebugLogger::Message>> DebugLogger::takeQueuedRecord
     std::vector<AudioSettingChange> settings;
     std::vector<ParameterChange> parameters;
 
-    drainInto (failureQueue, failures);
+    const juce::ScopedLock taking (takeLock);
+
+    failureQueue.drainInto (failures);
 
     {
         const juce::ScopedLock sl (stringLock);
@@ -435,9 +452,9 @@ std::vector<std::unique_ptr<DebugLogger::Message>> DebugLogger::takeQueuedRecord
         stringQueue.reserve (256);
     }
 
-    drainInto (eventQueue, events);
-    drainInto (warningQueue, warnings);
-    drainInto (settingQueue, settings);
+    eventQueue.drainInto (events);
+    warningQueue.drainInto (warnings);
+    settingQueue.drainInto (settings);
 
     {
         const juce::ScopedLock sl (queueLock);
@@ -470,7 +487,18 @@ void DebugLogger::flush()
 {
     const auto records = takeQueuedRecords();
 
-    if (records.empty())
+    int dropped = 0;
+
+    {
+        const juce::ScopedLock taking (takeLock);
+        dropped = failureQueue.takeDroppedCount() + eventQueue.takeDroppedCount() + warningQueue.takeDroppedCount()
+                  + settingQueue.takeDroppedCount();
+    }
+
+    numDropped.fetch_add (dropped);
+    const auto unwritten = unwrittenRecords.exchange (0);
+
+    if (records.empty() && dropped == 0 && unwritten == 0)
         return;
 
     int numErrors = 0;
@@ -487,24 +515,46 @@ void DebugLogger::flush()
             ++numErrors;
     }
 
-    // A file that cannot be written loses this batch; logging goes on.
-    if (std::unique_ptr<juce::FileOutputStream> out (logFile == juce::File() ? nullptr : logFile.createOutputStream (512));
-        out != nullptr && out->openedOk())
-    {
-        for (const auto& r : records)
-        {
-            out->writeText (r->toString (-1), false, false, nullptr);
-            out->writeText (lineEnd, false, false, nullptr);
+    // The batch as one text, with the end of each record marked: a disk that fills up keeps the
+    // records written whole, none cut in the middle.
+    // Collected as bytes: appending to one juce::String copies it whole each time.
+    juce::MemoryOutputStream text;
+    std::vector<size_t> boundaries;
+    boundaries.reserve (records.size() + 2);
 
-            if (r->hasStackTrace())
-                if (auto* f = dynamic_cast<const Failure*> (r.get()); f != nullptr && f->stackTrace.isNotEmpty())
-                {
-                    juce::String block;
-                    block << "#### Stack back trace" << lineEnd << lineEnd << "```" << lineEnd << f->stackTrace << "```"
-                          << lineEnd << lineEnd;
-                    out->writeText (block, false, false, nullptr);
-                }
-        }
+    const auto add = [&] (const juce::String& piece)
+    {
+        text << piece;
+        boundaries.push_back (text.getDataSize());
+    };
+
+    if (dropped > 0)
+        add (juce::String (dropped) + " records dropped" + lineEnd);
+
+    if (unwritten > 0)
+        add (juce::String (unwritten) + " records not written" + lineEnd);
+
+    for (const auto& r : records)
+    {
+        juce::String piece = r->toString (-1) + lineEnd;
+
+        if (r->hasStackTrace())
+            if (auto* f = dynamic_cast<const Failure*> (r.get()); f != nullptr && f->stackTrace.isNotEmpty())
+                piece << "#### Stack back trace" << lineEnd << lineEnd << "```" << lineEnd << f->stackTrace << "```" << lineEnd
+                      << lineEnd;
+
+        add (piece);
+    }
+
+    if (! appendToLogFile (text.getData(), text.getDataSize(), boundaries, false))
+    {
+        // The records that did not reach the file are counted for the next write that works.
+        int lost = 0;
+
+        for (size_t i = boundaries.size() - records.size(); i < boundaries.size(); ++i)
+            lost += boundaries[i] > lastWrittenBytes ? 1 : 0;
+
+        unwrittenRecords.fetch_add (lost);
     }
 
     if (numErrors > 0)
@@ -515,6 +565,111 @@ void DebugLogger::flush()
         callListeners ([] (Listener& l) { l.errorsDetected(); });
         errorCount.fetch_add (numErrors);
     }
+}
+
+bool DebugLogger::appendToLogFile (const void* bytes, size_t total, const std::vector<size_t>& boundaries, bool create)
+{
+    lastWrittenBytes = 0;
+
+    if (logFile == juce::File())
+        return false;
+
+    const auto folder = logFile.getParentDirectory();
+    const int folderHandle = openLogFolder (folder);
+
+    if (folderHandle < 0)
+    {
+        auto error = errno;
+        struct stat seen {};
+
+        // Told by what stands there: a link, or something that is no folder at all.
+        if (::lstat (folder.getFullPathName().toRawUTF8(), &seen) == 0)
+            error = S_ISLNK (seen.st_mode) ? ELOOP : (! S_ISDIR (seen.st_mode) ? ENOTDIR : error);
+
+        setWriteProblem ("Cannot write the log: the folder " + folder.getFullPathName() + " - " + describeError (error));
+        return false;
+    }
+
+    // No link followed, no wait for a FIFO's reader (one without gives ENXIO, one with is refused
+    // below); a new log is a new file.
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+    const int fd = ::openat (folderHandle, logFile.getFileName().toRawUTF8(), flags, 0644);
+    const int openError = errno;
+    ::close (folderHandle);
+
+    if (fd < 0)
+    {
+        setWriteProblem ("Cannot write the log: " + logFile.getFullPathName() + " - " + describeError (openError));
+        return false;
+    }
+
+    struct stat info {};
+
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        setWriteProblem ("Cannot write the log: " + logFile.getFullPathName() + " - " + describeError (ENXIO));
+        return false;
+    }
+
+    const auto start = (off_t) info.st_size;
+    const auto* data = static_cast<const char*> (bytes);
+    size_t done = 0;
+    int writeError = 0;
+
+    while (done < total)
+    {
+        const auto n = ::write (fd, data + done, total - done);
+
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            writeError = errno;
+            break;
+        }
+
+        if (n == 0)
+        {
+            writeError = ENOSPC;
+            break;
+        }
+
+        done += (size_t) n;
+    }
+
+    if (writeError != 0)
+    {
+        // Back to the end of the last whole record.
+        size_t keep = 0;
+
+        for (auto end : boundaries)
+            if (end <= done)
+                keep = end;
+
+        if (::ftruncate (fd, start + (off_t) keep) == 0)
+            done = keep;
+
+        ::close (fd);
+        lastWrittenBytes = done;
+        setWriteProblem ("Cannot write the log: " + logFile.getFullPathName() + " - " + describeError (writeError));
+        return false;
+    }
+
+    ::close (fd);
+    lastWrittenBytes = done;
+    setWriteProblem ({});
+    return true;
+}
+
+void DebugLogger::setWriteProblem (const juce::String& problem)
+{
+    if (problem == writeProblem)
+        return;
+
+    writeProblem = problem;
+    callListeners ([] (Listener& l) { l.writeProblemChanged(); });
 }
 
 // --------------------------------------------------------------------------------- records in
@@ -534,8 +689,8 @@ Record DebugLogger::makeRecord (int location, SuspendableProcessor* p, const juc
 
 void DebugLogger::pushFailure (Failure&& f) noexcept
 {
-    // Full: the record is dropped rather than the audio thread waiting or allocating.
-    failureQueue.try_enqueue (std::move (f));
+    // Full: the record is dropped (and counted) rather than the audio thread waiting or allocating.
+    failureQueue.push (std::move (f));
 }
 
 void DebugLogger::checkAudioSettings (double sampleRate, int blockSize) noexcept
@@ -570,7 +725,7 @@ void DebugLogger::logAudioSettingChange (int kind, double oldValue, double newVa
     r.kind = kind;
     r.oldValue = oldValue;
     r.newValue = newValue;
-    settingQueue.try_enqueue (std::move (r));
+    settingQueue.push (std::move (r));
 }
 
 void DebugLogger::checkPriorityInversion (const juce::CriticalSection& audioLock) noexcept
@@ -697,7 +852,7 @@ void DebugLogger::logEvents (const OvraEventBuffer& events) noexcept
         auto r = makeRecord<Event> (MainRenderCallback, nullptr, {});
         r.timestamp = 0.0;
         r.event = e;
-        eventQueue.try_enqueue (std::move (r));
+        eventQueue.push (std::move (r));
     }
 }
 
@@ -711,7 +866,7 @@ void DebugLogger::logPerformanceWarning (int location, float peak, float average
     w.average = average;
     w.limit = limit;
     w.voiceAmount = mc.getNumActiveVoices();
-    warningQueue.try_enqueue (std::move (w));
+    warningQueue.push (std::move (w));
 }
 
 void DebugLogger::logParameterChange (SuspendableProcessor*, const juce::String& componentName, const juce::var& value)

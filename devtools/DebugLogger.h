@@ -7,7 +7,7 @@
 #include "vq_core/events/OvraEvent.h"
 #include "vq_core/threading/FaultRecorder.h"
 
-#include <concurrentqueue/concurrentqueue.h>
+#include "devtools/RecordQueue.h"
 
 #include <atomic>
 #include <functional>
@@ -28,10 +28,14 @@ class SuspendableProcessor;
     made through the creator registerDebugLogger installs); it starts switched off.
 
     The audio thread hands its records to lock-free queues that reserve their room up front, so
-    it never waits and never allocates (a record that finds its queue full is dropped); a 200 ms
-    timer on the message thread writes the queued records into a markdown file in the "Logs"
-    folder of the application data. Logging stops taking records (text excepted) once 200
-    failures and performance warnings have been written since it started. */
+    it never waits and never allocates (a record that finds its queue full is dropped and counted:
+    the flush writes "N records dropped" and gives the queue more room for the next period); a
+    200 ms timer on the message thread writes the queued records into a markdown file in the
+    "Logs" folder of the application data. Only a regular file inside a real "Logs" folder is
+    written, opened without blocking and without following a link; a flush that cannot write
+    keeps whole records only, and the problem is told to the listeners (the strip shows it).
+    Logging stops taking records (text excepted) once 200 failures and performance warnings have
+    been written since it started. */
 class DebugLogger final : public FaultRecorder,
                           private juce::Timer
 {
@@ -147,6 +151,8 @@ public:
         virtual void errorsDetected() {}
         /** Whether an audio dump is being recorded. */
         virtual void audioDumpChanged (bool isRecording) { juce::ignoreUnused (isRecording); }
+        /** The log file could not be written, or can be again (getWriteProblem). */
+        virtual void writeProblemChanged() {}
 
     private:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
@@ -197,6 +203,14 @@ public:
 
     /** The file the current (or last) start writes. */
     juce::File getCurrentLogFile() const { return logFile; }
+
+    /** Why the last write of the log file failed ("" when it succeeded): the folder or file is
+        no folder or regular file, a link, not writable, or the disk is full. Message thread. */
+    juce::String getWriteProblem() const { return writeProblem; }
+
+    /** Records dropped because their queue was full, since logging started (each flush writes
+        its share as "N records dropped"). */
+    int getNumDroppedRecords() const noexcept { return numDropped.load(); }
 
     void showLogFolder() const;
 
@@ -271,6 +285,12 @@ private:
     class RecordDumper;
 
     void timerCallback() override;
+
+    /** Appends the bytes to the log file (created when create is set) and records the outcome;
+        false when nothing or not all of it could be written. boundaries are the byte offsets
+        after each record: a short write keeps the file at the last whole record. */
+    bool appendToLogFile (const void* bytes, size_t numBytes, const std::vector<size_t>& boundaries, bool create);
+    void setWriteProblem (const juce::String& problem);
     template <class Record>
     Record makeRecord (int location, SuspendableProcessor* p, const juce::String& recordId) noexcept;
     void pushFailure (Failure&& f) noexcept;
@@ -295,10 +315,17 @@ private:
     std::atomic<int> lastFailureLocation { 0 };
 
     // Filled by the audio thread and other producers without waiting; emptied by the flush.
-    moodycamel::ConcurrentQueue<Failure> failureQueue;
-    moodycamel::ConcurrentQueue<PerformanceWarning> warningQueue;
-    moodycamel::ConcurrentQueue<AudioSettingChange> settingQueue;
-    moodycamel::ConcurrentQueue<Event> eventQueue;
+    RecordQueue<Failure> failureQueue { 256 };
+    RecordQueue<PerformanceWarning> warningQueue { 256 };
+    RecordQueue<AudioSettingChange> settingQueue { 16 };
+    RecordQueue<Event> eventQueue { 256 };
+    std::atomic<int> numDropped { 0 };
+    std::atomic<int> unwrittenRecords { 0 };
+    juce::String writeProblem;
+    size_t lastWrittenBytes = 0;
+
+    // One taker of the queues at a time (the timer, or a caller of flush on another thread).
+    juce::CriticalSection takeLock;
 
     juce::CriticalSection queueLock; // the parameter queue (message thread)
     std::vector<ParameterChange> parameterQueue;

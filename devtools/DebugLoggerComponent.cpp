@@ -79,6 +79,16 @@ void DebugLoggerComponent::errorsDetected()
 
 void DebugLoggerComponent::audioDumpChanged (bool) {}
 
+void DebugLoggerComponent::writeProblemChanged()
+{
+    repaint();
+}
+
+juce::String DebugLoggerComponent::getHeadline() const
+{
+    return logger.getWriteProblem().isEmpty() ? "DEBUG LOG ENABLED" : "DEBUG LOG NOT WRITTEN";
+}
+
 void DebugLoggerComponent::timerCallback()
 {
     flashing = false;
@@ -137,11 +147,18 @@ void DebugLoggerComponent::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x19));
     g.setFont (boldFont (40.0f));
-    g.drawText ("DEBUG LOG ENABLED", area, juce::Justification::centred, true);
+    g.drawText (getHeadline(), area, juce::Justification::centred, true);
 
     g.setColour (juce::Colours::white);
     g.setFont (boldFont (14.0f));
     g.drawText (logger.getErrorStatusText(), area, juce::Justification::centredLeft, true);
+
+    // Why nothing reaches the file, under the status line.
+    if (const auto problem = logger.getWriteProblem(); problem.isNotEmpty())
+    {
+        g.setColour (juce::Colour (0xffffaa55));
+        g.drawText (problem, area.withTrimmedTop (area.getHeight() / 2 + 8), juce::Justification::centredLeft, true);
+    }
     g.drawText ("Warning Level:", juce::Rectangle<int> (warningLevelSelector->getX(), 5, 140, 20),
                 juce::Justification::centred, true);
 }

@@ -38,6 +38,11 @@ public:
     void loggingStopped() override;
     void errorsDetected() override;
     void audioDumpChanged (bool isRecording) override;
+    void writeProblemChanged() override;
+
+    /** The large line: "DEBUG LOG ENABLED", or "DEBUG LOG NOT WRITTEN" while the file cannot be
+        written (the problem is drawn under the status line). */
+    juce::String getHeadline() const;
 
     /** Ends a flash (or the first paint) and stops the timer. */
     void timerCallback() override;

@@ -373,6 +373,11 @@ bool AutoCompleteList::keyPressed (const juce::KeyPress& key)
     else
         filterRows (input);
 
+    // Nothing left to offer (an object without members after its full stop, a word no entry
+    // contains): the popup goes rather than stay as an empty box.
+    if (visibleInfo.isEmpty())
+        close ({});
+
     return false;
 }
 

@@ -460,7 +460,10 @@ void JavascriptCodeEditor::performPopupMenuAction (int menuItemId)
         h->performPopupMenuAction (menuItemId, this, e);
     }
 
-    juce::CodeEditorComponent::performPopupMenuAction (menuItemId);
+    if (menuItemId == juce::StandardApplicationCommandIDs::paste)
+        insertClipboardText();
+    else
+        juce::CodeEditorComponent::performPopupMenuAction (menuItemId);
 }
 
 //==============================================================================
@@ -514,9 +517,45 @@ void JavascriptCodeEditor::copyAction()
     juce::SystemClipboard::copyTextToClipboard (getTextInRange (getHighlightedRegion()));
 }
 
+juce::String JavascriptCodeEditor::repairedText (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+    return OutsideText::isValidUtf8 (bytes, numBytes) ? text : OutsideText::fromBytes (bytes, numBytes);
+}
+
+juce::String JavascriptCodeEditor::getClipboardText()
+{
+    // Another program may own the clipboard with any bytes.
+    return repairedText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+void JavascriptCodeEditor::insertClipboardText()
+{
+    const auto text = getClipboardText();
+
+    if (text.isEmpty())
+        return;
+
+    getDocument().newTransaction();
+    insertTextAtCaret (text);
+    getDocument().newTransaction();
+}
+
+bool JavascriptCodeEditor::perform (const InvocationInfo& info)
+{
+    if (info.commandID == juce::StandardApplicationCommandIDs::paste)
+    {
+        insertClipboardText();
+        return true;
+    }
+
+    return juce::CodeEditorComponent::perform (info);
+}
+
 void JavascriptCodeEditor::pasteAction()
 {
-    const auto text = juce::SystemClipboard::getTextFromClipboard();
+    const auto text = getClipboardText();
     const auto selection = getHighlightedRegion();
     auto& doc = getDocument();
     doc.insertText (selection.getEnd(), text);
@@ -993,6 +1032,14 @@ bool JavascriptCodeEditor::keyPressed (const juce::KeyPress& key)
     if (mods.isCommandDown() && (code == 'X' || code == 'x' || code == 'C' || code == 'c') && ! hasSelection)
     {
         cutOrCopyWholeLine (code == 'X' || code == 'x');
+        return true;
+    }
+
+    // JUCE's editor pastes the clipboard's text as it comes; ours repairs it first.
+    if (key == juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)
+        || key == juce::KeyPress (juce::KeyPress::insertKey, juce::ModifierKeys::shiftModifier, 0))
+    {
+        insertClipboardText();
         return true;
     }
 

@@ -222,6 +222,20 @@ public:
     void copyAction() override;
     void pasteAction() override;
 
+    /** The text as OutsideText::fromBytes repairs it when it holds invalid UTF-8 (the text itself
+        otherwise): JUCE's own walks (the document's line splitting, substring) step past the end
+        of damaged text, so text from outside is repaired before it enters a document. */
+    static juce::String repairedText (const juce::String& text);
+
+    /** The clipboard's text, repaired when another program put damaged UTF-8 there. */
+    static juce::String getClipboardText();
+
+    /** Pastes the repaired clipboard text at the caret as one undoable step (Ctrl+V, Shift+Insert,
+        the menu's and the command's Paste). */
+    void insertClipboardText();
+
+    bool perform (const InvocationInfo& info) override;
+
     // The editor's own key commands keep JUCE's meaning.
     using juce::CodeEditorComponent::copyToClipboard;
     using juce::CodeEditorComponent::pasteFromClipboard;

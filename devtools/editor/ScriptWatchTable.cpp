@@ -37,7 +37,7 @@ ScriptWatchTable::ScriptWatchTable() : ApiComponentBase (nullptr)
     const int flags = juce::TableHeaderComponent::visible;
     header.addColumn ("Type", 1, 30, 30, 30, flags);
     header.addColumn ("Data Type", 2, 100, 100, 100, flags);
-    header.addColumn ("Name", 3, 100, 60, 200, flags);
+    header.addColumn ("Name", 3, 100, 60, -1, flags);
     header.addColumn ("Value", 4, 180, 150, -1, flags);
 
     addAndMakeVisible (*list);
@@ -146,6 +146,7 @@ void ScriptWatchTable::applySearchTerm()
     changedRows.assign (shownRows.size(), false);
 
     list->updateContent();
+    layOutColumns();
 
     if (fitToContent)
         setBounds (getX(), getY(), getWidth(), headerHeight + (int) shownRows.size() * list->getRowHeight() + 24);
@@ -312,9 +313,29 @@ void ScriptWatchTable::paint (juce::Graphics& g)
     g.fillPath (icon);
 }
 
+void ScriptWatchTable::layOutColumns()
+{
+    // The names get the width their longest one needs (at least 100, as far as the value keeps
+    // its 150); the value takes the rest. Stretching all columns alike cut names while the value
+    // column had room.
+    const auto font = EmbeddedFonts::getFont (EmbeddedFonts::Face::SourceCodeProRegular, 14.0f);
+    int needed = 100;
+
+    for (auto m : shownRows)
+        if (juce::isPositiveAndBelow (m, (int) rows.size()))
+            needed = juce::jmax (needed, juce::roundToInt (font.getStringWidthFloat (rows[(size_t) m].name)) + 12);
+
+    auto& header = list->getHeader();
+    header.resizeAllColumnsToFit (getWidth());
+
+    // With the header stretched to the width, the value column after it takes up the change.
+    const int fixed = header.getColumnWidth (1) + header.getColumnWidth (2);
+    header.setColumnWidth (3, juce::jlimit (60, juce::jmax (60, getWidth() - fixed - 150), needed));
+}
+
 void ScriptWatchTable::resized()
 {
-    list->getHeader().resizeAllColumnsToFit (getWidth());
+    layOutColumns();
     list->setBounds (0, 24, getWidth(), juce::jmax (0, getHeight() - 24));
     searchField->setBounds (24, 0, juce::jmax (0, getWidth() - 24), 23);
 }

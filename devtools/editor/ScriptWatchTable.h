@@ -89,6 +89,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The columns' widths for the shown rows and the table's width. */
+    void layOutColumns();
+
 private:
     DebugInformationBase* getEntryOfFirstSelectedRow() const;
     ApiProviderBase* getProvider() const;

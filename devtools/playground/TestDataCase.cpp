@@ -140,6 +140,19 @@ juce::File waveFileFor (const juce::File& testFolder, const juce::String& value)
     return liesInside (f, folder) ? f : juce::File();
 }
 
+// Whether a result matches its expectation: within 0.0001 of it, or, for values that are no
+// finite number, the same infinity or both not a number (a difference would be NaN there).
+bool numbersMatch (double expected, double actual, double tolerance)
+{
+    if (std::isnan (expected) || std::isnan (actual))
+        return std::isnan (expected) && std::isnan (actual);
+
+    if (std::isinf (expected) || std::isinf (actual))
+        return expected == actual;
+
+    return std::abs (actual - expected) < tolerance;
+}
+
 juce::Result compareBlocks (const TypedValue& expected, const TypedValue& actual)
 {
     if (expected.getType() != Types::Block)
@@ -156,16 +169,15 @@ juce::Result compareBlocks (const TypedValue& expected, const TypedValue& actual
 
     for (int i = 0; i < e.size(); ++i)
     {
-        const auto delta = std::abs (static_cast<double> (e[i]) - static_cast<double> (a[i]));
-
-        // A sample that is not a number matches only a sample that is not a number either.
-        const bool bothNaN = std::isnan (e[i]) && std::isnan (a[i]);
+        const auto expectedSample = static_cast<double> (e[i]);
+        const auto actualSample = static_cast<double> (a[i]);
         double level = -100.0;
 
-        if (std::isnan (delta) && ! bothNaN)
-            level = 0.0;
-        else if (delta > 0.0)
-            level = juce::jmax (-100.0, 20.0 * std::log10 (delta));
+        // -80 dB: a difference of 0.0001.
+        if (! numbersMatch (expectedSample, actualSample, 0.0001))
+            level = std::isfinite (actualSample - expectedSample)
+                        ? juce::jmax (-100.0, 20.0 * std::log10 (std::abs (actualSample - expectedSample)))
+                        : 0.0;
 
         if (level > -80.0)
             return juce::Result::fail ("Delta at [" + juce::String (i) + "]: " + juce::String (level, 1) + " dB. "
@@ -414,7 +426,15 @@ juce::Result TestDataCase::run()
     expectedFunction.objectPointer = f.objectPointer;
 
     if (! expectedFunction.returnType.isComplexType())
+    {
+        // A block access out of range is recorded in the scope rather than trapped: the run
+        // fails with it (or matches a test that expects it).
+        memory.clearOutOfBoundsAccess();
         invoke();
+
+        if (memory.hasOutOfBoundsAccess())
+            error = memory.getOutOfBoundsMessage();
+    }
 
     if (expectedError.isEmpty())
         return checkResult();
@@ -506,7 +526,9 @@ juce::Result TestDataCase::checkResult()
 
     if (unitTest != nullptr)
     {
-        if (! isBlock)
+        if (error.isNotEmpty())
+            report (false, getTestName() + ": " + error);
+        else if (! isBlock)
             unitTest->expectEquals (actualResult.toString(), expectedResult.toString(), getTestName());
         else if (pendingOutputWaveFile != juce::File())
             writePendingOutput();
@@ -537,7 +559,7 @@ juce::Result TestDataCase::checkResult()
         {
             case Types::Float:
             case Types::Double:
-                if (std::abs (actualResult.toDouble() - expectedResult.toDouble()) < 0.0001)
+                if (numbersMatch (expectedResult.toDouble(), actualResult.toDouble(), 0.0001))
                     return juce::Result::ok();
                 break;
             case Types::Integer:

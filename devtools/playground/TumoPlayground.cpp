@@ -1,6 +1,7 @@
 #include "devtools/playground/TumoPlayground.h"
 
 #include "devtools/playground/CodeTemplates.h"
+#include "devtools/playground/CompiledProgramHelp.h"
 #include "devtools/playground/OvraJITUnitTest.h"
 #include "devtools/playground/TestDocumentRun.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
@@ -206,7 +207,8 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
     setPlaygroundViewColours (editor, juce::Colour (0xcc38383a), juce::Colour (0x33ffffff));
     editor.setOpaque (false);
 
-    const auto text = code.toString();
+    // A value from a binary tree may hold any bytes.
+    const auto text = ovra::JavascriptCodeEditor::repairedText (code.toString());
     doc.replaceAllContent (text.isNotEmpty() ? text : makeCodeTemplate (testMode));
     doc.clearUndoHistory();
 
@@ -426,6 +428,7 @@ void TumoPlayground::compileCallbacks()
     }
 
     callbacks.obj = compiled;
+    describeCompiledProgram (callbacks.obj);
     callbacks.setupCallbacks();
     assemblyDoc.replaceAllContent (compiler.getAssemblyCode());
     parameterList.rebuildFromObject (callbacks.obj);
@@ -507,9 +510,15 @@ int TumoPlayground::getCurrentSampleIndex() const noexcept
 void TumoPlayground::wakeRunThread()
 {
     if (runThread->isThreadRunning())
+    {
         runThread->notify();
+    }
     else
+    {
+        // A thread that ended after a refused compile left its request to end behind.
+        state->exitRequested.store (false);
         runThread->startThread (juce::Thread::Priority::low);
+    }
 }
 
 void TumoPlayground::requestRun()
@@ -956,6 +965,7 @@ void TumoPlayground::resized()
     resultLabel.setBounds (l.resultLabel);
     compileButton.setBounds (l.compileButton);
     resumeButton.setBounds (l.resumeButton);
+    stopButton.setBounds (l.stopButton);
 
     for (int i = 0; i < PlaygroundLayout::numPanels; ++i)
     {

@@ -18,7 +18,10 @@ FrontendProcessorEditor::FrontendProcessorEditor (FrontendProcessor& p)
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    container = std::make_unique<FrontendEditorHolder>();
+    // The editor's large parts paint under a name of their own, which a paint-profiling run
+    // (OVRA_PAINT_PROFILE) times.
+    container = std::make_unique<juce::RealPaintProfiler::Profiled<FrontendEditorHolder>>();
+    container->setName ("FrontendEditorHolder");
     addAndMakeVisible (*container);
     gestureTracker = std::make_unique<HostGestureTracker> (*container, p);
 
@@ -102,7 +105,10 @@ void FrontendProcessorEditor::createRootTile()
     if (rootTile != nullptr)
         return;
 
-    rootTile = std::make_unique<FloatingTile> (&frontendProcessor, nullptr);
+    rootTile = std::make_unique<juce::RealPaintProfiler::Profiled<FloatingTile>> (&frontendProcessor, nullptr);
+
+    if (rootTile->getName().isEmpty())
+        rootTile->setName ("RootTile");
 
     // Below the overlay, at the unscaled interface size, so the panel builds at its final size.
     container->addAndMakeVisible (*rootTile, 0);
@@ -123,7 +129,8 @@ void FrontendProcessorEditor::createDebugLoggerPanel()
     if (logger == nullptr)
         return;
 
-    debugLoggerPanel = std::make_unique<DebugLoggerComponent> (*logger);
+    debugLoggerPanel = std::make_unique<juce::RealPaintProfiler::Profiled<DebugLoggerComponent>> (*logger);
+    debugLoggerPanel->setName ("DebugLoggerComponent");
     container->addChildComponent (*debugLoggerPanel);
     debugLoggerPanel->toBehind (progressOverlay.get());
     debugLoggerPanel->setVisible (logger->isLogging());

@@ -2,8 +2,10 @@
 // while its audio callbacks run, the error cap and the files of successive starts, producers on
 // the audio thread that never allocate or wait, and the one-second audio dump.
 #include "devtools/DebugLogger.h"
+#include "frontend/files/FrontendHandler.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
@@ -18,6 +20,8 @@
 // linux/fs.h defines BLOCK_SIZE, a name headers of later files in the same compile batch use.
 #undef BLOCK_SIZE
 #undef BLOCK_SIZE_BITS
+#include <sys/mount.h>
+#undef BLOCK_SIZE // sys/mount.h names one; later sources of a batch use the word themselves
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
@@ -400,6 +404,272 @@ TEST (DebugLogger, AudioThreadProducersNeitherAllocateNorWaitWhileAFlushIsHeld)
         t.join();
     logger.flush();
     EXPECT_TRUE (file.loadFileAsString().contains ("### PriorityInversion"));
+    logger.stopLogging();
+}
+
+/** A small tmpfs mounted over a folder for its lifetime (the tests run as root); isMounted is
+    false where the sandbox refuses the mount. */
+struct ScopedTmpfs
+{
+    ScopedTmpfs (const juce::File& f, const char* options, unsigned long flags = 0) : folder (f)
+    {
+        folder.createDirectory();
+        mounted = ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", flags, options) == 0;
+    }
+
+    ~ScopedTmpfs()
+    {
+        if (mounted)
+            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    juce::File folder;
+    bool mounted = false;
+};
+
+/** Runs a flush on a thread of its own; false when it did not return within ten seconds (a FIFO
+    in the file's place is then opened for reading, which lets a blocked open go on). */
+bool flushReturns (DebugLogger& logger, const juce::File& maybeFifo)
+{
+    juce::WaitableEvent done;
+    std::thread t ([&] { logger.flush(); done.signal(); });
+    const bool returned = done.wait (10000);
+
+    if (! returned)
+    {
+        const int fd = ::open (maybeFifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+        done.wait (10000);
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    t.join();
+    return returned;
+}
+
+int countOccurrences (const juce::String& text, const juce::String& what)
+{
+    // By byte offsets: juce::String's indexOf from an index walks from the start each time.
+    const auto haystack = text.toStdString();
+    const auto needle = what.toStdString();
+    int n = 0;
+
+    for (auto i = haystack.find (needle); i != std::string::npos; i = haystack.find (needle, i + needle.size()))
+        ++n;
+
+    return n;
+}
+
+TEST (DebugLogger, OnlyARegularFileInsideARealLogFolderIsWrittenWithoutBlockingAndAProblemIsStated)
+{
+    struct Case
+    {
+        const char* what;
+        bool afterStart; // arranged once the log has begun, else before the start
+        std::function<bool (const juce::File& logs, const juce::File& outside, DebugLogger& logger)> arrange;
+        const char* problem; // part of the stated problem; "" when the log goes on
+    };
+
+    const auto fifo = [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0; };
+    const auto link = [] (const juce::File& target, const juce::File& at)
+    { return ::symlink (target.getFullPathName().toRawUTF8(), at.getFullPathName().toRawUTF8()) == 0; };
+
+    const Case cases[] = {
+        { "the file replaced by a FIFO after the start", true,
+          [&] (const juce::File&, const juce::File&, DebugLogger& l) { return l.getCurrentLogFile().deleteFile() && fifo (l.getCurrentLogFile()); },
+          "no regular file" },
+        { "the file replaced by a link that leads out and nowhere", true,
+          [&] (const juce::File&, const juce::File& out, DebugLogger& l)
+          { return l.getCurrentLogFile().deleteFile() && link (out.getChildFile ("stolen.txt"), l.getCurrentLogFile()); },
+          "link" },
+        { "a dangling link at Debuglog.txt before the start: the next name is taken", false,
+          [&] (const juce::File& logs, const juce::File& out, DebugLogger&)
+          { return logs.createDirectory() && link (out.getChildFile ("stolen.txt"), logs.getChildFile ("Debuglog.txt")); },
+          "" },
+        { "the Logs folder a link that leads out", false,
+          [&] (const juce::File& logs, const juce::File& out, DebugLogger&) { return link (out, logs); }, "link" },
+        { "the Logs folder a FIFO", false, [&] (const juce::File& logs, const juce::File&, DebugLogger&) { return fifo (logs); },
+          "no regular file or folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const ScopedHome home;
+        const auto logs = FrontendHandler::getAppDataDirectory().getChildFile ("Logs");
+        const auto outside = home.temp.dir.getChildFile ("outside");
+        ASSERT_TRUE (outside.createDirectory());
+
+        Prepared p;
+        auto& logger = p.logger();
+
+        if (! c.afterStart)
+        {
+            ASSERT_TRUE (c.arrange (logs, outside, logger));
+        }
+
+        logger.startLogging();
+        logger.logMessage ("first");
+
+        if (c.afterStart)
+        {
+            ASSERT_TRUE (flushReturns (logger, logger.getCurrentLogFile()));
+            ASSERT_TRUE (c.arrange (logs, outside, logger));
+        }
+
+        logger.logMessage ("second");
+        logger.checkAssertion (p.mc.synth, DebugLogger::SynthRendering, false, 1.0);
+        ASSERT_TRUE (flushReturns (logger, logger.getCurrentLogFile())) << "the flush blocked";
+
+        EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "a byte left the folder";
+
+        if (juce::String (c.problem).isEmpty())
+        {
+            EXPECT_EQ (logger.getWriteProblem(), "");
+            EXPECT_EQ (logger.getCurrentLogFile().getFileName(), "Debuglog (2).txt");
+            EXPECT_TRUE (logger.getCurrentLogFile().loadFileAsString().contains ("second"));
+        }
+        else
+        {
+            EXPECT_TRUE (logger.getWriteProblem().contains (c.problem)) << logger.getWriteProblem();
+        }
+
+        logger.stopLogging();
+    }
+}
+
+TEST (DebugLogger, AReadOnlyOrFullLogFolderKeepsWholeRecordsAndSaysWhy)
+{
+    // read-only: a read-only tmpfs over the folder (the tests run as root, whom a folder's mode
+    // does not stop); without mounts, the folder made immutable
+    {
+        const ScopedHome home;
+        const auto logs = FrontendHandler::getAppDataDirectory().getChildFile ("Logs");
+        ScopedTmpfs readOnly (logs, "size=64k", MS_RDONLY);
+        std::unique_ptr<ScopedUnwritableFolder> immutable;
+
+        if (! readOnly.mounted)
+            immutable = std::make_unique<ScopedUnwritableFolder> (logs);
+
+        ASSERT_TRUE (readOnly.mounted || immutable->locked);
+
+        Prepared p;
+        auto& logger = p.logger();
+        logger.startLogging();
+        EXPECT_TRUE (logger.getWriteProblem().contains ("no permission")) << logger.getWriteProblem();
+        logger.logMessage ("lost");
+        ASSERT_TRUE (flushReturns (logger, logger.getCurrentLogFile()));
+        EXPECT_TRUE (logger.getWriteProblem().isNotEmpty());
+        logger.stopLogging();
+    }
+
+    // full: 10,000 texts into a 64 KiB tmpfs (without mounts, a 64 KiB limit on file sizes, which
+    // fails the write the same way half-way)
+    {
+        const ScopedHome home;
+        const auto logs = FrontendHandler::getAppDataDirectory().getChildFile ("Logs");
+        ScopedTmpfs small (logs, "size=64k");
+        std::unique_ptr<ScopedFileSizeLimit> limit;
+
+        if (! small.mounted)
+            limit = std::make_unique<ScopedFileSizeLimit> (64 * 1024);
+
+        Prepared p;
+        auto& logger = p.logger();
+        logger.startLogging();
+        ASSERT_EQ (logger.getWriteProblem(), "");
+
+        for (int i = 0; i < 10000; ++i)
+            logger.logMessage ("text number " + juce::String (i) + " of a batch that does not fit");
+
+        ASSERT_TRUE (flushReturns (logger, logger.getCurrentLogFile()));
+        const auto problem = logger.getWriteProblem();
+        EXPECT_TRUE (problem.contains (small.mounted ? "the disk is full" : "File too large")) << problem;
+
+        // the file ends with a whole record
+        const auto text = logger.getCurrentLogFile().loadFileAsString();
+        EXPECT_GT (text.length(), 1000);
+        EXPECT_TRUE (text.endsWith ("`)  \r\n")) << text.getLastCharacters (80);
+        EXPECT_LT (countOccurrences (text, "of a batch that does not fit"), 10000);
+        logger.stopLogging();
+    }
+}
+
+TEST (DebugLogger, TenThousandRecordsOfOneBlockAreWrittenOrCountedAndTheQueueGrowsForTheNext)
+{
+    const ScopedHome home;
+    Prepared p;
+    auto& logger = p.logger();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        logger.startLogging();
+
+        // one block's worth, on the audio thread
+        p.audio.call ([&]
+        {
+            for (int i = 0; i < 10000; ++i)
+                logger.checkAssertion (p.mc.synth, DebugLogger::SynthRendering, false, (double) i);
+        });
+
+        logger.flush();
+        const auto text = logger.getCurrentLogFile().loadFileAsString();
+        const int written = countOccurrences (text, "### Assertion");
+        int dropped = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (text))
+            if (line.endsWith (" records dropped"))
+                dropped += line.getIntValue();
+
+        EXPECT_EQ (written + dropped, 10000);
+
+        if (round == 0)
+        {
+            EXPECT_GT (dropped, 0);
+        }
+        else
+        {
+            EXPECT_EQ (written, 10000); // the room grew after the first overflow
+        }
+
+        logger.stopLogging();
+    }
+}
+
+TEST (DebugLogger, ANewAudioThreadsFirstRecordsAllocateNothing)
+{
+    const ScopedHome home;
+    Prepared p;
+    auto& logger = p.logger();
+    logger.startLogging();
+
+    OvraEventBuffer events;
+    events.addEvent (OvraEvent (OvraEvent::Type::NoteOn, 60, 100, 1));
+    std::vector<float> loud (64, 40.0f);
+
+    // Threads that never logged before, each with its first records of every kind.
+    for (int t = 0; t < 4; ++t)
+    {
+        int allocations = -1;
+
+        std::thread fresh ([&]
+        {
+            const ScopedAllocationCount count;
+            logger.checkAudioSettings (48000.0 + t, 64 + t);
+            logger.logEvents (events);
+            logger.checkSampleData (nullptr, DebugLogger::SynthRendering, false, loud.data(), 64);
+            logger.checkAssertion (nullptr, DebugLogger::SynthRendering, false, 1.0);
+            logger.logPerformanceWarning (DebugLogger::SynthRendering, 90.0f, 50.0f, 0.7f, nullptr);
+            allocations = allocationCount.load();
+        });
+
+        fresh.join();
+        EXPECT_EQ (allocations, 0) << "thread " << t;
+    }
+
+    logger.flush();
+    EXPECT_EQ (countOccurrences (logger.getCurrentLogFile().loadFileAsString(), "### Assertion"), 4);
     logger.stopLogging();
 }
 

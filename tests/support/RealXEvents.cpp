@@ -47,6 +47,30 @@ bool pressRealKey (unsigned long key, std::initializer_list<unsigned long> held,
     return ok;
 }
 
+bool clickRealMouse (int screenX, int screenY, int pumpMilliseconds)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) != 0;
+
+    if (ok)
+    {
+        XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
+        XSync (display, False);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+    XCloseDisplay (display);
+    runMessageLoopFor (pumpMilliseconds);
+    return ok;
+}
+
 struct ForeignClipboardOwner::Impl
 {
     explicit Impl (std::string bytesToServe) : bytes (std::move (bytesToServe))

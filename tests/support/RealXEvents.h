@@ -24,6 +24,10 @@ constexpr unsigned long shiftLeft = 0xffe1, controlLeft = 0xffe3, returnKey = 0x
     server has no XTest or no key for a keysym. */
 bool pressRealKey (unsigned long key, std::initializer_list<unsigned long> held = {}, int pumpMilliseconds = 60);
 
+/** Moves the pointer to that screen position and clicks the left button there, through XTest,
+    then runs the message loop. False when the server has no XTest. */
+bool clickRealMouse (int screenX, int screenY, int pumpMilliseconds = 60);
+
 /** Owns the CLIPBOARD selection from a connection of its own and answers every request for it
     with the given bytes as UTF8_STRING (or the list of targets), until destroyed. */
 class ForeignClipboardOwner

@@ -122,6 +122,15 @@ TEST (AutoCompleteList, EntriesComeFromTheEngineTheObjectBeforeTheFullStopAndThe
     EXPECT_EQ (rig.list()->getCurrentInput(), "Math");
     EXPECT_EQ (rig.list()->getNumRows(), objectRows);
 
+    // A full stop after a value without members, or a word nothing contains, closes the popup
+    // instead of leaving an empty box.
+    ASSERT_NE (rig.open ("other|"), nullptr);
+    rig.press ('.', '.');
+    EXPECT_EQ (rig.list(), nullptr);
+    ASSERT_NE (rig.open ("oth|"), nullptr);
+    rig.press ('q', 'q');
+    EXPECT_EQ (rig.list(), nullptr);
+
     // An object the engine does not know, and no provider at all, give no rows and no popup.
     EXPECT_EQ (rig.open ("Nothing.|"), nullptr);
     rig.holder.provider = nullptr;

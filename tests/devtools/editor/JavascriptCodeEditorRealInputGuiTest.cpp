@@ -6,6 +6,7 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/RealXEvents.h"
 #include "ui/code/JavascriptTokeniser.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST (JavascriptCodeEditorRealInput, DamagedUtf8PastedFromAnotherClientSurvivesB
     const char* const pasted[] = {
         "abc\xE2\x82",          // a three-byte sequence cut at the end
         "x = 1;\xF0",           // a four-byte lead alone at the end
-        "\xFF\xFE{",            // bytes that begin nothing, before a brace
+        "x\xFF\xFE{",           // bytes that begin nothing, before a brace
         "namespace N\n{\n\xC3", // a cut sequence inside an open namespace
         "f(\xF4\x8F",           // cut after a bracket
     };
@@ -81,6 +82,9 @@ TEST (JavascriptCodeEditorRealInput, DamagedUtf8PastedFromAnotherClientSurvivesB
         }
 
         ASSERT_GT (s.document.getNumCharacters(), 0) << "nothing was pasted";
+        const auto pastedText = s.document.getAllContent();
+        EXPECT_TRUE (OutsideText::isValidUtf8 (pastedText.toRawUTF8(), pastedText.getNumBytesAsUTF8()))
+            << "the document took the damaged bytes as they came";
 
         ASSERT_TRUE (pressRealKey (keysym::nine, { keysym::shiftLeft })); // "("
         ASSERT_TRUE (pressRealKey (keysym::returnKey));

@@ -12,6 +12,8 @@
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/threading/LockHelpers.h"
 
+#include "vq_core/fonts/EmbeddedFonts.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -291,6 +293,33 @@ struct PeerClicks
     juce::Component& window;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
+
+TEST (ScriptWatchTable, TheNameColumnTakesTheWidthItsLongestNameNeedsAsFarAsTheValueKeepsItsOwn)
+{
+    Rig r;
+    const juce::String longName = "aVariableWhoseNameIsLongerThanTheColumnWas";
+    ASSERT_TRUE (r.compile ("var " + longName + " = 1;\nvar x = 2;\n", countingNotes));
+
+    ScriptWatchTable table;
+    table.setBounds (0, 0, 900, 300);
+    table.setHolder (&r.holder);
+    table.rebuildLines();
+
+    auto& header = table.getList().getHeader();
+    const auto font = ovra::EmbeddedFonts::getFont (ovra::EmbeddedFonts::Face::SourceCodeProRegular, 14.0f);
+    const auto nameWidth = font.getStringWidthFloat (longName);
+
+    // wide: the whole name fits inside the cell's margins, the value has the rest
+    EXPECT_GE ((float) header.getColumnWidth (3) - 10.0f, nameWidth);
+    EXPECT_EQ (header.getColumnWidth (1) + header.getColumnWidth (2) + header.getColumnWidth (3) + header.getColumnWidth (4),
+               900);
+    EXPECT_GE (header.getColumnWidth (4), 150);
+
+    // narrow: the value keeps its 150 pixels, the name gives way
+    table.setBounds (0, 0, 450, 300);
+    EXPECT_GE (header.getColumnWidth (4), 150);
+    EXPECT_LT ((float) header.getColumnWidth (3), nameWidth);
+}
 
 TEST (ScriptWatchTable, ClicksRunTheEntrysOwnActionOnlyWithARowSelected)
 {

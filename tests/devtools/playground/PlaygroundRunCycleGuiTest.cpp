@@ -8,6 +8,7 @@
 #include "tests/support/TestPaths.h"
 
 #include "tests/support/MessageLoop.h"
+#include "tests/support/RealXEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -355,6 +356,7 @@ TEST (PlaygroundRunCycle, ClosingDuringALongCallLeavesTheRunToItsThreadWhichThen
 TEST (PlaygroundRunCycle, StopEndsAManyCallRunAtItsNextCallAndTheNextRunPausesAgain)
 {
     Playground pg;
+    ovra::test::ScopedWindow window (pg.p, 1280, 800);
     select (pg.p, { 2, 1, 3, 1 }); // ramp, mono, 44100, frame
 
     // each call is short, the run of 44100 of them long
@@ -367,7 +369,9 @@ TEST (PlaygroundRunCycle, StopEndsAManyCallRunAtItsNextCallAndTheNextRunPausesAg
     ASSERT_TRUE (pumpUntil ([&] { return pg.p.getCurrentSampleIndex() > 0; })) << pg.p.getResultText();
     ASSERT_EQ (pg.p.getNumRunResults(), 0);
 
-    pg.p.getStopButton().triggerClick();
+    // a real click on Stop
+    const auto stop = pg.p.getStopButton().getScreenBounds().getCentre();
+    ASSERT_TRUE (ovra::test::clickRealMouse (stop.x, stop.y));
     ASSERT_TRUE (pumpUntil ([&] { return pg.p.getNumRunResults() > 0; }));
     EXPECT_EQ (pg.p.getResultText(), "Stopped");
     EXPECT_LT (pg.p.getCurrentSampleIndex(), 44099);

@@ -150,6 +150,12 @@ TEST (TestDataCase, CasesRunAndAreJudgedAsThePlaygroundShowsThem)
         { meta ("f: f\nret: float\nargs: float\ninput: 1\noutput: 1.5") + "float f(float x) { return x; }", false, "FAIL: Expected: 1.5f, Actual: 1.f" },
         { meta ("f: f\nret: float\nargs: int\ninput: 1\noutput: 1") + "int f(int x) { return x; }", false, "Compiled function doesn't match test data" },
         { meta ("f: g\nret: int\nargs: int\ninput: 1\noutput: 1") + "int f(int x) { return x; }", false, "Compiled function doesn't match test data" },
+        // values that are no finite number match the same infinity, or not-a-number
+        { meta ("f: f\nret: float\nargs: float\ninput: 1\noutput: inf") + "float f(float x) { return x / 0.0f; }", true, "" },
+        { meta ("f: f\nret: double\nargs: double\ninput: -1\noutput: -inf") + "double f(double x) { return x / 0.0; }", true, "" },
+        { meta ("f: f\nret: float\nargs: float\ninput: 0\noutput: nan") + "float f(float x) { return x / 0.0f; }", true, "" },
+        { meta ("f: f\nret: float\nargs: float\ninput: 1\noutput: nan") + "float f(float x) { return x / 0.0f; }", false, "FAIL: Expected: nanf, Actual: inff" },
+        { meta ("f: f\nret: float\nargs: float\ninput: 1\noutput: 1") + "float f(float x) { return x / 0.0f; }", false, "FAIL: Expected: 1.f, Actual: inff" },
     };
 
     for (const auto& row : rows)
@@ -222,6 +228,17 @@ TEST (TestDataCase, BlocksCompareSampleBySampleAndAMissingOutputIsWrittenFromThe
     // 16-bit samples: the writer's scale is 32767, the reader's 32768.
     EXPECT_NEAR (again.getExpectedOutput().toBlock()[63], 2.0f * 63.0f / 128.0f, 1.0f / 32768.0f);
     EXPECT_TRUE (again.run().wasOk());
+
+    // a block access out of range fails the case, interactively and in the suite
+    const juce::String poke = meta ("f: poke\nret: int\nargs: block\ninput: in.wav\noutput: 0")
+                              + "int poke(block b) { int i = 100; b[i] = 1.0f; return 0; }";
+    TestDataCase outOfRange (scope, poke, tmp.dir);
+    EXPECT_EQ (outOfRange.run().getErrorMessage(), "Out of bounds buffer access: 100");
+
+    std::vector<float> inf (4, std::numeric_limits<float>::infinity()), nan (4, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE (compareBlocks (value (inf), value (inf)).wasOk());
+    EXPECT_TRUE (compareBlocks (value (nan), value (nan)).wasOk());
+    EXPECT_FALSE (compareBlocks (value (inf), value (nan)).wasOk());
 
     writeWave (tmp.dir.getChildFile ("wave_files/wrong.wav"), ramp (64, 3.0f));
     TestDataCase wrong (scope, meta ("f: gain\nret: block\nargs: block\ninput: in.wav\noutput: wrong.wav") + gain, tmp.dir);

@@ -3,6 +3,7 @@
 // keeping the last callbacks), the panel layout and the text written back on close.
 
 #include "devtools/playground/CodeTemplates.h"
+#include "devtools/editor/AutoCompleteList.h"
 #include "devtools/playground/TumoPlayground.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
@@ -153,6 +154,43 @@ TEST (TumoPlayground, CallbackModeCompilesKeepsTheLastGoodCallbacksAndPrints)
     p.compileDocument();
     EXPECT_TRUE (p.getResultText().startsWith ("Line ")) << p.getResultText();
     EXPECT_EQ (p.getCallbacks().callbacks[tumo::CallbackCollection::Sample].functionPointer, printingSample);
+}
+
+TEST (TumoPlayground, HoverAndCompletionShowTheCompiledProgramsNames)
+{
+    juce::Value value;
+    TumoPlayground p (value);
+    p.setSize (1000, 600);
+    p.setTestMode (false);
+
+    setText (p, "void setGain(double v)\n{\n}\nfloat processSample(float input)\n{\n    return input;\n}\n");
+    p.compileDocument();
+    ASSERT_TRUE (p.getResultText().isEmpty() || ! p.getResultText().startsWith ("Line ")) << p.getResultText();
+
+    auto* provider = p.getProviderBase();
+    ASSERT_NE (provider, nullptr);
+    EXPECT_EQ (provider->getHoverString ("setGain"), "void setGain: void setGain(double v)");
+    EXPECT_TRUE (provider->getHoverString ("processSample").contains ("float processSample(float input)"))
+        << provider->getHoverString ("processSample");
+    EXPECT_EQ (provider->getHoverString ("unknownName"), "");
+
+    // the completion for "se" offers the program's setter; the language's own entries are there too
+    ovra::AutoCompleteList list (18, p.getEditor(), &p, "se");
+    juce::StringArray names;
+
+    for (int i = 0; i < list.getNumRows(); ++i)
+        names.add (list.getVisibleRow (i)->name);
+
+    EXPECT_TRUE (names.contains ("setGain")) << names.joinIntoString (", ");
+
+    list.rebuildForInput ("");
+    names.clear();
+
+    for (int i = 0; i < list.getNumRows(); ++i)
+        names.add (list.getVisibleRow (i)->name);
+
+    for (auto* expected : { "processSample", "setGain", "float", "block" })
+        EXPECT_TRUE (names.contains (expected)) << expected << " in " << names.joinIntoString (", ");
 }
 
 TEST (TumoPlayground, PanelsTakeTheirPlacesAndStripsFollowThem)
