@@ -264,6 +264,9 @@ public:
     /** Blocks the audio entries rendered through the signal path (a render that never returns
         never counts). */
     juce::int64 getNumRenderedBlocks() const noexcept { return numRendered.load(); }
+    /** Rendered blocks whose signal path took more of the rendering thread's CPU time than the
+        block lasts at the prepared rate (time the thread was not running does not count). */
+    juce::int64 getNumLateBlocks() const noexcept { return numLate.load(); }
 
     // ------------------------------------------------------------------------------ voices and parameters
 
@@ -358,6 +361,10 @@ private:
     std::atomic<int> numDropped { 0 };
     std::atomic<int> numBusy { 0 };
     std::atomic<juce::int64> numRendered { 0 };
+    std::atomic<juce::int64> numLate { 0 };
+    /** Counts the block rendered since startedNs (thread CPU time) when it ran over its duration;
+        then counts it rendered. Under the lock. */
+    void countRenderedBlock (juce::int64 startedNs, int numSamples) noexcept;
 
     struct HolderLink;
     std::unique_ptr<HolderLink> holderLink;
