@@ -1092,7 +1092,7 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     d.numSamples = buffer.getNumSamples();
     d.eventBuffer = events;
 
-    const auto started = threadCpuNanoseconds();
+    const auto started = startLateCount();
 
     try
     {
@@ -1106,14 +1106,22 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     return true;
 }
 
+juce::int64 DspNetwork::startLateCount() const noexcept
+{
+    return countsLate.load (std::memory_order_relaxed) ? threadCpuNanoseconds() : -1;
+}
+
 void DspNetwork::countRenderedBlock (juce::int64 startedNs, int numSamples) noexcept
 {
     // Only a renderer holding the network lock counts, so a load and a store do: an increment
     // would be a locked instruction on every block.
-    const double budgetNs = (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
+    if (startedNs >= 0)
+    {
+        const double budgetNs = (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
 
-    if ((double) (threadCpuNanoseconds() - startedNs) > budgetNs)
-        numLate.store (numLate.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if ((double) (threadCpuNanoseconds() - startedNs) > budgetNs)
+            numLate.store (numLate.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
 
     numRendered.store (numRendered.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
@@ -1140,7 +1148,7 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
         for (int c = 0; c < d.numChannels; ++c)
             juce::FloatVectorOperations::clear (d.data[c], d.numSamples);
 
-    const auto started = threadCpuNanoseconds();
+    const auto started = startLateCount();
 
     try
     {

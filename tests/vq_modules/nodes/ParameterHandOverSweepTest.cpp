@@ -167,6 +167,8 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
         }
     }
 
+    n.setCountsLateBlocks (true);
+
     // One block first: a fresh network's first block touches the memory its prepare made for the
     // first time, which the system charges to the rendering thread.
     {
