@@ -10,6 +10,7 @@
 #include "vq_core/threading/KillStateHandler.h"
 
 #include <cmath>
+#include <ctime>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,6 +19,18 @@ namespace vennet
 {
 namespace
 {
+/** The calling thread's CPU time: a block's cost without the time the system ran others. */
+juce::int64 threadCpuNanoseconds() noexcept
+{
+#if JUCE_LINUX || JUCE_MAC
+    timespec t {};
+
+    if (clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return (juce::int64) t.tv_sec * 1000000000 + (juce::int64) t.tv_nsec;
+#endif
+    return (juce::int64) (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks()) * 1.0e9);
+}
+
 
 juce::String describePath (const juce::Array<int>& path)
 {
@@ -1079,6 +1092,8 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     d.numSamples = buffer.getNumSamples();
     d.eventBuffer = events;
 
+    const auto started = startLateCount();
+
     try
     {
         signalPath->process (d);
@@ -1087,10 +1102,28 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     {
     }
 
+    countRenderedBlock (started, d.numSamples);
+    return true;
+}
+
+juce::int64 DspNetwork::startLateCount() const noexcept
+{
+    return countsLate.load (std::memory_order_relaxed) ? threadCpuNanoseconds() : -1;
+}
+
+void DspNetwork::countRenderedBlock (juce::int64 startedNs, int numSamples) noexcept
+{
     // Only a renderer holding the network lock counts, so a load and a store do: an increment
     // would be a locked instruction on every block.
+    if (startedNs >= 0)
+    {
+        const double budgetNs = (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
+
+        if ((double) (threadCpuNanoseconds() - startedNs) > budgetNs)
+            numLate.store (numLate.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+
     numRendered.store (numRendered.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    return true;
 }
 
 bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) noexcept
@@ -1115,6 +1148,8 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
         for (int c = 0; c < d.numChannels; ++c)
             juce::FloatVectorOperations::clear (d.data[c], d.numSamples);
 
+    const auto started = startLateCount();
+
     try
     {
         ScopedVoiceSetter sv (*this, voice == keepVoice ? getVoiceIndex() : voice);
@@ -1124,7 +1159,7 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
     {
     }
 
-    numRendered.store (numRendered.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    countRenderedBlock (started, d.numSamples);
     return true;
 }
 

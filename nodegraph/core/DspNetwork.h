@@ -264,6 +264,13 @@ public:
     /** Blocks the audio entries rendered through the signal path (a render that never returns
         never counts). */
     juce::int64 getNumRenderedBlocks() const noexcept { return numRendered.load(); }
+    /** While counting is on (setCountsLateBlocks), rendered blocks whose signal path took more of
+        the rendering thread's CPU time than the block lasts at the prepared rate (time the thread
+        was not running does not count). */
+    juce::int64 getNumLateBlocks() const noexcept { return numLate.load(); }
+    /** Off by default: reading the thread's CPU clock costs about a microsecond per block, so
+        only a watcher (a test, a profiler) turns it on. Any thread. */
+    void setCountsLateBlocks (bool shouldCount) noexcept { countsLate.store (shouldCount); }
 
     // ------------------------------------------------------------------------------ voices and parameters
 
@@ -358,6 +365,13 @@ private:
     std::atomic<int> numDropped { 0 };
     std::atomic<int> numBusy { 0 };
     std::atomic<juce::int64> numRendered { 0 };
+    std::atomic<juce::int64> numLate { 0 };
+    std::atomic<bool> countsLate { false };
+    /** The thread's CPU time now while late blocks are counted, else -1. */
+    juce::int64 startLateCount() const noexcept;
+    /** Counts the block rendered since startedNs (thread CPU time; -1: not counted) when it ran
+        over its duration; then counts it rendered. Under the lock. */
+    void countRenderedBlock (juce::int64 startedNs, int numSamples) noexcept;
 
     struct HolderLink;
     std::unique_ptr<HolderLink> holderLink;

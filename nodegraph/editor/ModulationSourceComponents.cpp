@@ -125,6 +125,13 @@ ModulationSourcePlotter::ModulationSourcePlotter (ovra::PooledUIUpdater* updater
 
 ModulationSourcePlotter::~ModulationSourcePlotter() = default;
 
+void ModulationSourcePlotter::parentHierarchyChanged()
+{
+    // A source records only once a display asks: from the moment the plotter is shown.
+    if (auto* source = getSourceNode())
+        source->requestHistory (bufferSize);
+}
+
 void ModulationSourcePlotter::timerCallback()
 {
     auto* source = getSourceNode();

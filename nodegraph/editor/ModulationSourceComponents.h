@@ -58,6 +58,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
+    /** Placed in a source's node component: asks the source for the history it shows. */
+    void parentHierarchyChanged() override;
 
     const juce::RectangleList<float>& getBars() const noexcept { return bars; }
     float getPendingPixels() const noexcept { return pendingPixels; }

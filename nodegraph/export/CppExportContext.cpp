@@ -303,8 +303,23 @@ juce::String CppExportContext::createInternalModulation (NodeBase& node) const
         target.inverted = target.expression.isEmpty() && (bool) g.getProperty (PropertyIds::Inverted);
 
         const auto path = readText (g, PropertyIds::NodeId) + "." + readText (g, PropertyIds::ParameterId);
-        const auto range = target.expression.isEmpty() ? createRangeFromTree (g) : expressionRange;
-        t << "auto " << target.variableName << " = getParameter(" << quote (path) << ", " << SE::rangeToLiteral (range) << ");\n";
+        const auto op = readText (g, PropertyIds::OpType);
+
+        if (op == PropertyIds::Multiply.toString() || op == PropertyIds::Add.toString())
+        {
+            // The operation's input of a combined parameter, as the graph's target writes the
+            // parameter's multiplier or offset; an unscaled source's values go in as they are.
+            target.callName = op;
+            const auto range = target.expression.isEmpty() && source->shouldScaleModulationValue() ? createRangeFromTree (g) : expressionRange;
+            t << "auto " << target.variableName << " = getCombinedParameter(" << quote (path) << ", " << SE::rangeToLiteral (range) << ", "
+              << quote (op) << ");\n";
+        }
+        else
+        {
+            const auto range = target.expression.isEmpty() ? createRangeFromTree (g) : expressionRange;
+            t << "auto " << target.variableName << " = getParameter(" << quote (path) << ", " << SE::rangeToLiteral (range) << ");\n";
+        }
+
         targets.add (target);
     }
 
@@ -316,7 +331,10 @@ juce::String CppExportContext::createInternalModulation (NodeBase& node) const
 
     for (const auto& target : targets)
     {
-        if (target.expression.isNotEmpty())
+        if (target.callName.isNotEmpty())
+            lambda.body << target.variableName << "->" << target.callName << "("
+                        << (target.expression.isNotEmpty() ? target.expression : argumentOf (target)) << ");\n";
+        else if (target.expression.isNotEmpty())
             lambda.body << target.variableName << ".callUnscaled(" << target.expression << ");\n";
         else if (source->shouldScaleModulationValue())
             lambda.body << target.variableName << "(" << argumentOf (target) << ");\n";

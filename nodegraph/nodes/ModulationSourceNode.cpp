@@ -5,6 +5,7 @@
 #include "nodegraph/parameters/ParameterData.h"
 
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace vennet
@@ -107,22 +108,15 @@ int ModulationSourceNode::getHistoryWriteIndex() const noexcept
 
 void ModulationSourceNode::prepare (PrepareSpecs specs)
 {
-    // Allocated once: a reader on the message thread may hold the pointer at any time, so the
-    // history is only ever cleared in place afterwards.
+    // Made once, when a display asked: a reader on the message thread may hold the pointer at
+    // any time, so the history is only ever cleared in place afterwards.
     if (auto* h = history.load (std::memory_order_acquire))
     {
         acquireForClearing (*h);
-        h->data.fill (0.0f);
+        juce::FloatVectorOperations::clear (h->data.get(), h->size);
         h->numNew = 0;
         h->writeIndex = 0;
         release (*h);
-    }
-    else if (isModulationSource())
-    {
-        // Only a source's plotter and "writeModulationSignal" read the history, and only a
-        // source emits into it: other nodes (gains, crushers, filters ...) would carry a quarter
-        // megabyte each for nothing and clear it at every prepare.
-        history.store (new SignalHistory(), std::memory_order_release);
     }
 
     if (specs.sampleRate > 0.0 && std::isfinite (specs.sampleRate))
@@ -155,17 +149,18 @@ bool ModulationSourceNode::shouldRecordHistory() const noexcept
 void ModulationSourceNode::writeHistory (SignalHistory& h, float v, int numSamples) noexcept
 {
     const double wanted = juce::jmax ((double) numSamples * historyRate.load (std::memory_order_relaxed), 1.0);
+    const int size = h.size;
     // More than the whole ring overwrites all of it: only the position needs the full count.
-    const int n = wanted >= (double) historySize ? historySize : (int) wanted;
-    const int advance = wanted >= (double) historySize ? (int) std::fmod (wanted, (double) historySize) : n;
+    const int n = wanted >= (double) size ? size : (int) wanted;
+    const int advance = wanted >= (double) size ? (int) std::fmod (wanted, (double) size) : n;
 
-    const int first = juce::jmin (n, historySize - h.writeIndex);
-    juce::FloatVectorOperations::fill (h.data.data() + h.writeIndex, v, first);
+    const int first = juce::jmin (n, size - h.writeIndex);
+    juce::FloatVectorOperations::fill (h.data.get() + h.writeIndex, v, first);
 
     if (n > first)
-        juce::FloatVectorOperations::fill (h.data.data(), v, n - first);
+        juce::FloatVectorOperations::fill (h.data.get(), v, n - first);
 
-    h.writeIndex = (h.writeIndex + advance) % historySize;
+    h.writeIndex = (h.writeIndex + advance) % size;
     h.numNew = (int) juce::jmin ((juce::int64) h.numNew + (juce::int64) n, (juce::int64) std::numeric_limits<int>::max());
 }
 
@@ -194,20 +189,35 @@ void ModulationSourceNode::emitModulationValue (double v, int numSamples) noexce
         t->processValue (x, scaled);
 }
 
+void ModulationSourceNode::requestHistory (int numValues)
+{
+    // Only a source emits into a history, and only its display reads one.
+    if (history.load (std::memory_order_acquire) != nullptr || ! isModulationSource())
+        return;
+
+    // A script's "writeModulationSignal" and the plotter may ask at once: one of them installs.
+    auto fresh = std::make_unique<SignalHistory> (juce::jlimit (1, maximumHistorySize, numValues));
+    SignalHistory* expected = nullptr;
+
+    if (history.compare_exchange_strong (expected, fresh.get(), std::memory_order_acq_rel))
+        fresh.release();
+}
+
 int ModulationSourceNode::fillAnalysisBuffer (juce::AudioBuffer<float>& b)
 {
-    if (b.getNumChannels() < 1 || b.getNumSamples() < historySize)
+    if (b.getNumChannels() < 1 || b.getNumSamples() < 1)
         return 0;
 
+    requestHistory (b.getNumSamples());
     ScopedHistoryRead read (*this);
 
-    if (! read.isValid())
+    if (! read.isValid() || b.getNumSamples() < read->size)
         return 0;
 
     auto* out = b.getWritePointer (0);
-    const int tail = historySize - read->writeIndex;
-    juce::FloatVectorOperations::copy (out, read->data.data() + read->writeIndex, tail);
-    juce::FloatVectorOperations::copy (out + tail, read->data.data(), read->writeIndex);
+    const int tail = read->size - read->writeIndex;
+    juce::FloatVectorOperations::copy (out, read->data.get() + read->writeIndex, tail);
+    juce::FloatVectorOperations::copy (out + tail, read->data.get(), read->writeIndex);
     return read.takeNumNew();
 }
 

@@ -20,14 +20,15 @@ namespace vennet
 /** A node whose DSP object produces a control signal and pushes every new value into parameters
     of other nodes of its network: one ModulationTarget per child of its "ModulationTargets" tree,
     each mapping the value through its range, inversion or expression and applying it to its
-    parameter by its operation. The signal is also recorded in a two-second history (32768 values
-    per second whatever the sample rate) that the editor's plotter and "writeModulationSignal"
-    copy.
+    parameter by its operation. While something displays it (the editor's plotter,
+    "writeModulationSignal"), the signal is also recorded in a history of 32768 values per second
+    whatever the sample rate, as long as that display asks for (two seconds for both).
 
     Threads: the target list changes only on the thread that edits the tree, and only under the
     network lock, so an emit inside a (try-locked) render never sees it half changed. The history
-    is allocated by the first prepare of a node that is a modulation source (no other node
-    records or shows one) and only cleared by later ones; its one writer (the audio
+    is allocated the first time a display of a modulation source asks for it (no other node
+    records or shows one; a source nobody displays holds none, and a network of thousands of them
+    prepares without clearing any) and only cleared by later prepares; its one writer (the audio
     thread) and its readers (message thread) exclude each other through a flag that neither
     waits on: a write that finds a reader copying skips that block's history (never the targets),
     a reader that finds a write in progress copies nothing. */
@@ -37,7 +38,10 @@ class ModulationSourceNode : public NodeBase,
 public:
     class ModulationTarget;
 
+    /** The history a display asks for by default: two seconds. */
     static constexpr int historySize = 65536;
+    /** The most a display may ask for: 32 seconds. */
+    static constexpr int maximumHistorySize = 1 << 20;
     static constexpr double historyValuesPerSecond = 32768.0;
 
     /** The ring buffer of the recorded signal: oldest value at writeIndex. */
@@ -51,10 +55,13 @@ public:
         };
 
         /** Who is inside: free, the writer or a reader. Taken by compare-and-swap from free only. */
+        explicit SignalHistory (int numValues) : size (numValues) { data.calloc ((size_t) numValues); }
+
         std::atomic<juce::uint8> busy { free };
         int numNew = 0;
         int writeIndex = 0;
-        std::array<float, historySize> data {};
+        const int size;
+        juce::HeapBlock<float> data;
     };
 
     /** The reader's mark: while it lives the history is held for reading, and a write that meets
@@ -83,8 +90,8 @@ public:
     /** The "ModulationTargets" child, appended through the undo manager when missing. */
     juce::ValueTree getOrCreateModulationTargetTree();
 
-    /** Allocates the history (first time, modulation sources only) or clears it, sets the history rate for a positive
-        sample rate, then checks the targets. Under the network lock. */
+    /** Clears the history when a display asked for one, sets the history rate for a positive
+        sample rate, then checks the targets. Under the network lock; allocates nothing. */
     void prepare (PrepareSpecs specs) override;
 
     /** The node's class, wrapped in "wrap::mod<...>" while it has targets. */
@@ -104,9 +111,15 @@ public:
         target as an object value; void when none was built. Message or script thread. */
     juce::var addModulationTarget (NodeBase::Parameter* p);
 
-    /** Copies the history, oldest first, into channel 0 of b (65536 samples at least) and
-        returns the number of values written since the last copy; 0 without history, while a
-        write is in progress, or for a buffer that is too small. Message thread. */
+    /** A display asks for numValues of history (held to 1 ... maximumHistorySize): made at the
+        first request of a modulation source, recording from then on; later requests keep the
+        history made (a reader may hold it at any time). Message thread. */
+    void requestHistory (int numValues = historySize);
+
+    /** The display's copy: asks for a history of b's length (see requestHistory), then copies
+        it, oldest first, into channel 0 of b and returns the number of values written since the
+        last copy; 0 without history, while a write is in progress, or for a buffer shorter than
+        the history. Message thread. */
     int fillAnalysisBuffer (juce::AudioBuffer<float>& b);
 
     /** Drops the targets whose node and parameter cannot be found (their trees stay). Nothing

@@ -40,6 +40,9 @@ void ScriptFunctionManager::postInit (NodeBase* n)
     }
 
     processor = jp;
+    owner = n;
+    suspensionReport.setHandler (network != nullptr ? network->getUIUpdater() : nullptr);
+    suspensionReport.callback = [this] { reportSuspension(); };
     callbackListener.setCallback (d, { PropertyIds::Value }, ovra::valuetree::AsyncMode::Asynchronously,
                                   [this] (const juce::Identifier&, const juce::var& v) {
                                       {
@@ -198,6 +201,7 @@ double ScriptFunctionManager::callWithDouble (double x)
         {
             skippedCalls.fetch_add (1);
             suspended.store (true);
+            suspensionReport.sendPooledChangeMessage();
         }
         else
             result = (double) value;
@@ -213,5 +217,17 @@ double ScriptFunctionManager::callWithDouble (double x)
 
     scriptLock.exit();
     return result;
+}
+void ScriptFunctionManager::reportSuspension()
+{
+    auto* node = owner.get();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+
+    if (network == nullptr || ! suspended.load())
+        return;
+
+    network->log ((node != nullptr ? node->readId() + ": " : juce::String()) + "the callback " + getFunctionName().toString()
+                  + " ran over its time limit of " + juce::String (juce::roundToInt (callTimeLimit * 1000.0))
+                  + " ms and is suspended until the script compiles again");
 }
 } // namespace vennet

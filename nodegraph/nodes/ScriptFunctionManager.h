@@ -2,6 +2,7 @@
 
 #include "nodegraph/parameters/NodeProperty.h"
 #include "vq_core/notification/broadcasters/GlobalScriptCompileBroadcaster.h"
+#include "vq_core/notification/updaters/LockFreeUpdater.h"
 
 #include <atomic>
 
@@ -42,7 +43,8 @@ public:
         the short audio-thread time limit; busy or over time, x passes unchanged and the skip is
         counted. A call that reaches the time limit suspends the function: later calls pass x
         (counted) without entering the script until the function is looked up again (a new name
-        or a compilation of the script). */
+        or a compilation of the script), and the console names the function and its node at the
+        next turn of the pooled updater (nothing is written from the calling thread). */
     double callWithDouble (double x);
 
     bool isValid() const noexcept;
@@ -92,6 +94,10 @@ private:
     mutable juce::SpinLock resultLock;
     std::atomic<int> skippedCalls { 0 };
     std::atomic<bool> suspended { false };
+    /** The suspension's console line, sent from the calling thread, written on the message thread. */
+    ovra::PooledCallback suspensionReport { nullptr };
+    juce::WeakReference<NodeBase> owner;
+    void reportSuspension();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptFunctionManager)
 };

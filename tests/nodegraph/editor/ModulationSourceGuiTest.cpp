@@ -170,12 +170,13 @@ TEST (ModulationSourceGui, ThePlotterAddsColumnsOfNewSignalAndRepaintsOnlyAfterF
 TEST (ModulationSourceGui, NarrowPlottersDrawNoBarsAndStripsOutsideANodeDoNothing)
 {
     SourceRig t;
-    t.emit (1.0, ModulationSourceNode::historySize);
 
     for (int width : { 0, 4, 5 })
     {
         SCOPED_TRACE (width);
+        // The source records from the moment a plotter in its node asks.
         SourceView<ModulationSourcePlotter> s (t, t.lfo, width);
+        t.emit (1.0, ModulationSourceNode::historySize);
         s.strip.timerCallback();
         s.strip.timerCallback();
         EXPECT_EQ (s.strip.getBars().getNumRectangles(), width < 5 ? 0 : 1);

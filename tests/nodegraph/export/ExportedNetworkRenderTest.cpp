@@ -297,6 +297,28 @@ const Case cases[] = {
                    "g.setParent(n, -1);\n"
                    "g.getParameterReference(\"Smoothing\").setValueAndStoreAsync(5.0);\n"
                    "g.getParameterReference(\"Gain\").addConnectionFrom(\"pk\");\n" },
+    // The graph's targets write the multiplier and the offset: the exported class does the same.
+    { "modulatedops", "const var mc = n.create(\"container.modchain\", \"control\");\n"
+                      "mc.setParent(n, -1);\n"
+                      "const var o = n.create(\"core.oscillator\", \"lfo\");\n"
+                      "o.setParent(mc, -1);\n"
+                      "o.getParameterReference(\"Frequency\").setValueAndStoreAsync(30.0);\n"
+                      "const var p = n.create(\"core.peak\", \"pk\");\n"
+                      "p.setParent(mc, -1);\n"
+                      "const var m = n.create(\"math.mul\", \"m\");\n"
+                      "m.setParent(n, -1);\n"
+                      "m.getParameterReference(\"Value\").setValueAndStoreAsync(0.8);\n"
+                      "const var g = n.create(\"core.gain\", \"g\");\n"
+                      "g.setParent(n, -1);\n"
+                      "g.getParameterReference(\"Smoothing\").setValueAndStoreAsync(0.0);\n"
+                      "g.getParameterReference(\"Gain\").setValueAndStoreAsync(-20.0);\n"
+                      "const var tm = m.getParameterReference(\"Value\").addConnectionFrom(\"pk\");\n"
+                      "tm.set(\"OpType\", \"Multiply\");\n"
+                      "const var tg = g.getParameterReference(\"Gain\").addConnectionFrom(\"pk\");\n"
+                      "tg.set(\"OpType\", \"Add\");\n"
+                      "tg.set(\"MinValue\", 0.0);\n"
+                      "tg.set(\"MaxValue\", 12.0);\n" },
+    { "matrix", node ("routing.matrix", "mx", "n") + node ("math.mul", "after", "n", { { "Value", 0.5 } }) },
     { "bypassed", "const var g = n.create(\"core.gain\", \"off\");\n"
                   "g.setParent(n, -1);\n"
                   "g.getParameterReference(\"Gain\").setValueAndStoreAsync(-40.0);\n"

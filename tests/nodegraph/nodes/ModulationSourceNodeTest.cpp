@@ -23,6 +23,10 @@ struct Rig
         src = dynamic_cast<ModSourceNode*> (t.add ("test.modsource", "src"));
         r = dynamic_cast<RangedNode*> (t.add ("test.ranged", "r"));
 
+        // The history is made when a display asks: these tests read it as the plotter would.
+        if (src != nullptr)
+            src->requestHistory();
+
         if (prepare)
             t.network().prepareToPlay (44100.0, 512);
     }
@@ -112,11 +116,19 @@ TEST (ModulationSourceNode, HistoryWrapsAtTheEndAndCopiesOldestFirst)
 
 TEST (ModulationSourceNode, ACopyReturnsWhatWasNewSinceTheLastCopy)
 {
-    Rig unprepared (false);
+    // A source nobody displays records nothing, prepared or not; the display's first copy asks
+    // for the history, which records from then on.
+    NetworkRig undisplayed;
+    auto* source = dynamic_cast<ModSourceNode*> (undisplayed.add ("test.modsource", "src"));
+    ASSERT_NE (source, nullptr);
     auto b = analysisBuffer();
-    unprepared.src->obj.emit (0.5, 512);
-    EXPECT_EQ (unprepared.src->fillAnalysisBuffer (b), 0);
-    EXPECT_EQ (unprepared.src->getHistoryWriteIndex(), -1);
+    source->obj.emit (0.5, 512);
+    undisplayed.network().prepareToPlay (32768.0, 512);
+    source->obj.emit (0.5, 512);
+    EXPECT_EQ (source->getHistoryWriteIndex(), -1);
+    EXPECT_EQ (source->fillAnalysisBuffer (b), 0);
+    source->obj.emit (0.5, 512);
+    EXPECT_EQ (source->fillAnalysisBuffer (b), 512);
 
     Rig rig (false);
     rig.t.network().prepareToPlay (32768.0, 512);
@@ -262,6 +274,7 @@ TEST (ModulationSourceNode, APolyphonicNetworkRecordsVoiceZeroAndAppliesEveryVoi
     ASSERT_TRUE (src != nullptr && r != nullptr);
     root.addNode (src);
     root.addNode (r);
+    src->requestHistory();
     network->prepareToPlay (44100.0, 512);
 
     r->getParameter (0)->addConnectionFrom ("src");

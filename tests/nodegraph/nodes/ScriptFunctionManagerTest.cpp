@@ -124,10 +124,13 @@ TEST (ScriptFunctionManager, AFunctionOverTheCallTimeLimitPassesTheValueAndCount
     EXPECT_EQ (t.manager.getNumSkippedCalls(), 1);
     EXPECT_TRUE (t.manager.getLastResult().failed());
 
-    // Suspended: later calls pass without entering the script, until it compiles again.
+    // Suspended: later calls pass without entering the script, until it compiles again; the
+    // console says which and where, once, from the message thread.
     EXPECT_TRUE (t.manager.isSuspended());
     EXPECT_EQ (t.manager.callWithDouble (0.5), 0.5);
     EXPECT_EQ (t.manager.getNumSkippedCalls(), 2);
+    t.node->getRootNetwork()->getUIUpdater()->timerCallback();
+    EXPECT_TRUE (t.consoleHas ({ "shaper", "slow", "suspended until the script compiles again" }));
 
     ASSERT_TRUE (t.compile (networkLine + "inline function slow(x) { return x * 3; }").result.wasOk());
     EXPECT_FALSE (t.manager.isSuspended());

@@ -65,6 +65,8 @@ NodeType* addNode (DspNetwork& n, const juce::ValueTree& tree)
 {
     auto* node = new NodeType (&n, tree);
     dynamic_cast<NodeContainer*> (n.getRootNode())->addNode (node);
+    // The tests read what a source records, as its display would.
+    node->requestHistory();
     return node;
 }
 

@@ -2,8 +2,10 @@
 // ways a hostile preset or script can: a modulation source through SetValue, Add and Multiply
 // targets whose ranges reach +-1e30, a macro parameter through a Multiply connection of that
 // range, and a stored range widened to +-1e30. In mono and polyphonic networks, at blocks of 1, 64
-// and 512 samples, every block renders (the network's counter), stays finite, and every voice's
-// value handed to the object lies inside the span a fresh node of that type holds its parameter to.
+// and 512 samples, every block renders (the network's rendered-block counter), every mono block
+// of 64 and 512 samples within the time it lasts (its late-block counter; the others are printed),
+// every block stays finite, and every voice's value handed to the object lies inside the span
+// a fresh node of that type holds its parameter to.
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
 
 #include "nodegraph/containers/NodeContainer.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace ParameterHandOverSweepTest
 {
@@ -100,6 +103,9 @@ std::vector<Span> freshSpans (const juce::String& path)
     return spans;
 }
 
+/** Late blocks of one sample and of polyphonic networks, by node type (printed, not required). */
+juce::StringArray lateElsewhere;
+
 /** Builds the network for the way and renders it; the first fault found, or "". */
 juce::String sweep (const juce::String& path, Way way, bool polyphonic)
 {
@@ -161,10 +167,22 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
         }
     }
 
+    n.setCountsLateBlocks (true);
+
+    // One block first: a fresh network's first block touches the memory its prepare made for the
+    // first time, which the system charges to the rendering thread.
+    {
+        n.prepareToPlay (44100.0, 512.0);
+        juce::AudioSampleBuffer first (2, 512);
+        first.clear();
+        n.process (first, nullptr);
+    }
+
     for (const int blockSize : { 1, 64, 512 })
     {
         n.prepareToPlay (44100.0, 512.0);
         const auto before = n.getNumRenderedBlocks();
+        const auto lateBefore = n.getNumLateBlocks();
         juce::AudioSampleBuffer buffer (2, blockSize);
         constexpr int numBlocks = 24;
         int sample = 0;
@@ -218,6 +236,17 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
         if (n.getNumRenderedBlocks() - before != numBlocks)
             return "blocks of " + juce::String (blockSize) + ": " + juce::String (n.getNumRenderedBlocks() - before) + " of "
                    + juce::String (numBlocks) + " blocks rendered";
+
+        // Required on time: mono blocks of 64 and 512 samples. A block of one sample lasts 23
+        // microseconds, and some polyphonic objects (moog, plucked, guitar, formswep) take longer
+        // than a block for some of their 256 voices' updates: those are counted and printed.
+        const int late = (int) (n.getNumLateBlocks() - lateBefore);
+
+        if (! polyphonic && blockSize > 1 && late != 0)
+            return "blocks of " + juce::String (blockSize) + ": " + juce::String (late) + " blocks took longer than they last";
+
+        if (late != 0)
+            lateElsewhere.add (path + (polyphonic ? " poly" : " mono") + " x" + juce::String (blockSize) + ": " + juce::String (late));
     }
 
     return {};
@@ -228,6 +257,8 @@ TEST (ParameterHandOverSweep, EveryParameterOfEveryNodeTypeReceivesOnlyValuesIns
     const auto paths = registeredPaths();
     ASSERT_GT (paths.size(), 50);
 
+    lateElsewhere.clear();
+
     for (const bool polyphonic : { false, true })
         for (const auto way : { Way::setValue, Way::add, Way::multiply, Way::macro, Way::storedRange })
             for (const auto& path : paths)
@@ -235,6 +266,9 @@ TEST (ParameterHandOverSweep, EveryParameterOfEveryNodeTypeReceivesOnlyValuesIns
                 const auto fault = sweep (path, way, polyphonic);
                 EXPECT_TRUE (fault.isEmpty()) << path << ", " << nameOf (way) << (polyphonic ? ", poly: " : ", mono: ") << fault;
             }
+
+    lateElsewhere.removeDuplicates (false);
+    std::printf ("late blocks outside mono 64 and 512 (of 24 per run): %s\n", lateElsewhere.joinIntoString ("; ").toRawUTF8());
 }
 
 TEST (ParameterHandOverSweep, AStoredRangeNarrowsTheObjectsSpanButNeverWidensIt)

@@ -59,6 +59,7 @@
 #include "vq_modules/nodes/meta/TransientDesigner.h"
 #include "vq_modules/nodes/meta/Tremolo.h"
 #include "vq_modules/nodes/meta/WidthBandpass.h"
+#include "vq_modules/nodes/routing/Matrix.h"
 #include "vq_modules/nodes/routing/MidSideNodes.h"
 #include "vq_modules/nodes/routing/SendNode.h"
 #include "vq_modules/nodes/stk/StkNodes.h"
@@ -164,6 +165,7 @@ using send = SendNode;
 using receive = ReceiveNode;
 using ms_encode = MsEncoder;
 using ms_decode = MsDecoder;
+using matrix = Matrix;
 } // namespace routing
 
 

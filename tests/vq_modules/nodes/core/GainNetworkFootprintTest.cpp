@@ -10,6 +10,7 @@
 #include "tests/support/MessageLoop.h"
 
 #include "nodegraph/containers/NodeContainer.h"
+#include "nodegraph/nodes/ModulationSourceNode.h"
 
 #include <atomic>
 #include <cstdio>
@@ -28,20 +29,23 @@ size_t heapInUse()
     return m.uordblks + m.hblkhd;
 }
 
-juce::ValueTree stateWithGains (int n)
+/** A stored network of n nodes, their paths taken from the list in turn. */
+juce::ValueTree stateWithNodes (int n, const juce::StringArray& paths)
 {
     Holder h;
     auto tree = h.findOrCreateNetwork ("net")->getValueTree().createCopy();
     auto nodes = tree.getChild (0).getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
 
     for (int i = 0; i < n; ++i)
-        nodes.appendChild (nodeTree ("g" + juce::String (i), "core.gain"), nullptr);
+        nodes.appendChild (nodeTree ("g" + juce::String (i), paths[i % paths.size()]), nullptr);
 
     juce::ValueTree state ("Processor"), networks (PropertyIds::Networks);
     networks.appendChild (tree, nullptr);
     state.appendChild (networks, nullptr);
     return state;
 }
+
+juce::ValueTree stateWithGains (int n) { return stateWithNodes (n, { "core.gain" }); }
 
 TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsFitInAHundredMegabytes)
 {
@@ -63,14 +67,29 @@ TEST (GainNetworkFootprint, TenThousandRestoredAndPreparedGainsFitInAHundredMega
     EXPECT_LE (network->getCrossfadeScratch()->getNumFloats(), (size_t) (4 * 2 * 512));
 }
 
-TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutForLessThanABlock)
+TEST (GainNetworkFootprint, TenThousandModulationSourcesWithoutADisplayFitInAHundredMegabytes)
 {
+    // A source keeps a history only once a display asks for one.
+    const auto state = stateWithNodes (10000, { "core.peak" });
     Holder holder;
-    holder.readNetworks (stateWithGains (100));
+    const auto before = heapInUse();
+    holder.readNetworks (state);
     auto* network = holder.getActiveNetwork();
     ASSERT_NE (network, nullptr);
+    ASSERT_EQ (network->getNumNodes(), 10001);
     network->prepareToPlay (44100.0, 512.0);
+    const auto used = heapInUse() - before;
 
+    const double megabytes = (double) used / (1024.0 * 1024.0);
+    std::printf ("10000 peaks: %.1f MB (goal: at most 100 MB)\n", megabytes);
+    EXPECT_LE (megabytes, 100.0);
+    EXPECT_EQ (dynamic_cast<ModulationSourceNode*> (network->findNode ("g0"))->getHistoryWriteIndex(), -1);
+}
+
+/** Renders blocks at a device's pace while the network is edited ten times (a node added, then
+    taken out): the most blocks one edit found the network lock taken. */
+int worstBusyBlocksOfAnEdit (DspNetwork& network)
+{
     // The audio side: one 512-sample block every 11.6 ms, as a device asks for them. A sanitizer
     // build runs the edit several times slower, so its device asks ten times less often.
     const auto blockPeriod = std::chrono::microseconds (ovra::test::sanitizerBuild ? 116100 : 11610);
@@ -82,31 +101,58 @@ TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutF
         while (running.load())
         {
             b.clear();
-            network->process (b, nullptr);
+            network.process (b, nullptr);
             std::this_thread::sleep_for (blockPeriod);
         }
     });
 
-    auto root = network->getValueTree().getChild (0).getChildWithName (PropertyIds::Nodes);
+    auto root = network.getValueTree().getChild (0).getChildWithName (PropertyIds::Nodes);
     int worst = 0;
 
     // Each edit adds a gain and takes it out again; each gives the renderer one chance to find
     // the lock taken, at most, when it is held for less than one block.
     for (int edit = 0; edit < 10; ++edit)
     {
-        const int busyBefore = network->getNumBusyBlocks();
-        auto* node = network->createNodesFromTree (false, nodeTree ("extra", "core.gain"), true);
-        ASSERT_NE (node, nullptr);
+        const int busyBefore = network.getNumBusyBlocks();
+        auto* node = network.createNodesFromTree (false, nodeTree ("extra", "core.gain"), true);
+
+        if (node == nullptr)
+        {
+            ADD_FAILURE() << "no node made";
+            break;
+        }
+
         root.appendChild (node->getValueTree(), nullptr);
-        const int afterAdd = network->getNumBusyBlocks() - busyBefore;
+        const int afterAdd = network.getNumBusyBlocks() - busyBefore;
         root.removeChild (node->getValueTree(), nullptr);
-        const int afterRemove = network->getNumBusyBlocks() - busyBefore - afterAdd;
+        const int afterRemove = network.getNumBusyBlocks() - busyBefore - afterAdd;
         worst = juce::jmax (worst, afterAdd, afterRemove);
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
     running.store (false);
     audio.join();
-    EXPECT_LE (worst, 1);
+    return worst;
+}
+
+TEST (GainNetworkFootprint, AStructuralEditOfAThousandModulationSourcesKeepsTheAudioEntryOutForLessThanABlock)
+{
+    Holder holder;
+    holder.readNetworks (stateWithNodes (1000, { "core.peak", "core.ramp", "core.table", "core.seq", "core.timer" }));
+    auto* network = holder.getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    ASSERT_EQ (network->getNumNodes(), 1001);
+    network->prepareToPlay (44100.0, 512.0);
+    EXPECT_LE (worstBusyBlocksOfAnEdit (*network), 1);
+}
+
+TEST (GainNetworkFootprint, AStructuralEditOfAHundredGainsKeepsTheAudioEntryOutForLessThanABlock)
+{
+    Holder holder;
+    holder.readNetworks (stateWithGains (100));
+    auto* network = holder.getActiveNetwork();
+    ASSERT_NE (network, nullptr);
+    network->prepareToPlay (44100.0, 512.0);
+    EXPECT_LE (worstBusyBlocksOfAnEdit (*network), 1);
 }
 } // namespace GainNetworkFootprintTest

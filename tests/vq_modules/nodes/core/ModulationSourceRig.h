@@ -104,6 +104,10 @@ struct ScriptHost
         if (node != nullptr)
             dynamic_cast<NodeContainer*> (network->getRootNode())->addNode (node);
 
+        // The tests read what a source records, as its display would.
+        if (auto* source = dynamic_cast<ModulationSourceNode*> (node))
+            source->requestHistory();
+
         return node;
     }
 

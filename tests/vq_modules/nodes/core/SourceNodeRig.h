@@ -99,6 +99,10 @@ struct RigOf
         if (node != nullptr)
             (container != nullptr ? *container : root()).addNode (node);
 
+        // The tests read what a source records, as its display would.
+        if (auto* source = dynamic_cast<ModulationSourceNode*> (node))
+            source->requestHistory();
+
         return node;
     }
 
