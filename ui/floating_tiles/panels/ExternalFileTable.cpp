@@ -277,7 +277,7 @@ juce::Colour ExternalFileTableBase<T>::getTextColour (juce::uint8 alpha) const
     // shows panel colours): on a light one the text turns dark, so that it never vanishes.
     auto* tile = getParentShell();
     const auto grey = juce::Colour (tile != nullptr && tile->getParentType() == FloatingTile::Root ? 0xFF666666u : 0xFF414141u);
-    const bool panelColours = tile != nullptr && tile->findParentComponentOfClass<FloatingTile::PanelColourBackground>() != nullptr;
+    const bool panelColours = tile != nullptr && tile->template findParentComponentOfClass<FloatingTile::PanelColourBackground>() != nullptr;
     const auto under = panelColours ? grey.overlaidWith (getPanelColour (bgColour)) : grey;
     return (under.getPerceivedBrightness() > 0.55f ? juce::Colours::black : juce::Colours::white).withAlpha (alpha);
 }
