@@ -154,34 +154,6 @@ namespace
 /** A bitmap file is decoded only when it is a regular file of at most this size. */
 constexpr juce::int64 maxBitmapFileBytes = MarkdownParser::URLImageProvider::maxDownloadBytes;
 
-/** The CRC of PNG chunks (ISO 3309). */
-juce::uint32 crc32 (juce::uint32 crc, const juce::uint8* data, size_t size)
-{
-    static const auto table = []
-    {
-        std::array<juce::uint32, 256> t {};
-
-        for (juce::uint32 n = 0; n < 256; ++n)
-        {
-            auto c = n;
-
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-
-            t[n] = c;
-        }
-
-        return t;
-    }();
-
-    crc = ~crc;
-
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ data[i]) & 0xff] ^ (crc >> 8);
-
-    return ~crc;
-}
-
 /** Whether a PNG file is one libpng reads without raising an error. JUCE as Debian builds it hands
     libpng an error handler that returns, which libpng does not survive: a damaged PNG would end the
     program. So the file is checked first: every chunk whole with its CRC, a valid header of at most
@@ -215,7 +187,7 @@ bool isReadablePng (const juce::MemoryBlock& bytes)
         const auto* type = data + at + 4;
         const auto* body = data + at + 8;
 
-        if (crc32 (0, type, (size_t) length + 4) != juce::ByteOrder::bigEndianInt (body + length))
+        if (BoundedDownload::crc32 (type, (size_t) length + 4) != juce::ByteOrder::bigEndianInt (body + length))
             return false;
 
         const juce::String name (reinterpret_cast<const char*> (type), 4);

@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownLayout.h"
 
+#include "ui/widgets/BatchedRectangles.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 #include <algorithm>
@@ -402,36 +403,6 @@ void MarkdownLayout::addYOffset (float distance)
 
 namespace
 {
-/** JUCE builds one edge table for a list of rectangles, sized by their number; a block of tens of
-    thousands of code spans or links overflowed it. The boxes are handed over in batches of this
-    many, and only those that meet the clip. */
-constexpr int maxBoxesPerBatch = 256;
-
-void fillVisibleBoxes (juce::Graphics& g, const juce::RectangleList<float>& boxes, juce::Rectangle<float> clip)
-{
-    juce::RectangleList<float> batch;
-    batch.ensureStorageAllocated (juce::jmin (maxBoxesPerBatch, boxes.getNumRectangles()));
-
-    for (const auto& r : boxes)
-    {
-        const auto visible = r.getIntersection (clip);
-
-        if (visible.isEmpty())
-            continue;
-
-        batch.addWithoutMerging (visible);
-
-        if (batch.getNumRectangles() == maxBoxesPerBatch)
-        {
-            g.fillRectList (batch);
-            batch.clear();
-        }
-    }
-
-    if (! batch.isEmpty())
-        g.fillRectList (batch);
-}
-
 /** Draws the glyphs that may touch the clip. The glyphs of one list lie in text order, so their
     baselines never go up: the lines in the clip are found by bisection, and on them only glyphs
     whose cell meets the clip are drawn. Each paint costs what is visible, not the block's length,
@@ -472,10 +443,10 @@ void MarkdownLayout::draw (juce::Graphics& g) const
         return;
 
     g.setColour (styleData.codeBackgroundColour);
-    fillVisibleBoxes (g, codeBoxes, clip);
+    fillRectanglesInClip (g, codeBoxes, clip);
 
     g.setColour (styleData.linkBackgroundColour);
-    fillVisibleBoxes (g, linkBoxes, clip);
+    fillRectanglesInClip (g, linkBoxes, clip);
 
     g.setColour (styleData.textColour);
     drawVisibleGlyphs (g, normalText, clip, tallestFont);

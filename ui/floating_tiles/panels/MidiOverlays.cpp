@@ -1,6 +1,7 @@
 #include "ui/floating_tiles/panels/MidiOverlays.h"
 
 #include "pools/PoolFileHandler.h"
+#include "ui/widgets/BatchedRectangles.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/util/ModalDialogs.h"
 
@@ -562,29 +563,7 @@ juce::RectangleList<float> MidiLooper::getCoveredRectangles (const juce::Rectang
 
 void MidiLooper::fillInBatches (juce::Graphics& g, const juce::RectangleList<float>& list)
 {
-    // A rectangle list becomes one edge table of (rectangles x height) entries: bounded batches
-    // keep that small, and nothing outside the clip is handed over.
-    constexpr int batchSize = 256;
-    const auto clip = g.getClipBounds().toFloat();
-    juce::RectangleList<float> batch;
-    batch.ensureStorageAllocated (batchSize);
-
-    for (const auto& r : list)
-    {
-        if (! r.intersects (clip))
-            continue;
-
-        batch.addWithoutMerging (r);
-
-        if (batch.getNumRectangles() == batchSize)
-        {
-            g.fillRectList (batch);
-            batch.clear();
-        }
-    }
-
-    if (! batch.isEmpty())
-        g.fillRectList (batch);
+    fillRectanglesInClip (g, list, g.getClipBounds().toFloat());
 }
 
 void MidiLooper::updateNoteCache (OvraMidiSequence& s, juce::Rectangle<float> noteArea)
