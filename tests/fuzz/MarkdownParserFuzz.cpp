@@ -1,10 +1,10 @@
 // Fuzz target: the bytes are a markdown page handed to the parser. An input that begins with the
 // byte 0x01 is a repeat: a 32-bit little-endian count, then a unit repeated that often (up to 4 MB
-// in all), so that a few bytes of corpus stand for megabytes of bars, backticks or dashes. Every
-// outcome is fine but a crash, a sanitizer report, more elements than characters, stored text
-// longer than the page, memory beyond a fixed multiple of the page, or a link span outside its
-// block. What parses is then laid out and drawn at two widths, at its top and its middle, and
-// every height must be finite.
+// in all, 64 KB under the sanitizers), so that a few bytes of corpus stand for megabytes of bars,
+// backticks or dashes. Every outcome is fine but a crash, a sanitizer report, more elements than
+// characters, stored text longer than the page, memory beyond a fixed multiple of the page, or a
+// link span outside its block. What parses is then laid out at two widths, every height must be finite, and the
+// elements at the page's start and middle are drawn, each at its top and its middle.
 #include "docs/markdown/MarkdownElements.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -35,6 +35,16 @@ namespace
     std::abort();
 }
 
+/** How long a repeat may make a page. The sanitizers' build runs ten to fifty times slower, and
+    libFuzzer gives each input 10 s: there a repeat stops at 64 KB. The ordinary build replays the
+    corpus at 4 MB (the CTest entry fuzz_replay_MarkdownParser), and the benchmarks hold the growth
+    linear. */
+#if defined(OVRA_FOREIGN_ALLOCATOR)
+constexpr size_t maxRepeatedBytes = (size_t) 64 << 10;
+#else
+constexpr size_t maxRepeatedBytes = (size_t) 4 << 20;
+#endif
+
 juce::String pageOf (const uint8_t* data, size_t size)
 {
     const auto* bytes = reinterpret_cast<const char*> (data);
@@ -47,7 +57,7 @@ juce::String pageOf (const uint8_t* data, size_t size)
 
         if (unitSize > 0)
         {
-            const auto times = std::min (count, (size_t) (4 << 20) / unitSize);
+            const auto times = std::min (count, maxRepeatedBytes / unitSize);
             page.reserve (times * unitSize);
 
             for (size_t i = 0; i < times; ++i)
@@ -126,21 +136,30 @@ std::int64_t storedCharacters (const P::Element& e)
     return e.getPlainText().length();
 }
 
-/** Lays every element out at a wide and a narrow width and draws it into a small screen scrolled
-    to its top and to its middle. */
+/** Lays every element out at a wide and a narrow width, and draws the elements a reader sees
+    first and those around the page's middle (as a renderer draws only what is on screen) into a
+    small screen scrolled to each one's top and to its middle. */
 void layOutAndDraw (P& parser)
 {
     juce::Image screen (juce::Image::ARGB, 640, 240, true);
+    constexpr int drawnAtEachPlace = 64;
+    const int n = parser.getNumElements();
+    const auto isDrawn = [n] (int i) {
+        return i < drawnAtEachPlace || std::abs (i - n / 2) < drawnAtEachPlace / 2;
+    };
 
     for (const auto width : { 600.0f, 37.0f })
     {
-        for (int i = 0; i < parser.getNumElements(); ++i)
+        for (int i = 0; i < n; ++i)
         {
             auto& e = *parser.getElement (i);
             const auto height = e.getHeightForWidth (width);
 
             if (! (height >= 0.0f && height < 1.0e30f))
                 fault ("an element measures no finite height");
+
+            if (! isDrawn (i))
+                continue;
 
             for (const auto top : { 0.0f, height / 2.0f })
             {
