@@ -1,21 +1,11 @@
 #include "tests/support/RealKeyboard.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "tools/testhost/XInput.h"
 
-// Xlib's macros would collide with JUCE's names used below.
-#undef KeyPress
-#undef KeyRelease
-#undef Bool
-#undef Status
+#include <X11/keysym.h>
 
 namespace ovra::test
 {
-namespace
-{
-Display* asDisplay (void* d) { return static_cast<Display*> (d); }
-} // namespace
 
 /** Counts the key-state calls JUCE makes on the focused component for each press and release of
     a key that is no modifier (the component's own keyStateChanged answers false by default), and
@@ -39,53 +29,23 @@ struct RealKeyboard::Listener : public juce::KeyListener
     juce::KeyPress passedOn;
 };
 
-RealKeyboard::RealKeyboard()
+bool RealKeyboard::isAvailable() const
 {
-    auto* d = XOpenDisplay (nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-
-    if (d != nullptr && ! XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor))
-    {
-        XCloseDisplay (d);
-        d = nullptr;
-    }
-
-    display = d;
-}
-
-RealKeyboard::~RealKeyboard()
-{
-    if (display != nullptr)
-        XCloseDisplay (asDisplay (display));
-}
-
-bool RealKeyboard::send (unsigned long keySymbol, bool down)
-{
-    const auto code = XKeysymToKeycode (asDisplay (display), (KeySym) keySymbol);
-
-    if (code == 0)
-        return false;
-
-    XTestFakeKeyEvent (asDisplay (display), code, down ? 1 : 0, 0);
-    return true;
+    return testhost::XInput::isAvailable();
 }
 
 RealKeyboard::Delivery RealKeyboard::press (juce::Component& target, const char* keySymbol, juce::ModifierKeys mods)
 {
+    namespace XInput = testhost::XInput;
     auto* peer = target.getPeer();
-    const auto symbol = XStringToKeysym (keySymbol);
+    const auto symbol = XInput::keySymbolNamed (keySymbol);
 
-    if (display == nullptr || peer == nullptr || symbol == NoSymbol)
+    if (! isAvailable() || peer == nullptr || symbol == 0)
         return {};
-
-    auto* d = asDisplay (display);
-    const auto window = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
 
     // Xvfb runs without a window manager: the window takes the focus itself, then JUCE hears of
     // it before the component asks for its own.
-    XRaiseWindow (d, window);
-    XSetInputFocus (d, window, RevertToParent, CurrentTime);
-    XSync (d, 0);
+    XInput::focusWindow ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     target.grabKeyboardFocus();
 
@@ -109,16 +69,14 @@ RealKeyboard::Delivery RealKeyboard::press (juce::Component& target, const char*
 
     for (int i = 0; i < 3; ++i)
         if (held[i])
-            sent = send (modifierSymbols[i], true) && sent;
+            sent = XInput::setKeyDown (modifierSymbols[i], true) && sent;
 
-    sent = send (symbol, true) && sent;
-    sent = send (symbol, false) && sent;
+    sent = XInput::setKeyDown (symbol, true) && sent;
+    sent = XInput::setKeyDown (symbol, false) && sent;
 
     for (int i = 3; --i >= 0;)
         if (held[i])
-            sent = send (modifierSymbols[i], false) && sent;
-
-    XSync (d, 0);
+            sent = XInput::setKeyDown (modifierSymbols[i], false) && sent;
 
     // The release arrives after the press: once the window has had it, the press was handled.
     const auto deadline = juce::Time::getMillisecondCounter() + 5000;

@@ -6,7 +6,8 @@
 
 namespace ovra::test
 {
-/** Presses keys as a user's keyboard does: through the X server (the XTest extension) into the
+/** Presses keys as a user's keyboard does: through the X server (the XTest extension, by way of
+    tools/testhost/XInput) into the
     window of a component, so that JUCE reads them from its own connection and builds the
     juce::KeyPress as it does in a host on Linux (a small 'y' for Ctrl+Y, a capital 'Z' for
     Ctrl+Shift+Z). Tests of key bindings use it instead of hand-made key presses. Message thread
@@ -14,11 +15,10 @@ namespace ovra::test
 class RealKeyboard
 {
 public:
-    RealKeyboard();
-    ~RealKeyboard();
+    RealKeyboard() = default;
 
     /** Whether the display and its XTest extension are there; a test without them fails. */
-    bool isAvailable() const noexcept { return display != nullptr; }
+    bool isAvailable() const;
 
     /** Gives the component's window the X input focus and the component JUCE's keyboard focus,
         holds the modifiers (Shift, Ctrl, Alt), presses and releases the key, named as X names
@@ -36,9 +36,6 @@ public:
 
 private:
     struct Listener;
-    bool send (unsigned long keySymbol, bool down);
-
-    void* display = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (RealKeyboard)
 };

@@ -1,10 +1,10 @@
 #include "tests/support/RealXEvents.h"
 
 #include "tests/support/MessageLoop.h"
+#include "tools/testhost/XInput.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,61 +14,23 @@ namespace ovra::test
 {
 bool pressRealKey (unsigned long key, std::initializer_list<unsigned long> held, int pumpMilliseconds)
 {
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    bool ok = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) != 0;
-
-    const auto code = XKeysymToKeycode (display, key);
-    ok = ok && code != 0;
-
-    for (auto h : held)
-        ok = ok && XKeysymToKeycode (display, h) != 0;
-
-    if (ok)
-    {
-        for (auto h : held)
-            XTestFakeKeyEvent (display, XKeysymToKeycode (display, h), True, CurrentTime);
-
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-
-        for (auto h : held)
-            XTestFakeKeyEvent (display, XKeysymToKeycode (display, h), False, CurrentTime);
-
-        XSync (display, False);
-    }
-
-    XCloseDisplay (display);
+    const bool sent = testhost::XInput::pressKey (key, held);
     runMessageLoopFor (pumpMilliseconds);
-    return ok;
+    return sent;
 }
 
 bool clickRealMouse (int screenX, int screenY, int pumpMilliseconds)
 {
-    auto* display = XOpenDisplay (nullptr);
+    namespace XInput = testhost::XInput;
 
-    if (display == nullptr)
+    if (! XInput::isAvailable())
         return false;
 
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    const bool ok = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) != 0;
-
-    if (ok)
-    {
-        XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
-        XSync (display, False);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
-    }
-
-    XCloseDisplay (display);
+    XInput::moveTo ({ screenX, screenY });
+    XInput::setButtonDown (true);
+    XInput::setButtonDown (false);
     runMessageLoopFor (pumpMilliseconds);
-    return ok;
+    return true;
 }
 
 struct ForeignClipboardOwner::Impl

@@ -13,6 +13,11 @@ Display* display()
     static Display* d = XOpenDisplay (nullptr);
     return d;
 }
+
+KeyCode keyCodeOf (Display* d, unsigned long keySymbol)
+{
+    return keySymbol != NoSymbol ? XKeysymToKeycode (d, (KeySym) keySymbol) : 0;
+}
 } // namespace
 
 bool isAvailable()
@@ -34,12 +39,22 @@ juce::Point<int> screenOrigin (juce::uint64 window)
     return { x, y };
 }
 
+void focusWindow (juce::uint64 window)
+{
+    if (auto* d = display())
+    {
+        XRaiseWindow (d, (Window) window);
+        XSetInputFocus (d, (Window) window, RevertToParent, CurrentTime);
+        XSync (d, False);
+    }
+}
+
 void moveTo (juce::Point<int> p)
 {
     if (auto* d = display())
     {
         XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
-        XFlush (d);
+        XSync (d, False);
     }
 }
 
@@ -48,26 +63,54 @@ void setButtonDown (bool down)
     if (auto* d = display())
     {
         XTestFakeButtonEvent (d, 1, down ? True : False, CurrentTime);
-        XFlush (d);
+        XSync (d, False);
     }
 }
 
-bool pressKey (const juce::String& keyName)
+bool setKeyDown (unsigned long keySymbol, bool down)
 {
     auto* d = display();
-
-    if (d == nullptr)
-        return false;
-
-    const auto sym = XStringToKeysym (keyName.toRawUTF8());
-    const auto code = sym != NoSymbol ? XKeysymToKeycode (d, sym) : 0;
+    const auto code = d != nullptr ? keyCodeOf (d, keySymbol) : 0;
 
     if (code == 0)
         return false;
 
-    XTestFakeKeyEvent (d, code, True, CurrentTime);
-    XTestFakeKeyEvent (d, code, False, CurrentTime);
-    XFlush (d);
+    XTestFakeKeyEvent (d, code, down ? True : False, CurrentTime);
+    XSync (d, False);
     return true;
+}
+
+bool pressKey (unsigned long keySymbol, std::initializer_list<unsigned long> held)
+{
+    auto* d = display();
+
+    if (! isAvailable() || keyCodeOf (d, keySymbol) == 0)
+        return false;
+
+    for (auto h : held)
+        if (keyCodeOf (d, h) == 0)
+            return false;
+
+    for (auto h : held)
+        setKeyDown (h, true);
+
+    setKeyDown (keySymbol, true);
+    setKeyDown (keySymbol, false);
+
+    for (auto h = std::rbegin (held); h != std::rend (held); ++h)
+        setKeyDown (*h, false);
+
+    return true;
+}
+
+bool pressKey (const juce::String& keyName)
+{
+    return pressKey (keySymbolNamed (keyName.toRawUTF8()));
+}
+
+unsigned long keySymbolNamed (const char* keyName)
+{
+    const auto sym = XStringToKeysym (keyName);
+    return sym != NoSymbol ? (unsigned long) sym : 0;
 }
 } // namespace ovra::testhost::XInput
