@@ -1,6 +1,7 @@
 #include "frontend/ScriptedControlAudioParameter.h"
 
 #include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/components/controls/VqSlider.h"
 #include "vq_core/processor/Processor.h"
 
 #include <cmath>
@@ -224,7 +225,7 @@ juce::String ScriptedControlAudioParameter::getText (float value, int) const
             // A share is shown in whole per cent, as the knob shows it: 0.5 reads "50", with
             // the label "%".
             if (percentage)
-                return juce::String (juce::roundToInt (100.0 * (double) range.convertFrom0to1 (y)));
+                return VqSlider::getPercentageText (range.convertFrom0to1 (y));
 
             return juce::String (range.convertFrom0to1 (y), 1);
         case Kind::Button:
