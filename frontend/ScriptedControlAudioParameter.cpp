@@ -1,6 +1,7 @@
 #include "frontend/ScriptedControlAudioParameter.h"
 
 #include "scripting/components/ScriptComponentTypes.h"
+#include "scripting/components/controls/VqSlider.h"
 #include "vq_core/processor/Processor.h"
 
 #include <cmath>
@@ -105,6 +106,7 @@ void ScriptedControlAudioParameter::setControlledScriptComponent (ScriptComponen
         }
 
         suffix = c->getScriptObjectPropertyById ("suffix").toString();
+        percentage = c->getScriptObjectPropertyById ("mode").toString() == "NormalizedPercentage";
     }
     else if (auto* b = dynamic_cast<Content::ScriptButton*> (c))
     {
@@ -220,6 +222,11 @@ juce::String ScriptedControlAudioParameter::getText (float value, int) const
     switch (kind)
     {
         case Kind::Slider:
+            // A share is shown in whole per cent, as the knob shows it: 0.5 reads "50", with
+            // the label "%".
+            if (percentage)
+                return VqSlider::getPercentageText (range.convertFrom0to1 (y));
+
             return juce::String (range.convertFrom0to1 (y), 1);
         case Kind::Button:
             return value > 0.5f ? "On" : "Off";
@@ -240,7 +247,7 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
     switch (kind)
     {
         case Kind::Slider:
-            return Helpers::proportionOf (range, text.getFloatValue());
+            return Helpers::proportionOf (range, percentage ? (float) (text.getDoubleValue() / 100.0) : text.getFloatValue());
         case Kind::Button:
             return text == "On" ? 1.0f : 0.0f;
         case Kind::ComboBox:

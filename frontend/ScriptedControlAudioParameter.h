@@ -98,6 +98,9 @@ private:
     juce::WeakReference<Processor> processor;
     const int componentIndex;
     juce::String suffix;
+    /** A slider in the "NormalizedPercentage" mode holds a share (0..1) and shows it as a
+        percentage: the host's texts are in per cent too, so that they read as the knob does. */
+    bool percentage = false;
     juce::StringArray items;
     bool metaParameter = false;
 

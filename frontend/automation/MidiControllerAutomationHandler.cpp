@@ -31,19 +31,25 @@ int numberOfAttributes (const Processor& p)
     return n;
 }
 
-/** The values an attribute takes: a script control's "min" to "max", any other attribute the
-    range its processor states; nothing when the processor has no such attribute. */
-std::optional<juce::Range<double>> targetRangeOf (const Processor& p, int attribute)
+/** The values an attribute takes, and the part of them it is meant to move through. */
+struct TargetRange
+{
+    juce::Range<double> whole, sweep;
+};
+
+/** A script control's "min" to "max" (both), any other attribute the range its processor states;
+    nothing when the processor has no such attribute. */
+std::optional<TargetRange> targetRangeOf (const Processor& p, int attribute)
 {
     if (! juce::isPositiveAndBelow (attribute, numberOfAttributes (p)))
         return std::nullopt;
 
     if (auto* s = dynamic_cast<const ControlAttributes*> (&p))
         if (const auto range = s->getControlRange (attribute))
-            return range;
+            return TargetRange { *range, *range };
 
     const auto r = p.getAttributeRange (attribute);
-    return juce::Range<double> (r.minimum, r.maximum);
+    return TargetRange { { r.minimum, r.maximum }, { r.sweepMinimum, r.sweepMaximum } };
 }
 } // namespace
 
@@ -152,7 +158,7 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
     {
         // The controller sweeps a part of what the target takes, never more: the target's range
         // is the full range, and a stored one is held inside it.
-        const auto full = *target;
+        const auto full = target->whole;
         juce::String refusal;
         double start = storedStart, end = storedEnd;
 
@@ -176,12 +182,16 @@ void MidiControllerAutomationHandler::AutomationData::restoreFromValueTree (cons
 
         if (refusal.isNotEmpty())
         {
-            start = full.getStart();
-            end = full.getEnd();
+            // The range the attribute is meant to move through, which for most is all it takes
+            // (a synth's gain holds up to +24 dB but sweeps from silence to unity).
+            const auto sweep = target->sweep;
+            start = sweep.getStart();
+            end = sweep.getEnd();
 
             if (mc != nullptr)
                 mc->writeToConsole (mapping + " " + refusal + (refusal == "lies outside" ? " " + describe (full.getStart(), full.getEnd()) : juce::String())
-                                    + " and was refused; it sweeps the whole range " + describe (start, end));
+                                    + " and was refused; it sweeps " + (sweep == full ? "the whole range " : "the attribute's range ")
+                                    + describe (start, end));
         }
         else if ((start != storedStart || end != storedEnd) && mc != nullptr)
         {

@@ -218,12 +218,13 @@ void FrontendProcessorEditor::resized()
     setResizable (true, true);
 
     // The host gives the window any size within the limits: the interface keeps its aspect at
-    // the largest scale that fits (between half and twice its size), centred over the front
-    // end's background. A size the scale itself made keeps that scale, whatever the limits.
+    // the largest scale that fits (between a quarter and twice its size), centred over the
+    // front end's background, so that no part of it lies outside the window. A size the scale
+    // itself made keeps that scale, whatever the limits.
     if (getParentComponent() != nullptr && unscaledWidth > 0 && unscaledHeight > 0)
     {
-        setResizeLimits (unscaledWidth / 2, unscaledHeight / 2, unscaledWidth * maximumHostSizeFactor,
-                         unscaledHeight * maximumHostSizeFactor);
+        setResizeLimits (scaled (unscaledWidth, minimumHostScale), scaled (unscaledHeight, minimumHostScale),
+                         unscaledWidth * maximumHostSizeFactor, unscaledHeight * maximumHostSizeFactor);
 
         if (getWidth() != scaled (unscaledWidth, scaleFactor) || getHeight() != scaled (unscaledHeight, scaleFactor))
             scaleFactor = fitScale (getWidth(), getHeight(), unscaledWidth, unscaledHeight);

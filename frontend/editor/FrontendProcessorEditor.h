@@ -88,9 +88,13 @@ public:
 
     /** Scales below this (and this one) are ignored. */
     static constexpr float minimumScale = 0.2f;
-    /** The scales a host's window size gives the interface, whatever its shape. */
-    static constexpr float minimumHostScale = 0.5f, maximumHostScale = 2.0f;
-    /** The host may make the window up to this many times the interface's size each way. */
+    /** The scales a host's window size gives the interface, whatever its shape. The lowest is
+        small enough that a strip of a window (a quarter of the interface's height, or of its
+        width) still shows the whole interface, so that every control stays in reach; it stays
+        above the scales that are ignored. */
+    static constexpr float minimumHostScale = 0.25f, maximumHostScale = 2.0f;
+    /** The host may make the window up to this many times the interface's size each way, and
+        down to the interface's size at the lowest host scale. */
     static constexpr int maximumHostSizeFactor = 4;
 
     /** The scale at which an interface of that size fits a window of that size, keeping its

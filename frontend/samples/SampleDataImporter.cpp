@@ -19,7 +19,7 @@ juce::String productAndVersion()
 
 SampleDataImporter::SampleDataImporter (MainController& m) : mc (m)
 {
-    showMessageWindow ("LOCATE COMPRESSED FILES", "SELECT " + productAndVersion() + "COMPRESSED FILES", 0);
+    showMessageWindow ("LOCATE COMPRESSED FILES", "SELECT THE COMPRESSED FILES OF " + productAndVersion(), 0);
 
     chosenArchive = chooseFileWindow ("COMPRESSED SAMPLE LOCATION", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*", false);
 
@@ -70,7 +70,7 @@ bool SampleDataImporter::canStartTask()
 {
     if (! archiveFile.existsAsFile())
     {
-        showMessageWindow ("LOCATE SAMPLE VAULT", " LOCATE " + productAndVersion() + "LOCATE THE COMPRESSED FILE", 1);
+        showMessageWindow ("LOCATE SAMPLE VAULT", "LOCATE THE COMPRESSED FILE OF " + productAndVersion(), 1);
         return false;
     }
 
@@ -212,7 +212,8 @@ void SampleDataImporter::onTaskFinished()
         return;
     }
 
-    showMessageWindow ("Samples imported", "All samples were imported successfully. Please relaunch the instrument.", 0);
+    // The samplers that wait for the samples load them at once (below): nothing needs a restart.
+    showMessageWindow ("Samples imported", "All samples were imported successfully. The instrument plays them now; no restart is needed.", 0);
     handler.setSamplesFound (true);
     handler.applySamplesFoundState();
 

@@ -119,14 +119,18 @@ TEST (FrontendEditor, TheHostGivesAnySizeAndTheInterfaceFitsItCentredWithItsAspe
     host.setSize (4000, 4000);
     host.addAndMakeVisible (e);
 
-    // Interface 900 x 600. The editor takes the host's size within half to four times the
-    // interface's each way; the interface scale is the smaller ratio, between 0.5 and 2.
+    // Interface 900 x 600. The editor takes the host's size within a quarter to four times the
+    // interface's each way; the interface scale is the smaller ratio, between 0.25 and 2, so a
+    // flat or narrow window still holds the whole interface.
     struct Case { int requestedWidth, requestedHeight; int width, height; float scale; juce::Rectangle<int> area; };
     for (const auto& c : { Case { 1800, 1200, 1800, 1200, 2.0f, { 0, 0, 1800, 1200 } },
                            Case { 1800, 600, 1800, 600, 1.0f, { 450, 0, 900, 600 } },
                            Case { 450, 1200, 450, 1200, 0.5f, { 0, 450, 450, 300 } },
                            Case { 3600, 2400, 3600, 2400, 2.0f, { 900, 600, 1800, 1200 } },
-                           Case { 100, 100, 450, 300, 0.5f, { 0, 0, 450, 300 } },
+                           Case { 100, 100, 225, 150, 0.25f, { 0, 0, 225, 150 } },
+                           Case { 900, 150, 900, 150, 0.25f, { 337, 0, 225, 150 } },
+                           Case { 300, 600, 300, 600, 1.0f / 3.0f, { 0, 200, 300, 200 } },
+                           Case { 600, 200, 600, 200, 1.0f / 3.0f, { 150, 0, 300, 200 } },
                            Case { 9000, 9000, 3600, 2400, 2.0f, { 900, 600, 1800, 1200 } },
                            Case { 675, 900, 675, 900, 0.75f, { 0, 225, 675, 450 } } })
     {
@@ -144,8 +148,8 @@ TEST (FrontendEditor, TheHostGivesAnySizeAndTheInterfaceFitsItCentredWithItsAspe
 
         auto* limits = e.getConstrainer();
         ASSERT_NE (limits, nullptr);
-        EXPECT_EQ (limits->getMinimumWidth(), 450);
-        EXPECT_EQ (limits->getMinimumHeight(), 300);
+        EXPECT_EQ (limits->getMinimumWidth(), 225);
+        EXPECT_EQ (limits->getMinimumHeight(), 150);
         EXPECT_EQ (limits->getMaximumWidth(), 3600);
         EXPECT_EQ (limits->getMaximumHeight(), 2400);
     }

@@ -190,7 +190,7 @@ TEST (LearnedControllerState, HostileRangesAreHeldInsideTheTargetAndPlayAsItsMax
     struct Case
     {
         const char* what;
-        bool tone; // the interface's "Tone" (0 .. 10), else the sine layer's gain (-16 .. 16)
+        bool tone; // the interface's "Tone" (0 .. 10), else the sine layer's gain (holds -16 .. 16, sweeps 0 .. 1)
         double start, end, fullStart, fullEnd;
         double savedStart, savedEnd; // what is saved back; the full range is the target's
         bool refused;                // the console says the range was refused, else held
@@ -202,7 +202,10 @@ TEST (LearnedControllerState, HostileRangesAreHeldInsideTheTargetAndPlayAsItsMax
         { "gain end 1e30", false, 0.0, 1.0e30, 0.0, 1.0e30, 0.0, 16.0, false },
         { "tone start NaN", true, std::nan (""), 10.0, 0.0, 10.0, 0.0, 10.0, true },
         { "tone end infinite", true, 0.0, inf, -inf, inf, 0.0, 10.0, true },
-        { "gain reversed", false, 1.0, -1.0, 1.0, -1.0, -16.0, 16.0, true },
+        // A refused range falls back to what the gain is meant to sweep, silence to unity, not to
+        // all it can hold (-16 .. 16, +24 dB at controller 127).
+        { "gain reversed", false, 1.0, -1.0, 1.0, -1.0, 0.0, 1.0, true },
+        { "gain not finite", false, std::nan (""), 1.0, 0.0, 1.0, 0.0, 1.0, true },
         { "tone wholly above", true, 20.0, 30.0, 20.0, 30.0, 0.0, 10.0, true },
         { "tone inside, full range hostile", true, 2.0, 8.0, -1.0e30, 1.0e30, 2.0, 8.0, false },
         { "tone interval 1e30", true, 0.0, 10.0, 0.0, 10.0, 0.0, 10.0, true, 1.0e30, 0.0 },

@@ -197,7 +197,7 @@ TEST (SampleInstaller, TheOpeningSequenceAsksInOrderAndSetsTheInitialStatus)
         const auto messages = seam.taken();
         ASSERT_EQ (messages.size(), 2u);
         EXPECT_EQ (messages[0].title, "LOCATE COMPRESSED FILES");
-        EXPECT_EQ (messages[0].text, "SELECT Orvenilde3 - 3.0.0COMPRESSED FILES");
+        EXPECT_EQ (messages[0].text, "SELECT THE COMPRESSED FILES OF Orvenilde3 - 3.0.0");
         EXPECT_EQ (messages[0].type, 0);
         EXPECT_EQ (messages[1].title, "LOCATE SAMPLE");
         EXPECT_EQ (messages[1].text, "DESTINATION TO INSTALL");
@@ -238,7 +238,7 @@ TEST (SampleInstaller, OkWarnsAboutAMissingArchiveOrDestinationAndStartsNothing)
     auto messages = seam.taken();
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "LOCATE SAMPLE VAULT");
-    EXPECT_EQ (messages[0].text, " LOCATE Orvenilde3 - 3.0.0LOCATE THE COMPRESSED FILE");
+    EXPECT_EQ (messages[0].text, "LOCATE THE COMPRESSED FILE OF Orvenilde3 - 3.0.0");
     EXPECT_EQ (messages[0].type, 1);
 
     // A destination that is no folder.
@@ -332,7 +332,7 @@ TEST (SampleInstaller, ASuccessfulInstallationLinksTheFolderAndTheWaitingSampler
     const auto messages = seam.taken();
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].title, "Samples imported");
-    EXPECT_EQ (messages[0].text, "All samples were imported successfully. Please relaunch the instrument.");
+    EXPECT_EQ (messages[0].text, "All samples were imported successfully. The instrument plays them now; no restart is needed.");
     EXPECT_EQ (messages[0].type, 0);
 
     EXPECT_EQ (LinkFile::read (LinkFile::inFolder (FrontendHandler::getAppDataDirectory())), installed.getFullPathName());

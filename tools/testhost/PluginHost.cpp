@@ -55,6 +55,12 @@ std::unique_ptr<juce::AudioProcessorEditor> PluginHost::openEditorWindow (juce::
     editor->setTopLeftPosition (20, 20);
     editor->addToDesktop (0);
     editor->setVisible (true);
+
+    // Resized once it stands on the desktop: only then does JUCE's hosting pass the size on to
+    // the plug-in's view (its size check, then the new size).
+    if (editorWindowSize.x > 0 && editorWindowSize.y > 0)
+        editor->setSize (editorWindowSize.x, editorWindowSize.y);
+
     return editor;
 }
 
@@ -134,7 +140,8 @@ std::pair<juce::Image, juce::Image> PluginHost::captureEditorAcross (const std::
     return { first, second };
 }
 
-juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter)
+juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter,
+                                              juce::AudioBuffer<float>* audioDuring)
 {
     if (! XInput::isAvailable())
     {
@@ -229,6 +236,24 @@ juce::StringArray PluginHost::recordGestures (const juce::String& script, juce::
 
             if (ok)
                 pump (argument.getIntValue());
+        }
+        else if (verb == "render")
+        {
+            ok = argument.containsOnly ("0123456789") && argument.isNotEmpty();
+
+            if (ok)
+            {
+                const auto audio = render ({}, argument.getIntValue());
+
+                if (audioDuring != nullptr)
+                {
+                    const int start = audioDuring->getNumSamples();
+                    audioDuring->setSize (audio.getNumChannels(), start + audio.getNumSamples(), true, true);
+
+                    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+                        audioDuring->copyFrom (ch, start, audio, ch, 0, audio.getNumSamples());
+                }
+            }
         }
         else
         {

@@ -90,10 +90,18 @@ public:
         plug-in tells the host meanwhile: one line per gesture begin ("begin <index>"), value
         change ("change <index> <value>") and gesture end ("end <index>"), in order. The script
         is a list of steps separated by ";": "press X,Y", "move X,Y", "release X,Y" (points in the
-        editor, from its top left corner), "key NAME" (an X key name) and "wait MS". Empty with a
-        reason when there is no editor, no display or no test extension, or a step is not
-        understood. With pictureAfter, the window's pixels once the steps are done go there. */
-    juce::StringArray recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter = nullptr);
+        editor, from its top left corner), "key NAME" (an X key name), "wait MS" and "render N"
+        (the host renders N samples without events meanwhile, as a playing host does; with
+        audioDuring they are appended there). Empty with a reason when there is no editor, no
+        display or no test extension, or a step is not understood. With pictureAfter, the
+        window's pixels once the steps are done go there. */
+    juce::StringArray recordGestures (const juce::String& script, juce::String& error, juce::Image* pictureAfter = nullptr,
+                                      juce::AudioBuffer<float>* audioDuring = nullptr);
+
+    /** The size the host gives the editor's window from now on, as a host whose window the user
+        made that size: the plug-in is asked through its size check, so it may answer with
+        another size. 0 x 0 (the default) leaves the window at the size the plug-in asks for. */
+    void setEditorWindowSize (int width, int height) noexcept { editorWindowSize = { width, height }; }
 
     /** A host state (as getState gives it) that carries chunk as the plug-in's own state, framed as
         setPluginState frames it; the rest is taken from hostState. What a host writes into a
@@ -147,6 +155,7 @@ private:
     int blockSize = 512;
     juce::int64 samplesSinceLoad = 0;
     int numUndeliveredEvents = 0;
+    juce::Point<int> editorWindowSize;
 };
 
 } // namespace ovra::testhost

@@ -18,8 +18,23 @@ struct AttributeRange
     float minimum = -unbounded;
     float maximum = unbounded;
 
+    /** The values the attribute is meant to move through, inside [minimum, maximum]: what a
+        controller sweeps when no narrower range of its own is known. The whole range unless the
+        attribute states one (a synth's gain holds up to +24 dB, but is meant as 0 to 1). */
+    float sweepMinimum = -unbounded;
+    float sweepMaximum = unbounded;
+
     constexpr AttributeRange() = default;
-    constexpr AttributeRange (float lo, float hi) : minimum (lo), maximum (hi) {}
+    constexpr AttributeRange (float lo, float hi) : minimum (lo), maximum (hi), sweepMinimum (lo), sweepMaximum (hi) {}
+
+    /** The same range, meant to be swept from lo to hi (held inside it). */
+    constexpr AttributeRange withSweep (float lo, float hi) const noexcept
+    {
+        auto r = *this;
+        r.sweepMinimum = clip (lo);
+        r.sweepMaximum = clip (hi);
+        return r;
+    }
 
     /** Any finite value. */
     static constexpr AttributeRange any() { return {}; }

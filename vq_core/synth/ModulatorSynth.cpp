@@ -214,9 +214,10 @@ AttributeRange ModulatorSynth::getAttributeRange (int index) const
 {
     switch (index)
     {
-        // a linear factor of +24 dB at most either way (a negative one inverts the signal); the
-        // balance is stored as set, its gains clamp it
-        case Gain: return { -16.0f, 16.0f };
+        // a linear factor of +24 dB at most either way (a negative one inverts the signal),
+        // meant as a gain from silence to unity (what a controller sweeps without a range of its
+        // own); the balance is stored as set, its gains clamp it
+        case Gain: return AttributeRange (-16.0f, 16.0f).withSweep (0.0f, 1.0f);
         case VoiceLimit: return { 1.0f, (float) maxVoices };
         case KillFadeTime: return { 0.0f, 60000.0f };
         default: return AttributeRange::any();

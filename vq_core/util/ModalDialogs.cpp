@@ -48,6 +48,25 @@ Result callOnMessageThreadAndWait (Function f, Result refused)
     return result;
 }
 
+/** Made before a window of the system's own and gone after it: every window of the process is
+    painted again. A closing window uncovers what lies below, but the X server's notice of that
+    can wait in Xlib's queue, unseen by the message loop, until some other event comes (JUCE
+    reads the queue only when the connection has news): meanwhile the dialog's picture stays on
+    the screen, in rectangles over the blurred overlay. A repaint does not wait for that notice. */
+struct RepaintWhenClosed
+{
+    RepaintWhenClosed() = default;
+
+    ~RepaintWhenClosed()
+    {
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+            if (auto* peer = juce::ComponentPeer::getPeer (i))
+                peer->getComponent().repaint();
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (RepaintWhenClosed)
+};
+
 std::unique_ptr<juce::AlertWindow> createWindow (const juce::String& title, const juce::String& text,
                                                  juce::LookAndFeel& laf, juce::Component* over = nullptr)
 {
@@ -60,6 +79,7 @@ std::unique_ptr<juce::AlertWindow> createWindow (const juce::String& title, cons
 
 void runMessageWindow (const juce::String& title, const juce::String& text)
 {
+    const RepaintWhenClosed repaintAfterwards;
     juce::LookAndFeel_V4 laf;
     auto w = createWindow (title, text, laf);
     w->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -70,6 +90,7 @@ void runMessageWindow (const juce::String& title, const juce::String& text)
 bool runTwoButtonWindow (const juce::String& title, const juce::String& text, const char* yes, const char* no,
                          juce::Component* over = nullptr)
 {
+    const RepaintWhenClosed repaintAfterwards;
     juce::LookAndFeel_V4 laf;
     auto w = createWindow (title, text, laf, over);
     w->addButton (yes, 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -81,12 +102,14 @@ bool runTwoButtonWindow (const juce::String& title, const juce::String& text, co
 
 juce::File runFolderChooser (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard)
 {
+    const RepaintWhenClosed repaintAfterwards;
     juce::FileChooser chooser (title, initialFolder, wildcard, true);
     return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
 }
 
 juce::File runFileChooser (const juce::String& title, const juce::File& initialFolder, const juce::String& wildcard, bool forSaving)
 {
+    const RepaintWhenClosed repaintAfterwards;
     juce::FileChooser chooser (title, initialFolder, wildcard, true);
 
     if (forSaving)
@@ -97,6 +120,7 @@ juce::File runFileChooser (const juce::String& title, const juce::File& initialF
 
 juce::String runNameWindow (const juce::String& title, const juce::String& text, const juce::String& initialName)
 {
+    const RepaintWhenClosed repaintAfterwards;
     juce::LookAndFeel_V4 laf;
     auto w = createWindow (title, text, laf);
     w->addTextEditor ("Name", initialName);

@@ -83,6 +83,14 @@ juce::String VqSlider::getSuffixForMode (int m, double value)
     }
 }
 
+juce::String VqSlider::getPercentageText (double share)
+{
+    // A hundredth of a per cent covers what a float share (a host's value) loses.
+    constexpr double slack = 1.0e-4;
+    const double percent = juce::jlimit (-1.0e15, 1.0e15, share * 100.0);
+    return juce::String ((juce::int64) (percent + (percent < 0.0 ? -slack : slack)));
+}
+
 void VqSlider::storeModeValue (double value) noexcept
 {
     if (juce::isPositiveAndBelow (mode, (int) numModes))
@@ -181,7 +189,7 @@ juce::String VqSlider::getTextFromValue (double value)
             return getTempoName ((int) juce::jlimit (-1.0, 1000.0, value));
 
         case NormalizedPercentage:
-            return juce::String ((juce::int64) juce::jlimit (-1.0e15, 1.0e15, value * 100.0)) + "%";
+            return getPercentageText (value) + "%";
 
         default:
             return juce::Slider::getTextFromValue (value);

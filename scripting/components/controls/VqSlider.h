@@ -56,6 +56,11 @@ public:
     /** The unit suffix of a mode; for pan "R" above 0, else "L". */
     static juce::String getSuffixForMode (int mode, double value);
 
+    /** A share (1 is all) as the whole per cent the percentage mode shows, without the "%": cut
+        towards zero (0.505 reads 50), except that a share a rounding error short of a whole per
+        cent (0.29, which is 28.999... per cent in binary) reads as that per cent. Any thread. */
+    static juce::String getPercentageText (double share);
+
     /** Switches to a mode with its default range; the same mode again changes nothing. */
     void setModeIndex (int newMode);
 

@@ -159,7 +159,9 @@ void SliderWrapper::updateRange()
     else
     {
         slider->setSkewFactor (1.0, false);
-        slider->setMode (m, a, b, VqSlider::unset, VqSlider::unset);
+        // The step goes into the slider's own range too: a controller learned on it takes the
+        // range from there, and must step as the control does.
+        slider->setMode (m, a, b, VqSlider::unset, e);
         slider->setRange (a, b, e);
 
         if (c != a && c >= a && c < juce::jmax (a, b))

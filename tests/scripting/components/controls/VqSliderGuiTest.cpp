@@ -226,6 +226,12 @@ TEST (VqSlider, ValueTextsOfTheModes)
         { VqSlider::TempoSync, 5.0, "1/4" },
         { VqSlider::TempoSync, 8.9, "1/8" },
         { VqSlider::NormalizedPercentage, 0.505, "50%" },
+        // On the knob's own steps, whose binary values lie a hair below the per cent they mean.
+        { VqSlider::NormalizedPercentage, 0.29, "29%" },
+        { VqSlider::NormalizedPercentage, 0.57, "57%" },
+        { VqSlider::NormalizedPercentage, (double) 0.29f, "29%" },
+        { VqSlider::NormalizedPercentage, 0.999, "99%" },
+        { VqSlider::NormalizedPercentage, 1.0, "100%" },
     };
 
     for (const auto& c : toText)

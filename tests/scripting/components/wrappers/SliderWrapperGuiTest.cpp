@@ -56,6 +56,16 @@ TEST (SliderWrapper, TheRangeUpdateFollowsTheModeAndRefusesUnusableRanges)
         EXPECT_TRUE (s->isEnabled());
     }
 
+    // The slider's own range, which a controller learned on it takes, steps as the knob does.
+    for (const auto* step : { "1", "0.25", "0.01" })
+    {
+        ShownInterface t (juce::String ("const var K = Content.addKnob(\"K\", 0, 0);\nK.set(\"min\", 0); K.set(\"max\", 10); K.set(\"stepSize\", ")
+                          + step + ");");
+        t.sliderWrapper (0)->updateComponent();
+        EXPECT_DOUBLE_EQ (t.slider (0)->getRange().interval, juce::String (step).getDoubleValue()) << "step " << step;
+        EXPECT_DOUBLE_EQ (t.slider (0)->getInterval(), juce::String (step).getDoubleValue()) << "step " << step;
+    }
+
     // A suffix shows only in "Linear".
     ShownInterface t ("const var K = Content.addKnob(\"K\", 0, 0);\nK.set(\"mode\", \"Decibel\"); K.set(\"suffix\", \" apples\");");
     EXPECT_NE (t.slider (0)->getTextValueSuffix(), " apples");
