@@ -227,6 +227,9 @@ TEST (TumoPlayground, ARealPointerAndRealKeysShowTheCompiledProgramsVariablesAnd
     if (! ovra::testhost::XInput::isAvailable())
         GTEST_SKIP() << "no XTest on this display";
 
+    // The editor's own list, whatever factory an earlier test of this program left installed.
+    ovra::AutoCompleteList::install();
+
     juce::Value value ("float gain = 0.5f;\nint count = 3;\n\nvoid setGain(double v)\n{\n    gain = (float)v;\n}\n\n"
                        "float processSample(float input)\n{\n    return input * gain + (float)count;\n}\n");
     TumoPlayground p (value, nullptr, TumoPlayground::StartMode::callbacks);
@@ -271,13 +274,9 @@ TEST (TumoPlayground, ARealPointerAndRealKeysShowTheCompiledProgramsVariablesAnd
     ASSERT_TRUE (p.getDocument().getAllContent().endsWith ("co")) << p.getDocument().getAllContent();
     ASSERT_TRUE (ovra::test::pressRealKey (ovra::test::keysym::escape, {}, 200));
 
-    ovra::AutoCompleteList* list = nullptr;
-
-    for (auto* child : p.getChildren())
-        if (auto* l = dynamic_cast<ovra::AutoCompleteList*> (child); l != nullptr && l->isVisible())
-            list = l;
-
+    auto* list = dynamic_cast<ovra::AutoCompleteList*> (e.getAutoCompletePopup());
     ASSERT_NE (list, nullptr);
+    EXPECT_TRUE (list->isShowing());
     juce::StringArray names;
 
     for (int i = 0; i < list->getNumRows(); ++i)
