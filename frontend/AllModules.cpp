@@ -68,7 +68,9 @@ Scroller* findScrollerShowing (const vennet::NodeBase& node, juce::Component& c)
     scroller when the node has no component there). */
 void showPlayground (vennet::NodeBase* node, juce::Value code, std::unique_ptr<tumo::jit::BufferHandler> buffers, Scroller& scroller)
 {
-    auto* playground = new tumo::jit::TumoPlayground (code, std::move (buffers));
+    // A node's code is its callbacks: the playground compiles and runs them as the node would,
+    // not as a test file.
+    auto* playground = new tumo::jit::TumoPlayground (code, std::move (buffers), tumo::jit::TumoPlayground::StartMode::callbacks);
     playground->setSize (vennet::NodeActions::getCodeEditorSize (scroller).getWidth(),
                          vennet::NodeActions::getCodeEditorSize (scroller).getHeight());
 

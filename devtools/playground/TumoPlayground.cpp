@@ -167,7 +167,7 @@ int TumoPlayground::getNumLiveRunThreads() noexcept
     return liveRunThreads.load();
 }
 
-TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHandler> bufferHandler)
+TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHandler> bufferHandler, StartMode startMode)
     : state (std::make_shared<RunState>()),
       memory (state->memory),
       callbacks (state->callbacks),
@@ -176,7 +176,8 @@ TumoPlayground::TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHan
       code (codeValue),
       editor (doc, &tokeniser, this, "TumoCode"),
       assembly (assemblyDoc, &assemblyTokeniser),
-      console (consoleDoc, &consoleTokeniser)
+      console (consoleDoc, &consoleTokeniser),
+      testMode (startMode == StartMode::test)
 {
     state->window = this;
     state->infoPanel = &infoPanel;

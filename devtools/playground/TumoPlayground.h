@@ -99,8 +99,17 @@ public:
         int signalIndex = -1;     // 0 "Noise", 1 "Ramp", 2 "Fast Ramp", -1 silence
     };
 
+    /** The document a playground starts with and its first compile: a test file run once
+        (test), or node callbacks run over the test signal (callbacks), as a code node's code is. */
+    enum class StartMode
+    {
+        test,
+        callbacks
+    };
+
     /** bufferHandler may be null (the playground then makes its own). */
-    TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHandler> bufferHandler = nullptr);
+    TumoPlayground (juce::Value codeValue, std::unique_ptr<BufferHandler> bufferHandler = nullptr,
+                    StartMode startMode = StartMode::test);
     ~TumoPlayground() override;
 
     void compileDocument();
@@ -128,7 +137,8 @@ public:
         says "Stopped". A single call that never returns cannot be ended from outside. */
     void stopRun();
 
-    /** Test mode is on from construction; callback mode turns the document into node callbacks. */
+    /** Test mode is on from construction unless the playground starts with callbacks; callback
+        mode turns the document into node callbacks. */
     void setTestMode (bool shouldBeTestMode) noexcept { testMode = shouldBeTestMode; }
     bool isTestMode() const noexcept { return testMode; }
 

@@ -648,28 +648,41 @@ TEST (DebugLogger, ANewAudioThreadsFirstRecordsAllocateNothing)
     events.addEvent (OvraEvent (OvraEvent::Type::NoteOn, 60, 100, 1));
     std::vector<float> loud (64, 40.0f);
 
-    // Threads that never logged before, each with its first records of every kind.
+    // Threads that never logged before, each with its first records of every kind, without a
+    // processor and with one made just before on the message thread that nothing has referred
+    // to yet (a record holds its processor by weak reference, whose link must not be made on the
+    // audio thread).
     for (int t = 0; t < 4; ++t)
     {
         int allocations = -1;
+        SineSynth processor (&p.mc, "Fresh" + juce::String (t), 1, true);
 
         std::thread fresh ([&]
         {
             const ScopedAllocationCount count;
             logger.checkAudioSettings (48000.0 + t, 64 + t);
             logger.logEvents (events);
-            logger.checkSampleData (nullptr, DebugLogger::SynthRendering, false, loud.data(), 64);
-            logger.checkAssertion (nullptr, DebugLogger::SynthRendering, false, 1.0);
-            logger.logPerformanceWarning (DebugLogger::SynthRendering, 90.0f, 50.0f, 0.7f, nullptr);
+
+            for (SuspendableProcessor* s : { (SuspendableProcessor*) nullptr, (SuspendableProcessor*) &processor })
+            {
+                logger.checkSampleData (s, DebugLogger::SynthRendering, false, loud.data(), 64);
+                logger.checkAssertion (s, DebugLogger::SynthRendering, false, 1.0);
+                logger.logPerformanceWarning (DebugLogger::SynthRendering, 90.0f, 50.0f, 0.7f, s);
+            }
+
             allocations = allocationCount.load();
         });
 
         fresh.join();
         EXPECT_EQ (allocations, 0) << "thread " << t;
+        logger.flush(); // while the processor lives, so that its records name it
     }
 
-    logger.flush();
-    EXPECT_EQ (countOccurrences (logger.getCurrentLogFile().loadFileAsString(), "### Assertion"), 4);
+    const auto written = logger.getCurrentLogFile().loadFileAsString();
+    EXPECT_EQ (countOccurrences (written, "### Assertion"), 8);
+
+    for (int t = 0; t < 4; ++t)
+        EXPECT_TRUE (written.contains ("Fresh" + juce::String (t))) << t;
     logger.stopLogging();
 }
 

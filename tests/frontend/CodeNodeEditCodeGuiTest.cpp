@@ -124,8 +124,8 @@ TEST (CodeNodeEditCodeGui, ARealClickOnEditCodeOpensTheNodesCodeInThePlayground)
     // The playground edits the node's own code: compiled as the node's callbacks, the text is
     // the node's.
     const juce::String edited = "float processSample(float x)\n{\n    return x * 0.25f;\n}\n";
+    EXPECT_FALSE (playground->isTestMode());
     playground->getDocument().replaceAllContent (edited);
-    playground->setTestMode (false);
     playground->compileDocument();
     EXPECT_TRUE (ovra::test::pumpUntil ([&] {
         return node.getValueTree().getChildWithName (PropertyIds::Properties).getChildWithProperty (PropertyIds::ID, "Code").getProperty (PropertyIds::Value).toString()

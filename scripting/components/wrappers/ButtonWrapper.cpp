@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/ButtonWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/components/controls/VqToggleButton.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "scripting/components/wrappers/WrapperFonts.h"
@@ -24,7 +25,7 @@ juce::var copyOf (const juce::var& data)
 
 ButtonWrapper::ButtonWrapper (ScriptContentComponent* cc, ScriptButton* b, int i) : ScriptCreatedComponentWrapper (cc, i)
 {
-    auto* button = new VqToggleButton (b->getName().toString());
+    auto* button = new juce::RealPaintProfiler::Profiled<VqToggleButton> (b->getName().toString());
     button->addListener (this);
     button->setup (cc->getProcessor(), i, b->getName().toString());
 

@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/ComboBoxWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/components/controls/VqComboBox.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "scripting/components/wrappers/WrapperFonts.h"
@@ -12,7 +13,7 @@ using CB = ScriptingApi::Content::ScriptComboBox;
 
 ComboBoxWrapper::ComboBoxWrapper (ScriptContentComponent* cc, ScriptComboBox* b, int i) : ScriptCreatedComponentWrapper (cc, i)
 {
-    auto* box = new VqComboBox (b->getName().toString());
+    auto* box = new juce::RealPaintProfiler::Profiled<VqComboBox> (b->getName().toString());
     box->setup (cc->getProcessor(), i, b->getName().toString());
     box->addListener (this);
     setComponent (box);

@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/ImageWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "pools/MissingImage.h"
 #include "scripting/components/controls/ImageComponentWithMouseCallback.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
@@ -10,7 +11,7 @@ using SI = ScriptingApi::Content::ScriptImage;
 
 ImageWrapper::ImageWrapper (ScriptContentComponent* cc, ScriptImage* image, int i) : ScriptCreatedComponentWrapper (cc, i)
 {
-    auto* ic = new ImageComponentWithMouseCallback();
+    auto* ic = new juce::RealPaintProfiler::Profiled<ImageComponentWithMouseCallback>();
     ic->setName (image->getName().toString());
     ic->addMouseCallbackListener (this);
     setComponent (ic);

@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/LabelWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/api/ApiHelpers.h"
 #include "scripting/components/controls/MultilineLabel.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
@@ -15,7 +16,7 @@ using SL = ScriptingApi::Content::ScriptLabel;
 
 LabelWrapper::LabelWrapper (ScriptContentComponent* cc, ScriptLabel* l, int i) : ScriptCreatedComponentWrapper (cc, i)
 {
-    auto* label = new MultilineLabel (l->getName().toString());
+    auto* label = new juce::RealPaintProfiler::Profiled<MultilineLabel> (l->getName().toString());
     setComponent (label);
     label->addListener (this);
 

@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/PanelWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/api/ApiHelpers.h"
 #include "scripting/components/ScriptingContent.h"
 #include "scripting/components/controls/BorderPanel.h"
@@ -63,7 +64,7 @@ void PanelWrapper::initPanel (ScriptPanel* panel)
     if (panel == nullptr)
         return;
 
-    auto bp = std::make_unique<BorderPanel> (&panel->getDrawActionHandler());
+    auto bp = std::make_unique<juce::RealPaintProfiler::Profiled<BorderPanel>> (&panel->getDrawActionHandler());
 
     panel->addSubComponentListener (this);
     panel->addAnimationListener (this);

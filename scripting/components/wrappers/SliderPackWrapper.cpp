@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/SliderPackWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "ui/floating_tiles/ColourFromVar.h"
 
 namespace ovra::ScriptCreatedComponentWrappers
@@ -8,7 +9,7 @@ using SP = ScriptingApi::Content::ScriptSliderPack;
 
 SliderPackWrapper::SliderPackWrapper (ScriptContentComponent* cc, ScriptSliderPack* sp, int i) : ScriptCreatedComponentWrapper (cc, i)
 {
-    auto* pack = new SliderPack (sp->getSliderPackData());
+    auto* pack = new juce::RealPaintProfiler::Profiled<SliderPack> (sp->getSliderPackData());
     pack->addListener (this);
     pack->setName (sp->getName().toString());
     pack->setBarBoundaries (sp->getWidthArray());

@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/SliderWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/components/controls/VqSlider.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "ui/floating_tiles/ColourFromVar.h"
@@ -15,7 +16,7 @@ using SS = ScriptingApi::Content::ScriptSlider;
 
 SliderWrapper::SliderWrapper (ScriptContentComponent* cc, ScriptSlider* s, int i) : ScriptCreatedComponentWrapper (cc, i)
 {
-    auto* slider = new VqSlider (s->getName().toString());
+    auto* slider = new juce::RealPaintProfiler::Profiled<VqSlider> (s->getName().toString());
     slider->addListener (this);
     slider->setValue ((double) s->getValue(), juce::dontSendNotification);
     slider->setup (cc->getProcessor(), i, s->getName().toString());

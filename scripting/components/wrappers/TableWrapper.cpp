@@ -1,5 +1,6 @@
 #include "scripting/components/wrappers/TableWrapper.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "scripting/engine/ScriptCallArguments.h"
 #include "scripting/processors/JavascriptProcessor.h"
@@ -61,7 +62,7 @@ MainController* mainControllerOf (ScriptingApi::Content::ScriptComponent* sc)
 TableWrapper::TableWrapper (ScriptContentComponent* cc, ScriptTable* table, int i) : ScriptCreatedComponentWrapper (cc, i)
 {
     auto* mc = mainControllerOf (table);
-    auto* editor = new TableEditor (mc != nullptr ? mc->getControlUndoManager() : nullptr, tableToShow (table));
+    auto* editor = new juce::RealPaintProfiler::Profiled<TableEditor> (mc != nullptr ? mc->getControlUndoManager() : nullptr, tableToShow (table));
     editor->setName (table->getName().toString());
     editor->setValueTextFunction ([this] (float x, float y) { return getTextForTablePopup (x, y); });
 

@@ -1,7 +1,9 @@
 // The node graph's code-editor hooks as start-up installs them: a code node's "Edit Code" row and
 // the popup editor's O key open the playground over that node's "Code" entry in the canvas's
-// window, sized from the canvas, and closing it writes the text back into the entry.
+// window, sized from the canvas, in callback mode (a node's code is its callbacks), and closing it
+// writes the text back into the entry.
 
+#include "devtools/playground/CodeTemplates.h"
 #include "devtools/playground/TumoPlayground.h"
 #include "nodegraph/editor/NodeActions.h"
 #include "nodegraph/editor/NodePropertyComponent.h"
@@ -37,7 +39,8 @@ TEST (PlaygroundOpener, EditCodeOpensThePlaygroundOverTheNodesCodeEntry)
 
     GraphRig t (1000, 700);
     const auto otherCode = addCode (t, "D", "int other;\n");
-    const auto code = addCode (t, "B", "int main(int input) { return input; }\n");
+    const juce::String nodeCode = "float processSample(float input)\n{\n    return input * 0.5f;\n}\n";
+    const auto code = addCode (t, "B", nodeCode);
 
     NodePropertyComponent row (&t.node ("B"), "Code", code);
     auto* button = dynamic_cast<juce::Button*> (row.getComp().getEditor());
@@ -50,9 +53,16 @@ TEST (PlaygroundOpener, EditCodeOpensThePlaygroundOverTheNodesCodeEntry)
     auto* p = openPlayground (t);
     ASSERT_NE (p, nullptr);
     EXPECT_EQ (p->getName(), "TUMO Editor");
-    EXPECT_EQ (p->getDocument().getAllContent(), "int main(int input) { return input; }\n");
-    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return p->getNumTestResults() > 0; }, 10000));
-    EXPECT_TRUE (p->getResultText().contains ("Can't find metadata")) << p->getResultText();
+    EXPECT_EQ (p->getDocument().getAllContent(), nodeCode);
+
+    // A node's code is its callbacks: the first compile makes them and runs them over the test
+    // signal, as a user who opens the node expects, instead of judging the code as a test file
+    // ("Can't find metadata").
+    EXPECT_FALSE (p->isTestMode());
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return p->getNumRunResults() > 0; }, 10000));
+    EXPECT_EQ (p->getNumTestResults(), 0);
+    EXPECT_TRUE (p->getResultText().startsWith ("Compiled OK. Speed: ")) << p->getResultText();
+    EXPECT_TRUE (p->getCallbacks().obj.isValid());
 
     const auto size = NodeActions::getCodeEditorSize (*t.scroller);
     EXPECT_EQ (size, juce::Rectangle<int> (0, 0, 800, 500)); // 200 px less each way
@@ -70,6 +80,15 @@ TEST (PlaygroundOpener, EditCodeOpensThePlaygroundOverTheNodesCodeEntry)
     p = openPlayground (t);
     ASSERT_NE (p, nullptr);
     EXPECT_EQ (p->getDocument().getAllContent(), "int other;\n");
+    EXPECT_FALSE (p->isTestMode());
+    t.scroller->setCurrentModalWindow (nullptr, {});
+
+    // a node whose code is still empty gets the callbacks' template, not the test file's
+    addCode (t, "A", "");
+    NodeActions::getCodeEditorOpener() (t.node ("A"), *t.scroller);
+    p = openPlayground (t);
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getDocument().getAllContent(), tumo::jit::makeCodeTemplate (false));
     t.scroller->setCurrentModalWindow (nullptr, {});
 }
 

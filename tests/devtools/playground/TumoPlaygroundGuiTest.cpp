@@ -7,7 +7,9 @@
 #include "devtools/playground/TumoPlayground.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/RealXEvents.h"
 #include "tests/support/TestPaths.h"
+#include "tools/testhost/XInput.h"
 #include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +193,98 @@ TEST (TumoPlayground, HoverAndCompletionShowTheCompiledProgramsNames)
 
     for (auto* expected : { "processSample", "setGain", "float", "block" })
         EXPECT_TRUE (names.contains (expected)) << expected << " in " << names.joinIntoString (", ");
+}
+
+/** Moves the X display's own pointer (XTest) onto a point of a shown component, without a click,
+    and lets the message loop deliver the motion. */
+void moveRealPointer (juce::Component& c, juce::Point<int> local)
+{
+    namespace XInput = ovra::testhost::XInput;
+    auto* peer = c.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto inPeer = peer->getComponent().getLocalPoint (&c, local);
+    XInput::moveTo (XInput::screenOrigin ((juce::uint64) (juce::pointer_sized_int) peer->getNativeHandle()) + inPeer);
+    ovra::test::ScopedWindow::pump (60);
+}
+
+/** The centre of the text's first character in the editor, found in the document. */
+juce::Point<int> centreOfWord (TumoPlayground& p, const juce::String& textBefore, const juce::String& word)
+{
+    const auto all = p.getDocument().getAllContent();
+    const int at = all.indexOf (textBefore + word) + textBefore.length();
+    return p.getEditor().getCharacterBounds (juce::CodeDocument::Position (p.getDocument(), at)).getCentre();
+}
+
+juce::String waitForHover (TumoPlayground& p, const juce::String& other)
+{
+    auto& e = p.getEditor();
+    ovra::test::pumpUntil ([&] { return e.getHoverText().isNotEmpty() && e.getHoverText() != other; }, 5000);
+    return e.getHoverText();
+}
+
+TEST (TumoPlayground, ARealPointerAndRealKeysShowTheCompiledProgramsVariablesAndFunctions)
+{
+    if (! ovra::testhost::XInput::isAvailable())
+        GTEST_SKIP() << "no XTest on this display";
+
+    // The editor's own list, whatever factory an earlier test of this program left installed.
+    ovra::AutoCompleteList::install();
+
+    juce::Value value ("float gain = 0.5f;\nint count = 3;\n\nvoid setGain(double v)\n{\n    gain = (float)v;\n}\n\n"
+                       "float processSample(float input)\n{\n    return input * gain + (float)count;\n}\n");
+    TumoPlayground p (value, nullptr, TumoPlayground::StartMode::callbacks);
+    ovra::test::ScopedWindow window (p, 1000, 600);
+    ASSERT_TRUE (ovra::test::pumpUntil ([&] { return p.getNumRunResults() > 0; }, 10000));
+    ASSERT_TRUE (p.getResultText().startsWith ("Compiled OK")) << p.getResultText();
+
+    auto& e = p.getEditor();
+    const auto bubbleBrightness = [&e] (juce::Rectangle<int> bubble)
+    {
+        // Left of the centred text, inside the bubble.
+        const auto c = e.createComponentSnapshot (e.getLocalBounds()).getPixelAt (bubble.getX() + 4, bubble.getCentreY());
+        return std::abs (c.getRed() - c.getBlue()) < 8 ? (int) c.getRed() : -1;
+    };
+
+    // Resting on a class variable where the program uses it: its type, name and start value.
+    const auto gainInReturn = centreOfWord (p, "input * ", "gain");
+    moveRealPointer (e, gainInReturn);
+    EXPECT_EQ (waitForHover (p, {}), "float gain: 0.5");
+    const auto bubble = e.getHoverBubbleBounds();
+    ASSERT_FALSE (bubble.isEmpty());
+    EXPECT_GT (bubble.getY(), gainInReturn.y); // below the line the pointer is on
+    EXPECT_GT (bubbleBrightness (bubble), 140) << "the light bubble is drawn over the dark editor";
+    EXPECT_TRUE (window.saveScreenshot (ovra::test::screenshotFile ("playground-hover-class-variable")));
+
+    // another variable, and a function with its signature, each where the pointer rests next
+    moveRealPointer (e, centreOfWord (p, "(float)", "count"));
+    EXPECT_EQ (waitForHover (p, "float gain: 0.5"), "int count: 3");
+    moveRealPointer (e, centreOfWord (p, "void ", "setGain"));
+    EXPECT_EQ (waitForHover (p, "int count: 3"), "void setGain: void setGain(double v)");
+
+    // off every name (the empty line after the declarations): the bubble goes
+    moveRealPointer (e, centreOfWord (p, "count = 3;\n", "\n") + juce::Point<int> (200, 0));
+    EXPECT_TRUE (ovra::test::pumpUntil ([&] { return e.getHoverText().isEmpty(); }, 5000)) << e.getHoverText();
+
+    // Completion through the keyboard: "co" typed at the end of the document, then Escape (which
+    // opens the list) offers the program's variable.
+    ovra::test::clickOnScreen (e, centreOfWord (p, "count;\n}", "\n") + juce::Point<int> (0, e.getLineHeight()));
+    e.moveCaretToEnd (false);
+    ASSERT_TRUE (ovra::test::pressRealKey (0x63)); // c
+    ASSERT_TRUE (ovra::test::pressRealKey (0x6f)); // o
+    ASSERT_TRUE (p.getDocument().getAllContent().endsWith ("co")) << p.getDocument().getAllContent();
+    ASSERT_TRUE (ovra::test::pressRealKey (ovra::test::keysym::escape, {}, 200));
+
+    auto* list = dynamic_cast<ovra::AutoCompleteList*> (e.getAutoCompletePopup());
+    ASSERT_NE (list, nullptr);
+    EXPECT_TRUE (list->isShowing());
+    juce::StringArray names;
+
+    for (int i = 0; i < list->getNumRows(); ++i)
+        names.add (list->getVisibleRow (i)->name);
+
+    EXPECT_TRUE (names.contains ("count")) << names.joinIntoString (", ");
+    EXPECT_FALSE (names.contains ("gain")) << names.joinIntoString (", ");
+    EXPECT_TRUE (window.saveScreenshot (ovra::test::screenshotFile ("playground-completion-class-variable")));
 }
 
 TEST (TumoPlayground, PanelsTakeTheirPlacesAndStripsFollowThem)

@@ -1,5 +1,6 @@
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "scripting/processors/FrontInterface.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
@@ -70,7 +71,9 @@ bool InterfaceContentPanel::buildInterface()
     if (front == nullptr)
         return false;
 
-    content = std::make_unique<ScriptContentComponent> (front);
+    // Timed under its name in a paint-profiling run, as the controls in it are.
+    content = std::make_unique<juce::RealPaintProfiler::Profiled<ScriptContentComponent>> (front);
+    content->setName ("ScriptContentComponent");
     addAndMakeVisible (*content);
     connectedProcessor = front;
 

@@ -1,15 +1,20 @@
 // The interface panel in a root tile over a real interface script: the message and the Refresh
 // button while no script made itself the front interface, the content over the whole panel once
-// one did, which processor it shows, and what rebuilds it.
+// one did, which processor it shows, what rebuilds it, and that a paint-profiling run times the
+// content and its controls.
 
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
+#include "tests/support/TestPaths.h"
 
+#include "devtools/profiler/RealPaintProfiler.h"
 #include "scripting/components/wrappers/ScriptContentComponent.h"
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/panels/InterfaceContentPanel.h"
 #include "ui/floating_tiles/panels/PanelTypes.h"
 #include "vq_core/chains/MidiProcessorChain.h"
 #include "vq_core/threading/LockFreeDispatcher.h"
+
+#include <map>
 
 namespace InterfaceContentPanelGuiTest
 {
@@ -168,6 +173,71 @@ TEST_F (InterfacePanelOverScript, APresetLoadReplacesTheContentARecompileKeepsIt
     ASSERT_NE (panel.getContent(), nullptr);
     EXPECT_EQ (panel.getContent()->getBounds(), panel.getLocalBounds());
     EXPECT_EQ (panel.getConnectedProcessor(), p);
+}
+
+TEST_F (InterfacePanelOverScript, APaintProfilingRunTimesTheContentAndEachControlUnderItsName)
+{
+    const ScopedHome home; // the report goes to this home's desktop
+    juce::RealPaintProfiler::Manager::deleteInstance();
+
+    makeFront (*p, "const var Knob1 = Content.addKnob(\"Knob1\", 10, 10);\n"
+                   "const var Button1 = Content.addButton(\"Button1\", 150, 10);\n"
+                   "const var Label1 = Content.addLabel(\"Label1\", 300, 10);\n"
+                   "const var ComboBox1 = Content.addComboBox(\"ComboBox1\", 10, 100);\n"
+                   "const var Panel1 = Content.addPanel(\"Panel1\", 150, 100);\n"
+                   "const var Inner = Content.addKnob(\"Inner\", 0, 0);\n"
+                   "Inner.set(\"parentComponent\", \"Panel1\");\n");
+    auto& panel = showPanel();
+    ASSERT_NE (panel.getContent(), nullptr);
+
+    // Nothing is recorded before a run starts.
+    auto* manager = juce::RealPaintProfiler::Manager::getInstance();
+    ASSERT_TRUE (manager->getEntries().isEmpty());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        root->repaint();
+        ScopedWindow::pump (60);
+    }
+
+    std::map<juce::String, juce::RealPaintProfiler::Entry> byName;
+
+    for (const auto& e : manager->getEntries())
+        byName[e.id] = e;
+
+    const juce::StringArray controls { "Knob1", "Button1", "Label1", "ComboBox1", "Panel1", "Inner" };
+
+    auto timed = controls;
+    timed.add ("ScriptContentComponent");
+
+    for (const auto& name : timed)
+    {
+        ASSERT_EQ (byName.count (name), 1u) << name << " was not timed";
+        const auto& e = byName[name];
+        EXPECT_GE (e.count, 1) << name;
+        EXPECT_GT (e.totalTime, 0.0) << name;
+        EXPECT_GE (e.childTime, 0.0) << name;
+        EXPECT_LE (e.childTime, e.totalTime) << name;
+    }
+
+    // The controls paint inside the content's span for its children, and the knob inside the
+    // panel's: a child's total time fits in its parent's child time.
+    const auto& content = byName["ScriptContentComponent"];
+    double topLevel = 0.0;
+
+    for (const auto& name : controls)
+        if (name != "Inner")
+            topLevel += byName[name].totalTime;
+
+    EXPECT_LE (topLevel, content.childTime + 1.0e-6);
+    EXPECT_LE (byName["Inner"].totalTime, byName["Panel1"].childTime + 1.0e-6);
+
+    // The run's report lists them.
+    juce::RealPaintProfiler::Manager::deleteInstance();
+    const auto report = juce::RealPaintProfiler::Manager::getReportFolder().getChildFile ("Profile.log").loadFileAsString();
+
+    for (const auto& name : controls)
+        EXPECT_TRUE (report.contains ("\r\n" + name + "\t")) << name;
 }
 
 } // namespace InterfaceContentPanelGuiTest
