@@ -116,13 +116,13 @@ void SimpleMidiViewer::paint (juce::Graphics& g)
         juce::Graphics ig (notePicture);
         ig.addTransform (juce::AffineTransform::scale (scale));
 
-        for (const auto& r : noteRectangles)
-        {
-            ig.setColour (fill);
-            ig.fillRect (r);
-            ig.setColour (outline);
-            ig.drawRect (r, 1.0f);
-        }
+        // Notes never overlap (one row per pitch, joined within a row), so all faces and then
+        // all outlines, in batches, draw what a face and an outline per note would.
+        const auto clip = ig.getClipBounds().toFloat();
+        ig.setColour (fill);
+        fillRectanglesInClip (ig, noteRectangles, clip);
+        ig.setColour (outline);
+        outlineRectanglesInClip (ig, noteRectangles, clip, 1.0f);
     }
 
     if (notePicture.isValid() && ! noteRectangles.isEmpty())
