@@ -52,20 +52,27 @@ SimpleMidiViewer::~SimpleMidiViewer()
 
 void SimpleMidiViewer::rebuildNotes()
 {
+    auto* p = getPlayer();
+    const auto s = p != nullptr ? p->getCurrentSequence() : nullptr;
+
+    // The player tells of index changes that leave the notes as they were (playing sets the
+    // indexes again): a long file is read and drawn again only when what it shows has changed.
+    if (s == shownSequence && getLocalBounds() == shownBounds
+        && (s == nullptr || (s->getContentVersion() == shownVersion && s->getLength() == shownLength)))
+        return;
+
     noteRectangles.clear();
     notePicture = {};
-    shownSequence = nullptr;
+    shownSequence = s;
+    shownBounds = getLocalBounds();
+    ++numNoteRebuilds;
 
-    if (auto* p = getPlayer())
+    if (s != nullptr)
     {
-        if (auto s = p->getCurrentSequence())
-        {
-            // The rows span the pitches the notes use, so that a melody fills the height.
-            shownSequence = s;
-            shownVersion = s->getContentVersion();
-            shownLength = s->getLength();
-            noteRectangles = s->getRectangleList (getLocalBounds().toFloat(), true);
-        }
+        // The rows span the pitches the notes use, so that a melody fills the height.
+        shownVersion = s->getContentVersion();
+        shownLength = s->getLength();
+        noteRectangles = s->getRectangleList (getLocalBounds().toFloat(), true);
     }
 
     repaint();

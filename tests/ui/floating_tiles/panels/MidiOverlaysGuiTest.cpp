@@ -449,7 +449,7 @@ TEST (MidiOverlays, ALongFilePlaysWithTheOverlaysOpenWithoutHoldingTheMessageThr
         pump();
         ASSERT_TRUE (r.player->play (0));
         looper.resetTimingCounters();
-        const auto rebuildsBefore = looper.getNumNoteRebuilds();
+        const auto rebuildsBefore = looper.getNumNoteRebuilds(), viewerRebuildsBefore = openViewer.getNumNoteRebuilds();
         MessageThreadWatchdog watchdog;
 
         for (int block = 0; block < 200; ++block)
@@ -460,6 +460,7 @@ TEST (MidiOverlays, ALongFilePlaysWithTheOverlaysOpenWithoutHoldingTheMessageThr
 
         pump();
         EXPECT_EQ (looper.getNumNoteRebuilds(), rebuildsBefore) << "the notes are kept while the line moves";
+        EXPECT_EQ (openViewer.getNumNoteRebuilds(), viewerRebuildsBefore) << "playing sets the indexes again, the notes stay";
         EXPECT_EQ (looper.getNumLateTicks(), 0) << "longest paint " << looper.getLongestPaintMs() << " ms";
         EXPECT_GT (watchdog.getNumTicks(), 10);
         EXPECT_LE (watchdog.getLongestStallMs(), 50.0) << "longest gap between ticks " << watchdog.getLongestGapMs() << " ms";
