@@ -285,6 +285,11 @@ void GlobalSettingManager::restoreGlobalSettings (MainController& mc)
     if (xml != nullptr)
         applySettings (*xml, file.getFileName(), mc);
 
+    // The settings data read its files when it was made; what they hold takes effect here, with
+    // the rest of what the instance restores at its start.
+    if (settingsData != nullptr)
+        settingsData->applyStoredSettings();
+
     // Checked on every load, with or without a settings file: "SAMPLES_FOUND" is written by
     // whichever instance ended last (a host's scan included), so it says nothing about the sample
     // folder as it is now.

@@ -83,7 +83,8 @@ public:
     static juce::File getDeviceSettingsFile();
 
     /** Reads "GeneralSettings.xml" and applies it to mc: the disk mode to its sample manager and
-        the MIDI channels to the root chain's filter; then checks the sample folder, whatever the
+        the MIDI channels to the root chain's filter, and the stored values of the settings data
+        to the engine (OvraSettings::Data::applyStoredSettings); then checks the sample folder, whatever the
         file holds ("SAMPLES_FOUND" is written, not trusted). Without a file, or with one that is
         refused, the settings stay as they are; a refused file is kept as
         "GeneralSettings.refused.xml", since the end writes the settings again. Reports waiting

@@ -115,6 +115,12 @@ public:
         thread. */
     void settingWasChanged (const juce::Identifier& key, const juce::var& newValue);
 
+    /** Carries every stored value of the loaded files into the engine as settingWasChanged does
+        for a changed one, so that an instance starts with what the user saved and not with the
+        engine's own defaults (in the plug-in: the auto-saver and the audio-thread guard). The
+        device files list no keys: the device opens with its own stored state. Message thread. */
+    void applyStoredSettings();
+
     /** The key's help text in markdown: "### " and its display name, then its fixed lines, each
         ending in "\n". Empty for keys without one and identifiers that are no key. Any thread. */
     static juce::String getHelpText (const juce::Identifier& key);

@@ -264,4 +264,11 @@ void Data::settingWasChanged (const juce::Identifier& key, const juce::var& newV
             root->setActiveChannels (index >= 0 ? 1 << index : 0);
     }
 }
+
+void Data::applyStoredSettings()
+{
+    for (const auto& fileId : getLoadedFileIds())
+        for (const auto& key : getKeysOfFile (fileId))
+            settingWasChanged (key, getSetting (key));
+}
 } // namespace ovra::OvraSettings

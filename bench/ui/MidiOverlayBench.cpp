@@ -1,5 +1,6 @@
 // The MIDI looper's paint after its sequence changed (the notes read from the sequence, drawn
-// into its picture, the recorded notes on them looked up) for sequences of 1,000 to 100,000
+// into its picture, the recorded notes on them looked up), and the viewer's (its timer noticing
+// the change, the notes read and drawn with their outlines), for sequences of 1,000 to 100,000
 // notes: every doubling of the notes may cost at most 2.3 times the time ("SCALING" lines; a
 // rectangle list merged on every add, as JUCE's RectangleList::add does, would cost about four
 // times). No other library draws this; the reference is the same paint at half the notes, in the
@@ -43,17 +44,22 @@ juce::MidiMessageSequence* makeNotes (int numNotes)
 
 struct Rig
 {
-    Rig()
+    explicit Rig (bool viewer)
     {
         player = new MidiPlayer (&mc, "player");
         player->setOwnerSynth (mc.root.get());
         mc.root->getMidiProcessorChain()->getHandler()->add (player, nullptr);
         player->prepareToPlay (48000.0, 512);
-        looper = std::make_unique<MidiLooper> (player);
-        looper->setSize (800, 200);
+
+        if (viewer)
+            overlay = std::make_unique<SimpleMidiViewer> (player);
+        else
+            overlay = std::make_unique<MidiLooper> (player);
+
+        overlay->setSize (800, 200);
     }
 
-    /** The sequence's track replaced by one of n notes: the looper's notes go stale. */
+    /** The sequence's track replaced by one of n notes: the overlay's notes go stale. */
     void load (int numNotes)
     {
         if (player->getCurrentSequence() == nullptr)
@@ -68,38 +74,61 @@ struct Rig
 
     void paint()
     {
+        // The viewer notices a change inside the sequence on its timer.
+        if (auto* viewer = dynamic_cast<SimpleMidiViewer*> (overlay.get()))
+            viewer->timerCallback();
+
         juce::Image image (juce::Image::ARGB, 800, 200, true);
         juce::Graphics g (image);
-        looper->paintEntireComponent (g, false);
+        overlay->paintEntireComponent (g, false);
+    }
+
+    /** Whether the overlay has read the notes of the last load. */
+    bool readTheNotes() const
+    {
+        if (auto* viewer = dynamic_cast<SimpleMidiViewer*> (overlay.get()))
+            return ! viewer->getNoteRectangles().isEmpty();
+
+        return dynamic_cast<MidiLooper&> (*overlay).getNumNoteRebuilds() >= bench::rounds();
     }
 
     bench::RootChainController mc;
     MidiPlayer* player = nullptr;
-    std::unique_ptr<MidiLooper> looper;
+    std::unique_ptr<juce::Component> overlay;
 };
+
+void checkScaling (const char* name, bool viewer)
+{
+    for (const int n : { 1000, 2000, 4000, 8000, 16000, 32000, 50000 })
+    {
+        Rig small (viewer), large (viewer);
+        const auto medians = bench::alternate ([&] { large.load (2 * n); return bench::timed ([&] { large.paint(); }); },
+                                               [&] { small.load (n); return bench::timed ([&] { small.paint(); }); });
+        const auto growth = medians.ours / juce::jmax (medians.peer, 1.0e-12);
+
+        std::printf ("SCALING %s paint after a change: %.3f ms at %d notes, %.3f ms at %d, growth %.2f (allowed %.1f)\n", name,
+                     medians.ours * 1.0e3, 2 * n, medians.peer * 1.0e3, n, growth, allowedGrowth);
+
+        if (growth > allowedGrowth)
+            bench::missGoal ("ui_bench", juce::String ("the ") + name + "'s paint grows " + juce::String (growth, 2) + " times from "
+                                             + juce::String (n) + " to " + juce::String (2 * n) + " notes");
+
+        if (! large.readTheNotes())
+            bench::failLoudly ("ui_bench", juce::String ("the ") + name + " did not read the changed notes");
+    }
+}
 
 void BM_LooperPaintIsLinearInTheNotes (benchmark::State& state)
 {
     for (auto _ : state)
-    {
-        for (const int n : { 1000, 2000, 4000, 8000, 16000, 32000, 50000 })
-        {
-            Rig small, large;
-            const auto medians = bench::alternate ([&] { large.load (2 * n); return bench::timed ([&] { large.paint(); }); },
-                                                   [&] { small.load (n); return bench::timed ([&] { small.paint(); }); });
-            const auto growth = medians.ours / juce::jmax (medians.peer, 1.0e-12);
-
-            std::printf ("SCALING looper paint after a change: %.3f ms at %d notes, %.3f ms at %d, growth %.2f (allowed %.1f)\n",
-                         medians.ours * 1.0e3, 2 * n, medians.peer * 1.0e3, n, growth, allowedGrowth);
-
-            if (growth > allowedGrowth)
-                bench::missGoal ("ui_bench", "the looper's paint grows " + juce::String (growth, 2) + " times from " + juce::String (n)
-                                                 + " to " + juce::String (2 * n) + " notes");
-
-            if (large.looper->getNumNoteRebuilds() < bench::rounds())
-                bench::failLoudly ("ui_bench", "the looper did not read the changed notes");
-        }
-    }
+        checkScaling ("looper", false);
 }
 BENCHMARK (BM_LooperPaintIsLinearInTheNotes)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+void BM_ViewerPaintIsLinearInTheNotes (benchmark::State& state)
+{
+    for (auto _ : state)
+        checkScaling ("viewer", true);
+}
+BENCHMARK (BM_ViewerPaintIsLinearInTheNotes)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace midiOverlayBench

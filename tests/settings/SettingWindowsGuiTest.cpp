@@ -29,6 +29,8 @@ namespace SettingWindowsGuiTest
 {
 using namespace ovra;
 using ovra::test::DriverController;
+using ovra::test::findRow;
+using ovra::test::switchOf;
 using ovra::test::MouseDriver;
 using ovra::test::ScopedHome;
 using ovra::test::ScopedWindow;
@@ -55,21 +57,6 @@ struct Holder : public juce::Component,
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff101010)); }
 };
 
-template <typename T = juce::PropertyComponent>
-T* findRow (juce::Component& root, const juce::String& name)
-{
-    for (auto* c : root.getChildren())
-    {
-        if (auto* row = dynamic_cast<juce::PropertyComponent*> (c); row != nullptr && row->getName() == name)
-            return dynamic_cast<T*> (row);
-
-        if (auto* found = findRow<T> (*c, name))
-            return found;
-    }
-
-    return nullptr;
-}
-
 int countRows (juce::Component& root)
 {
     int n = 0;
@@ -91,11 +78,6 @@ void typeInto (juce::TextPropertyComponent& row, const juce::String& text)
     ASSERT_NE (editor, nullptr);
     editor->setText (text, true);
     label->hideEditor (false);
-}
-
-juce::ToggleButton& switchOf (juce::BooleanPropertyComponent& row)
-{
-    return *dynamic_cast<juce::ToggleButton*> (row.getChildComponent (0));
 }
 
 struct Windows : public ::testing::Test

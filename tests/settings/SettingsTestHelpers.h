@@ -6,6 +6,7 @@
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <utility>
 #include <vector>
@@ -134,4 +135,26 @@ struct FakeDeviceType : public juce::AudioIODeviceType
 
     std::vector<std::pair<juce::String, juce::StringArray>> devices;
 };
+
+/** The settings window's row of that name (its key's display name) below root, or null. */
+template <typename T = juce::PropertyComponent>
+T* findRow (juce::Component& root, const juce::String& name)
+{
+    for (auto* c : root.getChildren())
+    {
+        if (auto* row = dynamic_cast<juce::PropertyComponent*> (c); row != nullptr && row->getName() == name)
+            return dynamic_cast<T*> (row);
+
+        if (auto* found = findRow<T> (*c, name))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** The switch of a yes/no row. */
+inline juce::ToggleButton& switchOf (juce::BooleanPropertyComponent& row)
+{
+    return *dynamic_cast<juce::ToggleButton*> (row.getChildComponent (0));
+}
 } // namespace ovra::test

@@ -299,9 +299,9 @@ TEST (CanvasScrollerGui, AVeilClickClosesTheWindowAndTheCanvasKeysWorkAtOnce)
     EXPECT_FALSE (s.getDark().isVisible());
     EXPECT_TRUE (pumpUntil ([&] { return t.graph().hasKeyboardFocus (false); }));
 
-    // A key through the window reaches the canvas: Escape clears the selection.
+    // A key through the X server reaches the canvas, which has the focus: Escape clears the selection.
     t.select ({ "B" });
-    s.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (t.key (juce::KeyPress::escapeKey));
     EXPECT_EQ (t.selection(), "");
 }
 

@@ -3,6 +3,8 @@
 // marker, and the field that writes the property only on Return.
 #include <gtest/gtest.h>
 
+#include "tests/support/RealKeyboard.h"
+
 #include "tests/nodegraph/editor/EditorTestRig.h"
 
 #include "nodegraph/editor/ExpressionPropertyComponent.h"
@@ -175,21 +177,17 @@ TEST (ExpressionPropertyGui, OnlyAPlainReturnCommits)
     ovra::test::ScopedWindow::pump (20);
     EXPECT_EQ (tree.getProperty (PropertyIds::Expression).toString(), "input");
 
+    // Pressed through the X server into the editor: Return with a modifier commits nothing; the
+    // row's listener sees a plain Return before the editor does.
+    ovra::test::RealKeyboard keyboard;
+
     for (auto mods : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier, juce::ModifierKeys::altModifier })
     {
-        EXPECT_FALSE (comp.keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys (mods), 0), &editor));
-        EXPECT_EQ (tree.getProperty (PropertyIds::Expression).toString(), "input");
+        EXPECT_TRUE (keyboard.press (editor, "Return", juce::ModifierKeys (mods)).arrived);
+        EXPECT_EQ (tree.getProperty (PropertyIds::Expression).toString(), "input") << mods;
     }
 
-    // Through the window's key handling: the row's listener sees Return before the editor.
-    editor.grabKeyboardFocus();
-    ovra::test::ScopedWindow::pump (20);
-
-    if (auto* peer = row.getPeer(); peer != nullptr && editor.hasKeyboardFocus (true))
-        EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
-    else
-        EXPECT_TRUE (comp.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &editor));
-
+    EXPECT_TRUE (keyboard.press (editor, "Return").arrived);
     EXPECT_EQ (tree.getProperty (PropertyIds::Expression).toString(), "input * 0.5");
 
     // The display follows the committed text.

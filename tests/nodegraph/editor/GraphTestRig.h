@@ -35,19 +35,22 @@ struct GraphRig : public EditorRig
 
     /** Presses the key on the canvas through the X server (a letter as its key, small or
         capital alike: Shift only when mods holds it); whether the canvas consumed it. */
-    bool key (int code, juce::ModifierKeys mods = {})
+    bool key (int code, juce::ModifierKeys mods = {}) { return keyOn (graph(), code, mods); }
+
+    /** The same on another component of the editor (a popup, a row). */
+    bool keyOn (juce::Component& target, int code, juce::ModifierKeys mods = {})
     {
         const std::pair<int, const char*> named[] = { { juce::KeyPress::escapeKey, "Escape" }, { juce::KeyPress::deleteKey, "Delete" },
                                                       { juce::KeyPress::backspaceKey, "BackSpace" }, { juce::KeyPress::upKey, "Up" },
                                                       { juce::KeyPress::downKey, "Down" }, { juce::KeyPress::returnKey, "Return" },
-                                                      { juce::KeyPress::tabKey, "Tab" } };
+                                                      { juce::KeyPress::tabKey, "Tab" }, { juce::KeyPress::F1Key, "F1" } };
         juce::String symbol = juce::String::charToString (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code));
 
         for (const auto& n : named)
             if (n.first == code)
                 symbol = n.second;
 
-        const auto delivery = keyboard.press (graph(), symbol.toRawUTF8(), mods);
+        const auto delivery = keyboard.press (target, symbol.toRawUTF8(), mods);
         EXPECT_TRUE (delivery.arrived) << symbol;
         return delivery.consumed;
     }

@@ -58,7 +58,13 @@ struct PopupRig : public GraphRig
         return holder != nullptr ? dynamic_cast<KeyboardPopup*> (holder->getContent()) : nullptr;
     }
 
-    static bool press (KeyboardPopup& p, int code) { return p.keyPressed (juce::KeyPress (code), &p.getNameEditor()); }
+    /** The key pressed through the X server into the search field, which has the focus while
+        the popup shows; whether the field or the popup took it. */
+    bool press (KeyboardPopup& p, int code) { return keyOn (p.getNameEditor(), code); }
+
+    /** Hands the popup's key listener a key without running the message loop: for tests of what
+        it has posted when it returns. */
+    static bool callListener (KeyboardPopup& p, int code) { return p.keyPressed (juce::KeyPress (code), &p.getNameEditor()); }
 
     static juce::StringArray itemTexts (KeyboardPopup& p)
     {
@@ -161,9 +167,9 @@ TEST (KeyboardPopupGui, SearchLowerCasesTheTextKeepsAnExactMatchSelectedAndArrow
 
     // The arrows move the index, but the rebuild selects the exact match again while the filter
     // still holds it.
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::downKey));
+    EXPECT_TRUE (t.press (*p, juce::KeyPress::downKey));
     EXPECT_EQ (PopupRig::selectedItem (*p), exact);
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::upKey));
+    EXPECT_TRUE (t.press (*p, juce::KeyPress::upKey));
     EXPECT_EQ (PopupRig::selectedItem (*p), exact);
 
     // Up stops at 0, Down at the last item; the editor shows the selected text.
@@ -172,14 +178,14 @@ TEST (KeyboardPopupGui, SearchLowerCasesTheTextKeepsAnExactMatchSelectedAndArrow
     ASSERT_GE (n, 3);
 
     for (int i = 0; i < n + 3; ++i)
-        EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::downKey));
+        EXPECT_TRUE (t.press (*p, juce::KeyPress::downKey));
 
     EXPECT_EQ (p->getList().selectedIndex, n - 1);
     EXPECT_EQ (PopupRig::selectedItem (*p), n - 1);
     EXPECT_EQ (p->getNameEditor().getText(), p->getList().getItem (n - 1)->entry.displayText);
 
     for (int i = 0; i < n + 3; ++i)
-        EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::upKey));
+        EXPECT_TRUE (t.press (*p, juce::KeyPress::upKey));
 
     EXPECT_EQ (p->getList().selectedIndex, 0);
 
@@ -189,7 +195,7 @@ TEST (KeyboardPopupGui, SearchLowerCasesTheTextKeepsAnExactMatchSelectedAndArrow
     // A search that finds nothing: no item, Down stays at 0, the editor empties.
     p->setSearchText ("no such node");
     EXPECT_EQ (p->getList().getNumItems(), 0);
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::downKey));
+    EXPECT_TRUE (t.press (*p, juce::KeyPress::downKey));
     EXPECT_EQ (p->getList().selectedIndex, 0);
     EXPECT_EQ (p->getNameEditor().getText(), "");
 
@@ -230,12 +236,14 @@ TEST (KeyboardPopupGui, EveryWayOfChoosingInsertsAtTheIndexSelectsClosesAndUndoe
         PopupRig t;
         auto* p = t.open ("chain", 1);
         ASSERT_NE (p, nullptr);
+        bool pressed = false; // a real key runs the message loop until it has been handled
 
         switch (c.way)
         {
             case Way::typeAndReturn:
                 p->setSearchText ("stk.plucked");
-                EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::returnKey));
+                EXPECT_TRUE (t.press (*p, juce::KeyPress::returnKey));
+                pressed = true;
                 break;
 
             case Way::clickRow:
@@ -267,12 +275,16 @@ TEST (KeyboardPopupGui, EveryWayOfChoosingInsertsAtTheIndexSelectsClosesAndUndoe
                 p->setSearchText ("Loose");
                 EXPECT_EQ (p->getList().getNumItems(), 0);
                 p->setSearchText ("oose");
-                EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::returnKey));
+                EXPECT_TRUE (t.press (*p, juce::KeyPress::returnKey));
+                pressed = true;
                 break;
         }
 
         // Nothing happens inside the handler; the posted step inserts, selects and closes.
-        EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
+        if (! pressed)
+        {
+            EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
+        }
         GraphRig::drain();
 
         const auto expected = juce::String ("A,") + c.insertedId + ",B,C,D";
@@ -290,23 +302,20 @@ TEST (KeyboardPopupGui, EscapeAndEmptyChoicesOnlyCloseAndAnUnreadableSnippetInse
 {
     PopupRig t;
 
-    // Escape, as the window's peer delivers it: the search field has the focus once the popup
-    // shows, and the popup hears its keys before the field does.
+    // Escape through the X server: the search field has the focus once the popup shows, and the
+    // popup hears its keys before the field does.
     auto* p = t.open();
     ASSERT_NE (p, nullptr);
     GraphRig::drain();
     EXPECT_TRUE (p->getNameEditor().hasKeyboardFocus (false));
-    auto* peer = t.scroller->getPeer();
-    ASSERT_NE (peer, nullptr);
-    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (t.shown(), p);
+    EXPECT_TRUE (t.press (*p, juce::KeyPress::escapeKey));
     GraphRig::drain();
     EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
 
     // Return with no item at the selection.
     p = t.open();
     p->setSearchText ("no such node");
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::returnKey));
+    EXPECT_TRUE (t.press (*p, juce::KeyPress::returnKey));
     GraphRig::drain();
     EXPECT_EQ (t.scroller->getCurrentModalWindow(), nullptr);
 
@@ -351,7 +360,7 @@ TEST (KeyboardPopupGui, EscapeAndEmptyChoicesOnlyCloseAndAnUnreadableSnippetInse
 
     // A step that runs after its popup was closed by other means does nothing.
     p->setSearchText ("stk.plucked");
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::returnKey));
+    EXPECT_TRUE (PopupRig::callListener (*p, juce::KeyPress::returnKey));
     t.scroller->setCurrentModalWindow (nullptr, {});
     GraphRig::drain();
     EXPECT_EQ (GraphRig::ids (t.chainNode()), "A,B,C,D");
@@ -393,7 +402,7 @@ TEST (KeyboardPopupGui, TheCanvasNKeyOpensThePopupAtTheTargetOverTheInsertRuler)
 
         // Choosing inserts into that container at that place.
         p->setSearchText ("stk.plucked");
-        EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::returnKey));
+        EXPECT_TRUE (t.press (*p, juce::KeyPress::returnKey));
         GraphRig::drain();
         const auto ids = juce::StringArray::fromTokens (GraphRig::ids (t.node (c.container)), ",", "");
         EXPECT_EQ (ids.indexOf (t.selection()), c.index == -1 ? ids.size() - 1 : c.index) << c.container;
@@ -529,20 +538,20 @@ TEST (KeyboardPopupGui, TheHelpPaneOpensAndClosesAndResizesThePopupAndItsFrame)
     EXPECT_EQ (p->getHelp()->getText(), "");
 
     p->setSearchText ("stk");
-    PopupRig::press (*p, juce::KeyPress::downKey);
+    t.press (*p, juce::KeyPress::downKey);
     EXPECT_TRUE (p->getHelp()->getText().contains (p->getNameEditor().getText()));
     ovra::test::ScopedWindow::pump (100);
     EXPECT_TRUE (t.window->saveScreenshot (ovra::test::screenshotFile ("keyboard-popup-help")));
 
     // F1 closes it again; the popup and its frame shrink.
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::F1Key));
+    EXPECT_TRUE (t.press (*p, juce::KeyPress::F1Key));
     EXPECT_FALSE (p->isHelpOpen());
     EXPECT_FALSE (p->getHelpViewport().isVisible());
     EXPECT_EQ (p->getWidth(), closedSize);
     EXPECT_EQ (holder->getWidth(), p->getWidth() + DspNetworkGraph::ScrollableParent::Holder::extraWidth);
     EXPECT_FALSE (p->getHelpButton().getToggleState());
 
-    EXPECT_TRUE (PopupRig::press (*p, juce::KeyPress::F1Key));
+    EXPECT_TRUE (t.press (*p, juce::KeyPress::F1Key));
     EXPECT_TRUE (p->isHelpOpen());
     EXPECT_TRUE (p->getHelpButton().getToggleState());
 }

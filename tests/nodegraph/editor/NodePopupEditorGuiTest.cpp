@@ -36,11 +36,11 @@ struct PopupRig : public GraphRig
         return w != nullptr ? dynamic_cast<NodePopupEditor*> (w->getContent()) : nullptr;
     }
 
-    /** The height of the menu window a key of the popup opens (0: none opened); the menu is
-        dismissed again. */
-    int menuHeightAfter (const juce::KeyPress& key, bool* consumed = nullptr)
+    /** The height of the menu window a key of the popup opens (0: none opened), the key
+        pressed through the X server; the menu is dismissed again. */
+    int menuHeightAfter (int code, juce::ModifierKeys mods = {}, bool* consumed = nullptr)
     {
-        const bool c = popup()->keyPressed (key);
+        const bool c = keyOn (*popup(), code, mods);
 
         if (consumed != nullptr)
             *consumed = c;
@@ -143,10 +143,10 @@ TEST (NodePopupEditorGui, LetterKeysAndButtonsOpenTheirMenuSectionsAlsoWithCtrl)
     ASSERT_NE (t.popup(), nullptr);
 
     bool consumed = false;
-    const int wrap = t.menuHeightAfter (juce::KeyPress ('W'), &consumed);
+    const int wrap = t.menuHeightAfter ('w', {}, &consumed);
     EXPECT_TRUE (consumed);
-    const int surround = t.menuHeightAfter (juce::KeyPress ('s'));
-    const int exports = t.menuHeightAfter (juce::KeyPress ('e'));
+    const int surround = t.menuHeightAfter ('s');
+    const int exports = t.menuHeightAfter ('e', juce::ModifierKeys::shiftModifier);
 
     // Six, three and five rows: each key opened its own section.
     EXPECT_GT (wrap, 0);
@@ -154,10 +154,10 @@ TEST (NodePopupEditorGui, LetterKeysAndButtonsOpenTheirMenuSectionsAlsoWithCtrl)
     EXPECT_GT (wrap, exports);
     EXPECT_GT (exports, surround);
 
-    EXPECT_EQ (t.menuHeightAfter (juce::KeyPress ('w', ctrl, 0), &consumed), wrap);
+    EXPECT_EQ (t.menuHeightAfter ('w', ctrl, &consumed), wrap);
     EXPECT_TRUE (consumed);
-    EXPECT_EQ (t.menuHeightAfter (juce::KeyPress ('S', ctrl, 0)), surround);
-    EXPECT_EQ (t.menuHeightAfter (juce::KeyPress ('E', ctrl, 0)), exports);
+    EXPECT_EQ (t.menuHeightAfter ('s', ctrl), surround);
+    EXPECT_EQ (t.menuHeightAfter ('e', ctrl.withFlags (juce::ModifierKeys::shiftModifier)), exports);
 
     // The buttons post the same menus.
     t.popup()->getWrapButton().triggerClick();
@@ -168,7 +168,7 @@ TEST (NodePopupEditorGui, LetterKeysAndButtonsOpenTheirMenuSectionsAlsoWithCtrl)
     EXPECT_EQ (t.menuHeightOnceShown(), exports);
 
     // Other keys are not the popup's, and open nothing.
-    EXPECT_EQ (t.menuHeightAfter (juce::KeyPress ('x'), &consumed), 0);
+    EXPECT_EQ (t.menuHeightAfter ('x', {}, &consumed), 0);
     EXPECT_FALSE (consumed);
     EXPECT_NE (t.popup(), nullptr);
 }
@@ -181,7 +181,7 @@ TEST (NodePopupEditorGui, OOpensTheCodeOnlyWithACodeEntryAndOnlyInsideAScroller)
     const auto before = t.network().getValueTree().createCopy();
 
     // No "Code" entry: the key is the popup's, but nothing opens and nothing changes.
-    EXPECT_TRUE (t.popup()->keyPressed (juce::KeyPress ('O')));
+    EXPECT_TRUE (t.keyOn (*t.popup(), 'o', juce::ModifierKeys::shiftModifier));
     GraphRig::drain();
     EXPECT_EQ (numOpened, 0);
     EXPECT_TRUE (t.network().getValueTree().isEquivalentTo (before));
@@ -200,7 +200,7 @@ TEST (NodePopupEditorGui, OOpensTheCodeOnlyWithACodeEntryAndOnlyInsideAScroller)
 
     // Unregistered: nothing.
     NodeActions::setCodeEditorOpener (nullptr);
-    EXPECT_TRUE (t.popup()->keyPressed (juce::KeyPress ('O')));
+    EXPECT_TRUE (t.keyOn (*t.popup(), 'o'));
     GraphRig::drain();
     EXPECT_EQ (numOpened, 1);
 
@@ -233,8 +233,8 @@ TEST (NodePopupEditorGui, TabFocusesThePropertyPanel)
     p->grabKeyboardFocus();
     GraphRig::drain();
 
-    EXPECT_FALSE (p->keyPressed (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0)));
-    EXPECT_TRUE (p->keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_FALSE (t.keyOn (*p, juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier));
+    EXPECT_TRUE (t.keyOn (*p, juce::KeyPress::tabKey));
     GraphRig::drain();
     EXPECT_TRUE (p->getPropertyEditor().getChildComponent (0)->hasKeyboardFocus (true));
 }

@@ -4,6 +4,8 @@
 // knob's edit mode.
 #include <gtest/gtest.h>
 
+#include "tests/support/RealKeyboard.h"
+
 #include "tests/nodegraph/editor/EditorTestRig.h"
 
 #include "nodegraph/editor/ParameterSlider.h"
@@ -353,16 +355,24 @@ TEST (MacroParameterSliderGui, EditModeDragsTheConnectionAndBackspaceRemovesUndo
     EXPECT_EQ (d[PropertyIds::ParameterId].toString(), "Macro");
     mouse.release (host, { 190, 110 });
 
-    // Other keys pass; Backspace and Delete (no modifiers) are taken.
-    EXPECT_FALSE (macro.keyPressed (juce::KeyPress ('a')));
-    EXPECT_FALSE (macro.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey, juce::ModifierKeys::shiftModifier, 0)));
-
+    // Other keys pass; Backspace and Delete (no modifiers) are taken. Pressed through the X server.
+    ovra::test::RealKeyboard keyboard;
     auto& um = t.network().getUndoManagerObject();
     um.beginNewTransaction();
     auto parameters = t.chainNode().getValueTree().getChildWithName (PropertyIds::Parameters);
     ASSERT_EQ (parameters.getNumChildren(), 1);
-    EXPECT_TRUE (macro.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
+
+    for (const auto& [key, mods] : { std::pair<const char*, int> { "a", 0 }, { "BackSpace", juce::ModifierKeys::shiftModifier },
+                                     { "Delete", juce::ModifierKeys::ctrlModifier } })
+    {
+        const auto delivery = keyboard.press (macro, key, juce::ModifierKeys (mods));
+        EXPECT_TRUE (delivery.arrived) << key;
+        EXPECT_FALSE (delivery.consumed) << key << " with " << mods;
+    }
+
+    ovra::test::ScopedWindow::pump (20);
     EXPECT_EQ (parameters.getNumChildren(), 1);
+    EXPECT_TRUE (keyboard.press (macro, "BackSpace").consumed);
     EXPECT_TRUE (pumpUntil ([&] { return parameters.getNumChildren() == 0; }));
 
     EXPECT_TRUE (um.undo());

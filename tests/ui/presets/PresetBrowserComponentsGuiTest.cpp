@@ -4,6 +4,7 @@
 // flags, filter selection, tag edits written to the file, the blink timer, the layout). Writes a
 // screenshot of them for a person to look at.
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/RealKeyboard.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
 
@@ -78,11 +79,13 @@ struct CountingLabel : public NiceLabel,
     int changedHook = 0, listenerCalls = 0;
 };
 
+/** Return in the label's editor, pressed through the X server. */
 void pressReturn (juce::Label& label)
 {
     auto* ed = label.getCurrentTextEditor();
     ASSERT_NE (ed, nullptr);
-    ed->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ovra::test::RealKeyboard keyboard;
+    EXPECT_TRUE (keyboard.press (*ed, "Return").arrived);
     ScopedWindow::pump (30); // the editor posts its Return
 }
 

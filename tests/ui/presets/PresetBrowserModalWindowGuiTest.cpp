@@ -1,8 +1,9 @@
 // The preset browser's modal window through JUCE's component API: titles and texts of each
-// request, the stack answered last first, the keys, replacing a preset with its notes and tags
+// request, the stack answered last first, Return and Escape pressed through the X server, replacing a preset with its notes and tags
 // kept (and a replacement that cannot happen), and a screenshot of the columns with the window
 // open over them.
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/RealKeyboard.h"
 #include "tests/support/TestPaths.h"
 #include "tests/ui/presets/RecordingBrowser.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
@@ -27,6 +28,7 @@
 namespace presetBrowserModalWindowTest
 {
 using namespace ovra;
+using ovra::test::RealKeyboard;
 using ovra::test::RecordingBrowser;
 using ovra::test::ScopedTempDir;
 using ovra::test::ScopedWindow;
@@ -53,10 +55,20 @@ struct Fixture
 
     Window& window() { return *browser.modal; }
 
+    /** Presses the key on the window through the X server (the browser must be shown); whether
+        the window took it. */
+    bool press (const char* key)
+    {
+        const auto delivery = keyboard.press (window(), key);
+        EXPECT_TRUE (delivery.arrived) << key;
+        return delivery.consumed;
+    }
+
     ScopedTempDir temp;
     Messages messages;
     ModalDialogs::ScopedHandler seam { messages };
     RecordingBrowser browser;
+    RealKeyboard keyboard;
 };
 
 TEST (PresetBrowserModalWindow, TitlesAndTexts)
@@ -119,7 +131,7 @@ TEST (PresetBrowserModalWindow, RequestsAreAnsweredLastFirstAndByKeys)
     EXPECT_EQ (w.getNumPendingActions(), 2);
 
     // Return answers "YES" though the name field is hidden; the rename then shows again.
-    EXPECT_TRUE (w.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (f.press ("Return"));
     EXPECT_EQ (f.browser.takeLog(), "delete 0 Pads");
     EXPECT_EQ (w.getCurrentAction().action, Window::Rename);
     EXPECT_TRUE (w.getInputLabel().isVisible());
@@ -131,10 +143,11 @@ TEST (PresetBrowserModalWindow, RequestsAreAnsweredLastFirstAndByKeys)
     EXPECT_EQ (f.browser.takeLog(), "rename 2 3 [Pad Two]");
     EXPECT_FALSE (w.isVisible()) << "nothing waits";
 
-    // Escape answers "NO": nothing is carried out.
+    // Other keys are not the window's; Escape answers "NO": nothing is carried out.
     w.confirmDelete (1, pads);
-    EXPECT_TRUE (w.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FALSE (w.keyPressed (juce::KeyPress ('x')));
+    EXPECT_FALSE (f.press ("x"));
+    EXPECT_TRUE (w.isVisible());
+    EXPECT_TRUE (f.press ("Escape"));
     EXPECT_EQ (f.browser.takeLog(), "");
     EXPECT_FALSE (w.isVisible());
     EXPECT_TRUE (pads.getParentDirectory().isDirectory());
@@ -173,6 +186,7 @@ struct ReplaceFixture : public Fixture
     juce::File target = writeFile (folder.getChildFile ("Lead.kvx"), presetText ("Pad;Warm", "for the intro"));
     juce::File temporary = writeFile (PresetBrowserModalWindow::createTemporaryFileFor (target), markedPreset ("new state"));
     juce::String targetBytes = target.loadFileAsString();
+    ScopedWindow shown { browser, 400, 300 };
 };
 
 TEST (PresetBrowserModalWindow, ReplaceKeepsNotesAndTagsAndAlwaysRemovesTheTemporaryFile)
@@ -180,7 +194,7 @@ TEST (PresetBrowserModalWindow, ReplaceKeepsNotesAndTagsAndAlwaysRemovesTheTempo
     {
         ReplaceFixture f;
         f.window().confirmReplacement (f.temporary, f.target);
-        f.window().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (f.press ("Return"));
         EXPECT_FALSE (f.temporary.exists());
         EXPECT_TRUE (f.target.loadFileAsString().contains ("new state")) << "the new state is in place";
         EXPECT_EQ (PresetMetadata::readNotes (f.target), "for the intro");
@@ -191,7 +205,7 @@ TEST (PresetBrowserModalWindow, ReplaceKeepsNotesAndTagsAndAlwaysRemovesTheTempo
     {
         ReplaceFixture f;
         f.window().confirmReplacement (f.temporary, f.target);
-        f.window().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        EXPECT_TRUE (f.press ("Escape"));
         EXPECT_FALSE (f.temporary.exists());
         EXPECT_EQ (f.target.loadFileAsString(), f.targetBytes);
         EXPECT_EQ (f.browser.takeLog(), "");
@@ -203,7 +217,7 @@ TEST (PresetBrowserModalWindow, ReplaceKeepsNotesAndTagsAndAlwaysRemovesTheTempo
         ReplaceFixture f;
         const auto source = writeFile (f.folder.getChildFile ("Renamed.kvx"), markedPreset ("renamed", "Bass"));
         f.window().confirmReplacement (source, f.target);
-        f.window().keyPressed (juce::KeyPress (yes ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+        EXPECT_TRUE (f.press (yes ? "Return" : "Escape"));
         EXPECT_NE (source.exists(), yes);
         EXPECT_TRUE (f.target.existsAsFile());
         EXPECT_EQ (PresetMetadata::readTags (f.target), juce::StringArray ({ "Pad", "Warm" })) << "the target's tags either way";
@@ -215,7 +229,7 @@ TEST (PresetBrowserModalWindow, ReplaceKeepsNotesAndTagsAndAlwaysRemovesTheTempo
         ReplaceFixture f;
         f.temporary.deleteFile();
         f.window().confirmReplacement (f.temporary, f.target);
-        f.window().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_TRUE (f.press ("Return"));
         EXPECT_EQ (f.target.loadFileAsString(), f.targetBytes);
         EXPECT_EQ (f.messages.shown, juce::StringArray ({ "The preset could not be replaced|" + f.target.getFullPathName() }));
         EXPECT_EQ (f.browser.takeLog(), "rebuild");

@@ -52,20 +52,27 @@ SimpleMidiViewer::~SimpleMidiViewer()
 
 void SimpleMidiViewer::rebuildNotes()
 {
+    auto* p = getPlayer();
+    const auto s = p != nullptr ? p->getCurrentSequence() : nullptr;
+
+    // The player tells of index changes that leave the notes as they were (playing sets the
+    // indexes again): a long file is read and drawn again only when what it shows has changed.
+    if (s == shownSequence && getLocalBounds() == shownBounds
+        && (s == nullptr || (s->getContentVersion() == shownVersion && s->getLength() == shownLength)))
+        return;
+
     noteRectangles.clear();
     notePicture = {};
-    shownSequence = nullptr;
+    shownSequence = s;
+    shownBounds = getLocalBounds();
+    ++numNoteRebuilds;
 
-    if (auto* p = getPlayer())
+    if (s != nullptr)
     {
-        if (auto s = p->getCurrentSequence())
-        {
-            // The rows span the pitches the notes use, so that a melody fills the height.
-            shownSequence = s;
-            shownVersion = s->getContentVersion();
-            shownLength = s->getLength();
-            noteRectangles = s->getRectangleList (getLocalBounds().toFloat(), true);
-        }
+        // The rows span the pitches the notes use, so that a melody fills the height.
+        shownVersion = s->getContentVersion();
+        shownLength = s->getLength();
+        noteRectangles = s->getRectangleList (getLocalBounds().toFloat(), true);
     }
 
     repaint();
@@ -116,13 +123,13 @@ void SimpleMidiViewer::paint (juce::Graphics& g)
         juce::Graphics ig (notePicture);
         ig.addTransform (juce::AffineTransform::scale (scale));
 
-        for (const auto& r : noteRectangles)
-        {
-            ig.setColour (fill);
-            ig.fillRect (r);
-            ig.setColour (outline);
-            ig.drawRect (r, 1.0f);
-        }
+        // Notes never overlap (one row per pitch, joined within a row), so all faces and then
+        // all outlines, in batches, draw what a face and an outline per note would.
+        const auto clip = ig.getClipBounds().toFloat();
+        ig.setColour (fill);
+        fillRectanglesInClip (ig, noteRectangles, clip);
+        ig.setColour (outline);
+        outlineRectanglesInClip (ig, noteRectangles, clip, 1.0f);
     }
 
     if (notePicture.isValid() && ! noteRectangles.isEmpty())

@@ -45,6 +45,8 @@ public:
 
     const juce::RectangleList<float>& getNoteRectangles() const noexcept { return noteRectangles; }
     double getHoverPosition() const noexcept { return hoverPosition; }
+    /** How often the notes were read from the sequence (a change of it, its notes, its length or the size). */
+    int getNumNoteRebuilds() const noexcept { return numNoteRebuilds; }
 
 private:
     void rebuildNotes();
@@ -56,6 +58,8 @@ private:
     OvraMidiSequence::Ptr shownSequence;
     juce::uint32 shownVersion = 0;
     double shownLength = 0.0;
+    juce::Rectangle<int> shownBounds;
+    int numNoteRebuilds = 0;
     juce::Image notePicture;
     float notePictureScale = 0.0f;
     juce::Colour notePictureFill, notePictureOutline;

@@ -1,5 +1,6 @@
 // The label of script labels: a password label shows one asterisk per character, in the label
 // and in its editor; return starts a new line only in a multi-line editor.
+#include "tests/support/RealKeyboard.h"
 #include "tests/support/GuiTestSupport.h"
 
 #include "scripting/components/controls/MultilineLabel.h"
@@ -140,7 +141,8 @@ TEST (MultilineLabel, ReturnStartsALineOnlyWhenMultiline)
         EXPECT_EQ (editor->getPasswordCharacter(), (juce::juce_wchar) 0) << "no mask without password mode";
 
         editor->insertTextAtCaret ("one");
-        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        test::RealKeyboard keyboard;
+        EXPECT_TRUE (keyboard.press (*editor, "Return").arrived);
         test::ScopedWindow::pump (50); // the editor posts its return to the label
 
         if (multiline)

@@ -1,5 +1,6 @@
 // The label wrapper against real interface scripts: typed text reaching the script, read-only
 // labels, the password style, alignment by name and the colour ids.
+#include "tests/support/RealKeyboard.h"
 #include "tests/scripting/components/wrappers/WrapperTestHelpers.h"
 
 #include "scripting/components/ScriptLabel.h"
@@ -39,7 +40,8 @@ TEST (LabelWrapper, TypingAndReturnSetsTheValueAndRunsTheCallbackOnce)
     ASSERT_EQ (label->getCurrentTextEditor(), editor);
     EXPECT_EQ (editor->getText(), "typed here");
 
-    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ovra::test::RealKeyboard keyboard;
+    EXPECT_TRUE (keyboard.press (*editor, "Return").arrived);
     // The editor tells of return through a message.
     EXPECT_TRUE (ovra::test::pumpUntil ([&] { return label->getCurrentTextEditor() == nullptr; }));
     EXPECT_EQ (t.p->getContent()->getComponent (0)->getValue().toString(), "typed here");

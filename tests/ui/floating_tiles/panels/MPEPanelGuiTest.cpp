@@ -1,8 +1,10 @@
-// The MPE panel with the system clipboard and as pictures: the row menu copying and pasting curve
-// data and MPE values between modulators, what it refuses, "Reset"; the header columns, the
-// bottom labels and the switch by pixels, and a screenshot with two rows.
+// The MPE panel with the system clipboard, real keys and as pictures: the row menu copying and
+// pasting curve data and MPE values between modulators, what it refuses, "Reset"; the curve and
+// plot of the clicked row with Escape and Delete pressed through the X server; the header columns,
+// the bottom labels and the switch by pixels, and a screenshot with two rows.
 
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/RealKeyboard.h"
 #include "tests/ui/floating_tiles/FloatingTileTestHelpers.h"
 #include "tests/ui/floating_tiles/panels/MPEPanelTestHelpers.h"
 #include "vq_core/processor/ProcessorState.h"
@@ -43,6 +45,67 @@ juce::String valuesOf (MPEModulator& m)
         s << juce::String (m.getAttribute (i), 3) << " ";
 
     return s + m.getTable (0)->exportData();
+}
+
+using MPEPanelKeys = MPETree;
+
+TEST_F (MPEPanelKeys, ClickingShowsCurveAndPlotEscapeHidesThemAndDeleteRemovesTheModulator)
+{
+    auto& panel = build();
+    switchOn (panel);
+    ScopedWindow window (root, 900, 600);
+    RealKeyboard keyboard;
+
+    clickRow (panel, 0);
+    ASSERT_EQ (panel.getCurrentModulator(), gain);
+    auto* firstPlotter = panel.getPlotter();
+    ASSERT_NE (firstPlotter, nullptr);
+    EXPECT_EQ (gain->getPlotter(), firstPlotter);
+    EXPECT_EQ (panel.getCurveEditor().getEditedTable(), gain->getTable (0));
+    EXPECT_TRUE (panel.getCurveEditor().isVisible());
+    EXPECT_EQ (panel.getList().getSelectedRow(), 0);
+
+    // The row already shown keeps its plotter; another row replaces it.
+    clickRow (panel, 0);
+    EXPECT_EQ (panel.getPlotter(), firstPlotter);
+    clickRow (panel, 1);
+    EXPECT_EQ (panel.getCurrentModulator(), pitch);
+    EXPECT_NE (panel.getPlotter(), nullptr);
+    EXPECT_EQ (pitch->getPlotter(), panel.getPlotter());
+    EXPECT_EQ (gain->getPlotter(), nullptr) << "the old plotter went";
+    EXPECT_EQ (panel.getCurveEditor().getEditedTable(), pitch->getTable (0));
+
+    // Escape, pressed through the X server, hides both and deselects.
+    EXPECT_TRUE (keyboard.press (panel, "Escape").consumed);
+    EXPECT_EQ (panel.getCurrentModulator(), nullptr);
+    EXPECT_EQ (panel.getPlotter(), nullptr);
+    EXPECT_FALSE (panel.getCurveEditor().isVisible());
+    EXPECT_EQ (panel.getList().getNumSelectedRows(), 0);
+    for (const auto& [key, mods] : { std::pair<const char*, int> { "Escape", juce::ModifierKeys::shiftModifier }, { "a", 0 } })
+    {
+        const auto delivery = keyboard.press (panel, key, juce::ModifierKeys (mods));
+        EXPECT_TRUE (delivery.arrived) << key;
+        EXPECT_FALSE (delivery.consumed) << key << " with " << mods;
+    }
+
+    // The Delete key on a selected row (kill state inactive here: the job runs at once).
+    clickRow (panel, 1);
+    ASSERT_NE (panel.getPlotter(), nullptr);
+    EXPECT_TRUE (keyboard.press (panel.getList(), "Delete").consumed);
+    EXPECT_FALSE (data().contains (pitch));
+    EXPECT_EQ (panel.getCurrentModulator(), nullptr);
+    EXPECT_EQ (panel.getPlotter(), nullptr);
+    EXPECT_EQ (panel.getCurveEditor().getEditedTable(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return panel.getModel().getNumRows() == 2 && rowOf (panel, 0) != nullptr; }));
+
+    // The Delete button of a row.
+    clickRow (panel, 0);
+    auto* gainRow = rowOf (panel, 0);
+    ASSERT_NE (gainRow, nullptr);
+    gainRow->buttonClicked (&gainRow->deleteButton);
+    EXPECT_FALSE (data().contains (gain));
+    EXPECT_EQ (panel.getPlotter(), nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return panel.getModel().getNumRows() == 1; })) << "only the add row";
 }
 
 struct MPEPanelClipboard : public MPETree

@@ -1,7 +1,7 @@
 // The MPE panel over a real tree: its rows and the add row, connecting a modulator through the
 // kill-state handler on the loading thread, the mode box's table of attributes, the curve and
-// plot of the clicked row, Escape and Delete, the switch and the notifications from other
-// threads, the layout areas and the icon factory.
+// plot of the clicked row, the switch and the notifications from other threads, the layout areas
+// and the icon factory.
 
 #include "tests/ui/floating_tiles/panels/MPEPanelTestHelpers.h"
 #include "ui/floating_tiles/FloatingTileContentFactory.h"
@@ -357,59 +357,6 @@ TEST_F (MPEPanelOverTree, TheRowControlsAreBoundToTheModulatorInTheUnitsOfItsMod
     EXPECT_FALSE (pitchRow->smoothingSlider.isEnabled());
     EXPECT_FALSE (pitchRow->gestureBox.isEnabled());
     EXPECT_TRUE (pitchRow->defaultSlider.isEnabled());
-}
-
-TEST_F (MPEPanelOverTree, ClickingShowsCurveAndPlotEscapeHidesThemAndDeleteRemovesTheModulator)
-{
-    auto& panel = build();
-    switchOn (panel);
-
-    clickRow (panel, 0);
-    ASSERT_EQ (panel.getCurrentModulator(), gain);
-    auto* firstPlotter = panel.getPlotter();
-    ASSERT_NE (firstPlotter, nullptr);
-    EXPECT_EQ (gain->getPlotter(), firstPlotter);
-    EXPECT_EQ (panel.getCurveEditor().getEditedTable(), gain->getTable (0));
-    EXPECT_TRUE (panel.getCurveEditor().isVisible());
-    EXPECT_EQ (panel.getList().getSelectedRow(), 0);
-
-    // The row already shown keeps its plotter; another row replaces it.
-    clickRow (panel, 0);
-    EXPECT_EQ (panel.getPlotter(), firstPlotter);
-    clickRow (panel, 1);
-    EXPECT_EQ (panel.getCurrentModulator(), pitch);
-    EXPECT_NE (panel.getPlotter(), nullptr);
-    EXPECT_EQ (pitch->getPlotter(), panel.getPlotter());
-    EXPECT_EQ (gain->getPlotter(), nullptr) << "the old plotter went";
-    EXPECT_EQ (panel.getCurveEditor().getEditedTable(), pitch->getTable (0));
-
-    // Escape hides both and deselects.
-    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (panel.getCurrentModulator(), nullptr);
-    EXPECT_EQ (panel.getPlotter(), nullptr);
-    EXPECT_FALSE (panel.getCurveEditor().isVisible());
-    EXPECT_EQ (panel.getList().getNumSelectedRows(), 0);
-    EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FALSE (panel.keyPressed (juce::KeyPress ('a')));
-
-    // The Delete key on a selected row (kill state inactive here: the job runs at once).
-    clickRow (panel, 1);
-    ASSERT_NE (panel.getPlotter(), nullptr);
-    EXPECT_TRUE (panel.getList().keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
-    EXPECT_FALSE (data().contains (pitch));
-    EXPECT_EQ (panel.getCurrentModulator(), nullptr);
-    EXPECT_EQ (panel.getPlotter(), nullptr);
-    EXPECT_EQ (panel.getCurveEditor().getEditedTable(), nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.getModel().getNumRows() == 2 && rowOf (panel, 0) != nullptr; }));
-
-    // The Delete button of a row.
-    clickRow (panel, 0);
-    auto* gainRow = rowOf (panel, 0);
-    ASSERT_NE (gainRow, nullptr);
-    gainRow->buttonClicked (&gainRow->deleteButton);
-    EXPECT_FALSE (data().contains (gain));
-    EXPECT_EQ (panel.getPlotter(), nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return panel.getModel().getNumRows() == 1; })) << "only the add row";
 }
 
 TEST_F (MPEPanelOverTree, TheSwitchStartsOffFollowsTheModeAndSwitchesOnTheLoadingThread)

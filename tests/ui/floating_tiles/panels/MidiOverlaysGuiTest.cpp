@@ -4,6 +4,7 @@
 // temporary file, the looper's buttons, the factory's ids, and overlays that outlive their player.
 
 #include "tests/pools/PoolTestHelpers.h"
+#include "tests/support/MessageThreadWatchdog.h"
 #include "tests/ui/widgets/WidgetTestHelpers.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "tests/vq_modules/midi_processors/MidiSequenceTestHelpers.h"
@@ -369,11 +370,39 @@ TEST (MidiOverlays, CoveredRecordedNotesMatchJucesSubtractionOnRandomRows)
     }
 }
 
-TEST (MidiOverlays, ALongFilePlaysWithTheLooperOpenWithoutHoldingTheMessageThread)
+TEST (MidiOverlays, TheWatchdogCountsWorkOnTheMessageThreadAndNotTheTimeItWaits)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    MessageThreadWatchdog watchdog;
+    mm->runDispatchLoopUntil (100);
+    EXPECT_GT (watchdog.getNumTicks(), 0);
+    EXPECT_LT (watchdog.getLongestStallMs(), 20.0) << "an idle loop";
+
+    // A callback that sleeps holds the thread as long, but uses no CPU: what a busy machine's
+    // scheduler does to a thread, and no work of ours.
+    juce::MessageManager::callAsync ([] { juce::Thread::sleep (80); });
+    mm->runDispatchLoopUntil (150);
+    EXPECT_GE (watchdog.getLongestGapMs(), 70.0);
+    EXPECT_LT (watchdog.getLongestStallMs(), 20.0);
+
+    juce::MessageManager::callAsync ([]
+    {
+        const auto start = MessageThreadWatchdog::threadCpuMs();
+        while (MessageThreadWatchdog::threadCpuMs() - start < 80.0) {}
+    });
+    mm->runDispatchLoopUntil (150);
+    EXPECT_GE (watchdog.getLongestStallMs(), 80.0) << "a callback that works 80 ms";
+
+    watchdog.reset();
+    EXPECT_EQ (watchdog.getLongestStallMs(), 0.0);
+}
+
+TEST (MidiOverlays, ALongFilePlaysWithTheOverlaysOpenWithoutHoldingTheMessageThread)
 {
     // 100,000 notes, and 20,000 note-ons without note-offs: the notes are read once per change
-    // of the sequence, not per repaint, and no timer tick of the looper comes late while the
-    // player plays for 200 blocks.
+    // of the sequence, not per repaint, no timer tick of the looper comes late and no callback
+    // holds the message thread for more than 50 ms while the player plays for 200 blocks with
+    // the looper and the viewer open.
     const struct { const char* name; int numNotes; bool withNoteOffs; } files[] = {
         { "100000 notes", 100000, true },
         { "20000 note-ons without note-offs", 20000, false },
@@ -414,10 +443,14 @@ TEST (MidiOverlays, ALongFilePlaysWithTheLooperOpenWithoutHoldingTheMessageThrea
         MidiLooper looper (r.player);
         ScopedWindow window (looper, 600, 200);
         looper.setSize (600, 200);
+        SimpleMidiViewer openViewer (r.player);
+        ScopedWindow viewerWindow (openViewer, 600, 120);
+        openViewer.setSize (600, 120);
         pump();
         ASSERT_TRUE (r.player->play (0));
         looper.resetTimingCounters();
-        const auto rebuildsBefore = looper.getNumNoteRebuilds();
+        const auto rebuildsBefore = looper.getNumNoteRebuilds(), viewerRebuildsBefore = openViewer.getNumNoteRebuilds();
+        MessageThreadWatchdog watchdog;
 
         for (int block = 0; block < 200; ++block)
         {
@@ -427,8 +460,13 @@ TEST (MidiOverlays, ALongFilePlaysWithTheLooperOpenWithoutHoldingTheMessageThrea
 
         pump();
         EXPECT_EQ (looper.getNumNoteRebuilds(), rebuildsBefore) << "the notes are kept while the line moves";
+        EXPECT_EQ (openViewer.getNumNoteRebuilds(), viewerRebuildsBefore) << "playing sets the indexes again, the notes stay";
         EXPECT_EQ (looper.getNumLateTicks(), 0) << "longest paint " << looper.getLongestPaintMs() << " ms";
-        RecordProperty (juce::String (f.name).replaceCharacter (' ', '_').toStdString(), juce::String (looper.getLongestPaintMs(), 1).toStdString());
+        EXPECT_GT (watchdog.getNumTicks(), 10);
+        EXPECT_LE (watchdog.getLongestStallMs(), 50.0) << "longest gap between ticks " << watchdog.getLongestGapMs() << " ms";
+        const auto name = juce::String (f.name).replaceCharacter (' ', '_');
+        RecordProperty (name.toStdString(), juce::String (looper.getLongestPaintMs(), 1).toStdString());
+        RecordProperty ((name + "_longest_message_thread_stall_ms").toStdString(), juce::String (watchdog.getLongestStallMs(), 1).toStdString());
 
         if (f.withNoteOffs)
         {
