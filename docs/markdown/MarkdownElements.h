@@ -82,15 +82,22 @@ public:
     static juce::Array<juce::Range<int>> findOccurrences (const juce::String& text, const juce::String& searchText,
                                                           bool countLineBreaks);
 
-    /** Replaces searchResults by the boxes of the search text's occurrences in the styled text: one
-        layout of it at lastWidth, moved down by the top margin, and for each occurrence the
-        bounds of its glyphs, blanks included. An empty search text or a miss leaves none. */
+    /** The boxes of the search text's occurrences in the styled text laid out at the width: one
+        layout of it (only when there is a match), and for each occurrence the bounds of its
+        glyphs, blanks included. None for an empty search text or a miss. */
+    static juce::Array<juce::Rectangle<float>> findMatchBoxes (const juce::AttributedString& text, const juce::String& searchText,
+                                                               float width);
+
+    /** Replaces searchResults by findMatchBoxes at lastWidth, moved down by the top margin. */
     void highlightSearchResults (const juce::AttributedString& text, const juce::String& searchText);
 
     /** When selected, a faint band in the contrasting colour of the style's background (alpha 0x0c)
         over the area and 6 pixels above and below it; then every search box moved by the area's
         corner, filled in red at alpha 0x7f and outlined, with rounded corners. */
     void drawHighlights (juce::Graphics& g, juce::Rectangle<float> area) const;
+
+    /** The search boxes of drawHighlights alone (those meeting the clip). */
+    void drawSearchResults (juce::Graphics& g, juce::Rectangle<float> area) const;
 
     // Fields in their order.
     juce::Array<LinkSpan> linkSpans;
@@ -332,6 +339,9 @@ public:
     int getTopMargin() override { return 10; }
     /** "Table": the cells are not copied. */
     juce::String getPlainText() const override { return "Table"; }
+    /** The matches in the header's and rows' text cells, boxed where the cells draw their text
+        (from the last layout); cells that show a picture have none. */
+    void searchInContent (const juce::String& searchText) override;
     void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
     juce::String generateHtml() const override;
 
