@@ -28,12 +28,13 @@ MarkdownCodeComponentBase& sharedListing (int syntax, const juce::String& code, 
 
     using C = MarkdownCodeComponentBase;
     static std::array<Kept, (size_t) C::scriptContent + 1> kept;
-    auto& k = kept[(size_t) (syntax >= C::plainText && syntax <= C::scriptContent ? syntax : C::plainText)];
+    const auto slot = syntax >= C::plainText && syntax <= C::scriptContent ? syntax : (int) C::plainText;
+    auto& k = kept[(size_t) slot];
 
     if (k.listing == nullptr || k.fontSize != fontSize)
     {
         delete k.listing;
-        k.listing = new C (syntax >= C::plainText && syntax <= C::scriptContent ? syntax : C::plainText, code, fontSize, nullptr);
+        k.listing = new C (slot, code, fontSize, nullptr);
         k.listing->initialiseEditor();
         k.listing->addEditorParts();
         k.fontSize = fontSize;
@@ -127,6 +128,10 @@ void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> 
     if (! area.isFinite() || (codeComponent != nullptr && codeComponent->getParentComponent() != nullptr)
         || ! area.intersects (g.getClipBounds().toFloat()))
         return;
+
+    // A floating-tile block shows its tile's picture, which only its own component has.
+    if (codeComponent == nullptr && kind == MarkdownCodeComponentBase::floatingTile)
+        layOutComponent (componentWidth (area.getWidth()));
 
     auto* listing = codeComponent.get();
 
