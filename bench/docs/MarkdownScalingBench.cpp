@@ -53,13 +53,18 @@ double layoutSeconds (const juce::String& page)
 }
 
 /** A search after a first one: the first takes fresh memory from the system, whose page faults
-    fall on the larger page more than its size says (the smaller one reuses what the larger left). */
-double searchSeconds (const juce::String& page, const char* text)
+    fall on the larger page more than its size says (the smaller one reuses what the larger left).
+    A search that finds less than one match per item measures nothing of its matches, and fails. */
+double searchSeconds (const juce::String& page, const char* text, int items)
 {
     MarkdownRenderer r (page);
     r.parse();
     r.getHeightForWidth (width);
-    benchmark::DoNotOptimize (r.searchInContent (text).getNumRectangles());
+    const auto found = r.searchInContent (text).getNumRectangles();
+
+    if (found < items)
+        bench::missGoal ("docs_bench", juce::String ("a search of ") + juce::String (items) + " items found only " + juce::String (found));
+
     return bench::timed ([&] { benchmark::DoNotOptimize (r.searchInContent (text).getNumRectangles()); });
 }
 
@@ -132,8 +137,8 @@ void BM_SearchGrowsWithThePage (benchmark::State& state)
     for (auto _ : state)
         for (const auto& row : rows)
             report ((juce::String ("search of ") + row.name).toRawUTF8(), row.n,
-                    bench::alternate ([&] { return searchSeconds (pageOf (row, 2 * row.n), "ab"); },
-                                      [&] { return searchSeconds (pageOf (row, row.n), "ab"); }));
+                    bench::alternate ([&] { return searchSeconds (pageOf (row, 2 * row.n), "ab", 2 * row.n); },
+                                      [&] { return searchSeconds (pageOf (row, row.n), "ab", row.n); }));
 }
 
 void BM_PaintGrowsWithThePage (benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "docs/help/MarkdownHelpButton.h"
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/OutsideText.h"
 #include "vq_core/util/ReplaceFileWithText.h"
 #include "vq_core/util/SafeFiles.h"
 
@@ -469,8 +470,9 @@ void DocUpdater::updateFromServer()
         runFetch (fetch, 50);
         stopTimeoutMs = defaultStopTimeoutMs;
 
+        // The server's bytes through the repairing reader: JUCE's decoder reads past broken UTF-8.
         if (fetch.succeeded.load())
-            serverText = juce::String::fromUTF8 ((const char*) fetch.body.getData(), (int) fetch.body.getSize());
+            serverText = OutsideText::fromBytes (fetch.body.getData(), fetch.body.getSize());
         else if (! isStopRequested())
             setStatus ("cache/hash.json: " + fetch.getFailure());
     }

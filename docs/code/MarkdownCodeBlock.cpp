@@ -3,35 +3,64 @@
 #include "docs/code/MarkdownCodeComponentBase.h"
 #include "docs/code/SnapshotMarkdownCodeComponent.h"
 #include "docs/markdown/MarkdownElements.h"
+#include "docs/renderer/MarkdownRenderer.h"
+
+#include <array>
 
 namespace ovra
 {
 namespace
 {
-/** One listing that every block without a component of its own is searched in: its document
-    takes the block's code, and its editor places the characters as the block's own editor would
-    (the places depend on the code and the font alone). A search made a fresh editor for every
-    block that matched, and keeping one per block held an editor for each listing of the page.
+/** One listing per syntax that every block without a component of its own is drawn and searched
+    in: its document takes the block's code, and its editor places and colours the characters as
+    the block's own editor would (that depends on the code, the syntax and the font alone). A
+    page held an editor for every listing it drew, and a search made one per block that matched.
     Kept to the end of the program (no component is deleted after JUCE's shutdown). Message
     thread. */
-MarkdownCodeComponentBase& searchListing (const juce::String& code, float fontSize)
+MarkdownCodeComponentBase& sharedListing (int syntax, const juce::String& code, float fontSize)
 {
-    static MarkdownCodeComponentBase* listing = nullptr;
-    static float listingFontSize = -1.0f;
-
-    if (listing == nullptr || listingFontSize != fontSize)
+    struct Kept
     {
-        delete listing;
-        listing = new MarkdownCodeComponentBase (MarkdownCodeComponentBase::plainText, code, fontSize, nullptr);
-        listing->initialiseEditor();
-        listingFontSize = fontSize;
-    }
-    else
+        MarkdownCodeComponentBase* listing = nullptr;
+        float fontSize = -1.0f;
+        juce::String code;
+    };
+
+    using C = MarkdownCodeComponentBase;
+    static std::array<Kept, (size_t) C::scriptContent + 1> kept;
+    const auto slot = syntax >= C::plainText && syntax <= C::scriptContent ? syntax : (int) C::plainText;
+    auto& k = kept[(size_t) slot];
+
+    if (k.listing == nullptr || k.fontSize != fontSize)
     {
-        listing->getDocument().replaceAllContent (code);
+        delete k.listing;
+        k.listing = new C (slot, code, fontSize, nullptr);
+        k.listing->initialiseEditor();
+        k.listing->addEditorParts();
+        k.fontSize = fontSize;
+        k.code = code;
+    }
+    else if (k.code != code)
+    {
+        // Without its history: the document would keep the codes of the last 30 blocks shown.
+        k.listing->getDocument().replaceAllContent (code);
+        k.listing->getDocument().clearUndoHistory();
+        k.code = code;
     }
 
-    return *listing;
+    return *k.listing;
+}
+
+/** Sizes a listing to the width (held to the widest component) by its preferred height. */
+void layOut (MarkdownCodeComponentBase& c, int maxWidth)
+{
+    c.setBounds (c.getX(), c.getY(), juce::jlimit (0, MarkdownParser::CodeBlock::maxComponentWidth, maxWidth), c.getPreferredHeight());
+    c.resized();
+}
+
+int componentWidth (float width)
+{
+    return (int) juce::jmin (MarkdownParser::Element::sanitiseWidth (width), (float) MarkdownParser::CodeBlock::maxComponentWidth);
 }
 } // namespace
 
@@ -61,52 +90,97 @@ std::unique_ptr<MarkdownCodeComponentBase> MarkdownParser::CodeBlock::createCode
 juce::Component* MarkdownParser::CodeBlock::layOutComponent (int maxWidth) const
 {
     if (codeComponent == nullptr)
+    {
         codeComponent = createCodeComponent();
 
-    auto& c = *codeComponent;
-    c.setBounds (c.getX(), c.getY(), juce::jlimit (0, maxComponentWidth, maxWidth), c.getPreferredHeight());
-    c.resized();
+        // A listing made again after its release shows as it was left.
+        if (expanded && kind != MarkdownCodeComponentBase::floatingTile)
+            codeComponent->setExpanded (true);
+    }
+
+    layOut (*codeComponent, maxWidth);
     return codeComponent.get();
 }
 
 juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth) { return layOutComponent (maxWidth); }
 
+bool MarkdownParser::CodeBlock::canReleaseComponent() const { return kind != MarkdownCodeComponentBase::floatingTile; }
+
+void MarkdownParser::CodeBlock::releaseComponent (bool keepFocused)
+{
+    if (codeComponent == nullptr || ! canReleaseComponent() || (keepFocused && codeComponent->hasKeyboardFocus (true)))
+        return;
+
+    expanded = codeComponent->isExpanded();
+
+    if (auto* p = codeComponent->getParentComponent())
+        p->removeChildComponent (codeComponent.get());
+
+    codeComponent.reset();
+}
+
+bool MarkdownParser::CodeBlock::isExpanded() const { return codeComponent != nullptr ? codeComponent->isExpanded() : expanded; }
+
 void MarkdownParser::CodeBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
     // Placed on a page, the component paints itself. A page rendered into a picture (a help
-    // popup) places none, and its listings would be blank without this; the component is made
-    // only for a listing in the clip.
-    if (! area.isFinite() || (codeComponent != nullptr && codeComponent->getParentComponent() != nullptr))
+    // popup) places none, and its listings would be blank without this.
+    if (! area.isFinite() || (codeComponent != nullptr && codeComponent->getParentComponent() != nullptr)
+        || ! area.intersects (g.getClipBounds().toFloat()))
         return;
 
-    if (codeComponent == nullptr)
-    {
-        if (! area.intersects (g.getClipBounds().toFloat()))
-            return;
+    // A floating-tile block shows its tile's picture, which only its own component has.
+    if (codeComponent == nullptr && kind == MarkdownCodeComponentBase::floatingTile)
+        layOutComponent (componentWidth (area.getWidth()));
 
-        layOutComponent ((int) juce::jmin (sanitiseWidth (area.getWidth()), (float) maxComponentWidth));
+    auto* listing = codeComponent.get();
+
+    if (listing == nullptr)
+    {
+        listing = &sharedListing (kind, code, parent->getStyleData().fontSize);
+        listing->setExpanded (expanded);
+        layOut (*listing, componentWidth (area.getWidth()));
     }
 
     juce::Graphics::ScopedSaveState state (g);
     const auto topLeft = area.getTopLeft().toInt();
     g.reduceClipRegion (area.toNearestInt());
     g.setOrigin (topLeft);
-    codeComponent->paintEntireComponent (g, false);
+    listing->paintEntireComponent (g, false);
 }
 
 float MarkdownParser::CodeBlock::getHeightForWidth (float width)
 {
     // A listing is measured without its component: a page of many listings held one editor each.
     if (codeComponent == nullptr && kind != MarkdownCodeComponentBase::floatingTile)
-        return (float) MarkdownCodeComponentBase::getListingHeight (code, parent->getStyleData().fontSize, false) + 20.0f;
+        return (float) MarkdownCodeComponentBase::getListingHeight (code, parent->getStyleData().fontSize, expanded) + 20.0f;
 
-    layOutComponent ((int) juce::jmin (sanitiseWidth (width), (float) maxComponentWidth));
+    layOutComponent (componentWidth (width));
     return (float) codeComponent->getPreferredHeight() + 20.0f;
 }
 
 bool MarkdownParser::CodeBlock::expandAt (juce::Point<int> position)
 {
-    return codeComponent != nullptr && codeComponent->expandAt (position);
+    if (codeComponent != nullptr)
+        return codeComponent->expandAt (position);
+
+    // Drawn through the shared listing: its button stands where a component of the block's
+    // collapsed size puts it.
+    if (expanded || kind == MarkdownCodeComponentBase::floatingTile || ! MarkdownCodeComponentBase::isCollapsible (code))
+        return false;
+
+    const auto lineHeight = MarkdownCodeComponentBase::getListingLineHeight (parent->getStyleData().fontSize);
+
+    if (! MarkdownCodeComponentBase::getExpandButtonArea (componentWidth (lastWidth), 2 * lineHeight, lineHeight).contains (position))
+        return false;
+
+    expanded = true;
+
+    // As the button does: the page measures the block again and keeps its scroll position.
+    if (auto* renderer = dynamic_cast<MarkdownRenderer*> (parent))
+        renderer->refreshLayout();
+
+    return true;
 }
 
 void MarkdownParser::CodeBlock::searchInContent (const juce::String& searchText)
@@ -118,7 +192,7 @@ void MarkdownParser::CodeBlock::searchInContent (const juce::String& searchText)
 
     auto& listing = codeComponent != nullptr && codeComponent->getEditor() != nullptr
                         ? *codeComponent
-                        : searchListing (code, parent->getStyleData().fontSize);
+                        : sharedListing (kind, code, parent->getStyleData().fontSize);
     auto* editor = listing.getEditor();
 
     if (editor == nullptr)

@@ -149,6 +149,31 @@ bool MarkdownCodeComponentBase::isCollapsed() const
     return ! expanded && doc.getNumLines() > collapseLineLimit;
 }
 
+int MarkdownCodeComponentBase::getListingLineHeight (float fontSize)
+{
+    // The editor's line height: its font's height rounded (juce::CodeEditorComponent::setFont).
+    return juce::roundToInt (getEditorFontHeight (fontSize));
+}
+
+bool MarkdownCodeComponentBase::isCollapsible (const juce::String& code)
+{
+    juce::CodeDocument lines;
+    lines.replaceAllContent (code);
+    return lines.getNumLines() > collapseLineLimit;
+}
+
+juce::Rectangle<int> MarkdownCodeComponentBase::getExpandButtonArea (int width, int height, int lineHeight)
+{
+    const auto g = juce::jmin (width, gutterWidth);
+    return { g + (width - g - expandButtonWidth) / 2, (height - lineHeight) / 2, expandButtonWidth, lineHeight };
+}
+
+void MarkdownCodeComponentBase::setExpanded (bool shouldBeExpanded)
+{
+    expanded = shouldBeExpanded;
+    resized();
+}
+
 float MarkdownCodeComponentBase::getEditorFontHeight (float size) noexcept
 {
     // A style from a page or a stored setting may carry any number: held to 0.1 .. 10000 as every
@@ -179,8 +204,7 @@ int MarkdownCodeComponentBase::getListingHeight (const juce::String& code, float
     juce::CodeDocument lines;
     lines.replaceAllContent (code);
 
-    // The editor's line height: its font's height rounded (juce::CodeEditorComponent::setFont).
-    const auto lineHeight = juce::roundToInt (getEditorFontHeight (fontSize));
+    const auto lineHeight = getListingLineHeight (fontSize);
     return listingHeight (lines.getNumLines(), ! expanded && lines.getNumLines() > collapseLineLimit, lineHeight);
 }
 
@@ -211,12 +235,10 @@ void MarkdownCodeComponentBase::resized()
         return;
 
     const auto g = juce::jmin (getWidth(), gutterWidth);
-    const auto lineHeight = editor->getLineHeight();
     overlay.setBounds (g, 0, getWidth() - g, getHeight());
 
     if (expandButton != nullptr)
-        expandButton->setBounds (g + (getWidth() - g - expandButtonWidth) / 2, (getHeight() - lineHeight) / 2,
-                                 expandButtonWidth, lineHeight);
+        expandButton->setBounds (getExpandButtonArea (getWidth(), getHeight(), editor->getLineHeight()));
 }
 
 void MarkdownCodeComponentBase::buttonClicked (juce::Button* b)

@@ -86,6 +86,20 @@ public:
     /** More than collapseLineLimit lines and not expanded. */
     virtual bool isCollapsed() const;
 
+    /** The line height of a listing's editor at the font size, without making one. */
+    static int getListingLineHeight (float fontSize);
+
+    /** Whether a listing of the code would start collapsed (more than collapseLineLimit lines). */
+    static bool isCollapsible (const juce::String& code);
+
+    /** Where the expand button of a collapsed listing of the size sits, its line height high:
+        centred right of the gutter. */
+    static juce::Rectangle<int> getExpandButtonArea (int width, int height, int lineHeight);
+
+    /** Expands or collapses the listing without having the page laid out again (a listing shown
+        for a block that remembers its state). */
+    void setExpanded (bool shouldBeExpanded);
+
     /** The editor, the overlay and a new expand button become children (once, after
         initialiseEditor). */
     void addEditorParts();

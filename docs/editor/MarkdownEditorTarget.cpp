@@ -1,6 +1,7 @@
 #include "docs/editor/MarkdownEditorTarget.h"
 #include "docs/viewer/MarkdownPreview.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/util/SafeFiles.h"
 
 namespace ovra
 {
@@ -48,10 +49,12 @@ bool MarkdownEditorTarget::findPreview()
 
 bool MarkdownEditorTarget::loadFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! SafeFiles::isRegularFile (file))
         return false;
 
-    loadText (file.loadFileAsString());
+    // As the viewer reads the page: a NUL byte shows as U+FFFD instead of ending the text, so that
+    // saving the edited page does not drop what followed it.
+    loadText (MarkdownParser::readPageFile (file));
     currentFile = file;
     return true;
 }

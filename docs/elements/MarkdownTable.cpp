@@ -179,6 +179,8 @@ void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<flo
         line ((float) (int) (area.getX() + area.getWidth()) - 1.0f);
     }
 
+    // Under the text, as on a paragraph.
+    drawSearchResults (g, area);
     drawRow (g, headerCells, headerStrip);
 
     // Rows outside what is being painted cost no glyph work (a table may have many thousands).
@@ -203,6 +205,43 @@ void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<flo
 
         rowTop = strip.getBottom();
     }
+}
+
+void MarkdownParser::MarkdownTable::searchInContent (const juce::String& searchText)
+{
+    juce::Array<juce::Rectangle<float>> found;
+
+    // Where each cell's text is drawn: its layout, made at its column's width less the padding
+    // and moved into the column, is painted at the corner of its row's strip, which starts below
+    // the table's top margin of 10 and the rows before it.
+    const auto searchRow = [&] (const juce::Array<TableCell>& cells, const RowMetrics& metrics, float stripTop)
+    {
+        const auto padding = metrics.padding;
+
+        for (const auto& c : cells)
+        {
+            if (c.img.isValid())
+                continue;
+
+            const auto contentWidth = juce::jmax (0.0f, c.area.getWidth() - 2.0f * padding);
+
+            for (const auto& box : findMatchBoxes (c.content, searchText, contentWidth))
+                found.add (box.translated (c.area.getX() + padding, stripTop + 2.0f * padding + 10.0f));
+        }
+    };
+
+    auto stripTop = 10.0f;
+    searchRow (headerCells, headerMetrics, stripTop);
+    stripTop += juce::jmax (0.0f, headerMetrics.rowHeight);
+
+    for (int r = 0; r < rows.size(); ++r)
+    {
+        const auto& metrics = rowMetrics[(size_t) r];
+        searchRow (rows.getReference (r), metrics, stripTop);
+        stripTop += juce::jmax (0.0f, metrics.rowHeight);
+    }
+
+    searchResults.swapWith (found);
 }
 
 void MarkdownParser::MarkdownTable::appendImageLinks (juce::Array<MarkdownLink>& links) const

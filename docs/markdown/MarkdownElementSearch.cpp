@@ -89,25 +89,24 @@ juce::Array<juce::Range<int>> MarkdownParser::Element::findOccurrences (const ju
     return ranges;
 }
 
-void MarkdownParser::Element::highlightSearchResults (const juce::AttributedString& text, const juce::String& searchText)
+juce::Array<juce::Rectangle<float>> MarkdownParser::Element::findMatchBoxes (const juce::AttributedString& text, const juce::String& searchText,
+                                                                            float width)
 {
-    searchResults.clearQuick();
+    juce::Array<juce::Rectangle<float>> boxes;
 
     if (searchText.isEmpty())
-        return;
+        return boxes;
 
     const auto ranges = findOccurrences (text.getText(), searchText, false);
 
     if (ranges.isEmpty())
-        return;
+        return boxes;
 
     // One layout for all matches, in text order, so that glyph indices are character indices
     // without the line breaks.
-    MarkdownLayout layout (text, lastWidth, true);
-    layout.addYOffset ((float) getTopMargin());
-
+    MarkdownLayout layout (text, width, true);
     const auto numGlyphs = layout.normalText.getNumGlyphs();
-    searchResults.ensureStorageAllocated (ranges.size());
+    boxes.ensureStorageAllocated (ranges.size());
 
     for (const auto& r : ranges)
     {
@@ -115,8 +114,18 @@ void MarkdownParser::Element::highlightSearchResults (const juce::AttributedStri
         const auto end = juce::jmin (r.getEnd(), numGlyphs);
 
         if (end > start)
-            searchResults.add (layout.normalText.getBoundingBox (start, end - start, true));
+            boxes.add (layout.normalText.getBoundingBox (start, end - start, true));
     }
+
+    return boxes;
+}
+
+void MarkdownParser::Element::highlightSearchResults (const juce::AttributedString& text, const juce::String& searchText)
+{
+    searchResults = findMatchBoxes (text, searchText, lastWidth);
+
+    for (auto& r : searchResults)
+        r.translate (0.0f, (float) getTopMargin());
 }
 
 void MarkdownParser::Element::drawHighlights (juce::Graphics& g, juce::Rectangle<float> area) const
@@ -131,6 +140,11 @@ void MarkdownParser::Element::drawHighlights (juce::Graphics& g, juce::Rectangle
             g.fillRoundedRectangle (band, 3.0f);
     }
 
+    drawSearchResults (g, area);
+}
+
+void MarkdownParser::Element::drawSearchResults (juce::Graphics& g, juce::Rectangle<float> area) const
+{
     g.setColour (juce::Colour (0xffff0000).withAlpha ((juce::uint8) 0x7f));
 
     // Only the boxes in the clip: a block may hold many thousands, and one far out (a match at the

@@ -27,6 +27,14 @@ public:
         it dies; null unless a kind has one. */
     virtual juce::Component* createComponent (int maxWidth);
 
+    /** Whether the component can be dropped and made again without loss, so that a page places
+        it only while the element is in or near the visible area. False but for listings. */
+    virtual bool canReleaseComponent() const { return false; }
+
+    /** Drops the component createComponent made (it leaves its parent first), except one that
+        holds the keyboard focus when keepFocused is set; nothing for kinds that cannot release. */
+    virtual void releaseComponent (bool keepFocused) { juce::ignoreUnused (keepFocused); }
+
     /** A text about the element; empty for every kind. */
     virtual juce::String getElementText() const { return {}; }
 
@@ -74,15 +82,22 @@ public:
     static juce::Array<juce::Range<int>> findOccurrences (const juce::String& text, const juce::String& searchText,
                                                           bool countLineBreaks);
 
-    /** Replaces searchResults by the boxes of the search text's occurrences in the styled text: one
-        layout of it at lastWidth, moved down by the top margin, and for each occurrence the
-        bounds of its glyphs, blanks included. An empty search text or a miss leaves none. */
+    /** The boxes of the search text's occurrences in the styled text laid out at the width: one
+        layout of it (only when there is a match), and for each occurrence the bounds of its
+        glyphs, blanks included. None for an empty search text or a miss. */
+    static juce::Array<juce::Rectangle<float>> findMatchBoxes (const juce::AttributedString& text, const juce::String& searchText,
+                                                               float width);
+
+    /** Replaces searchResults by findMatchBoxes at lastWidth, moved down by the top margin. */
     void highlightSearchResults (const juce::AttributedString& text, const juce::String& searchText);
 
     /** When selected, a faint band in the contrasting colour of the style's background (alpha 0x0c)
         over the area and 6 pixels above and below it; then every search box moved by the area's
         corner, filled in red at alpha 0x7f and outlined, with rounded corners. */
     void drawHighlights (juce::Graphics& g, juce::Rectangle<float> area) const;
+
+    /** The search boxes of drawHighlights alone (those meeting the clip). */
+    void drawSearchResults (juce::Graphics& g, juce::Rectangle<float> area) const;
 
     // Fields in their order.
     juce::Array<LinkSpan> linkSpans;
@@ -245,19 +260,31 @@ public:
     ~CodeBlock() override;
 
     /** Nothing while the component sits on a page (it paints itself there); a page drawn without
-        one, as a help text into a picture, gets the component painted at the area's corner. */
+        one, as a help text into a picture, gets the block painted at the area's corner: by its
+        own component when it has one, else, in the clip only, by one listing shared by all
+        blocks without one (so that drawing makes no component). */
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     /** The component's preferred height + 20 (the component is laid out at the width); a listing
-        without a component yet is measured without making one. */
+        without a component is measured without making one. */
     float getHeightForWidth (float width) override;
 
     /** For a listing painted into a picture: a click at the position (from the corner of the area
-        it was drawn in) on its expand button expands it. False when nothing was expanded. */
+        it was drawn in, laid out at lastWidth) on its expand button expands it and has the page
+        laid out again. False when nothing was expanded. */
     bool expandAt (juce::Point<int> position);
     int getTopMargin() override { return 20; }
 
     /** The kept component (made on the first call), sized to maxWidth by its preferred height. */
     juce::Component* createComponent (int maxWidth) override;
+
+    /** A listing's component can go (its expanded state stays with the block); a floating-tile
+        block keeps its picture. */
+    bool canReleaseComponent() const override;
+    void releaseComponent (bool keepFocused) override;
+
+    /** Whether the listing was expanded (by its button, a click into its picture or before its
+        component was released). */
+    bool isExpanded() const;
 
     /** One box per occurrence (two characters or more, line breaks counted), the bounds of its
         characters in the block's own component, or in one listing shared by all blocks without
@@ -285,9 +312,12 @@ public:
     juce::String code;
     int kind = 0;
 
-    /** Made when the block is drawn in the clip, placed on a page or asked for its images (a
-        floating-tile block also by its first layout), and kept for the block's life. */
+    /** Made when the block is placed on a page or asked for its images (a floating-tile block
+        also by its first layout); a listing's goes when the page releases it. */
     mutable std::unique_ptr<MarkdownCodeComponentBase> codeComponent;
+
+    /** Whether the listing was expanded without a component, or had been when it was released. */
+    bool expanded = false;
 
 private:
     juce::Component* layOutComponent (int maxWidth) const;
@@ -309,6 +339,9 @@ public:
     int getTopMargin() override { return 10; }
     /** "Table": the cells are not copied. */
     juce::String getPlainText() const override { return "Table"; }
+    /** The matches in the header's and rows' text cells, boxed where the cells draw their text
+        (from the last layout); cells that show a picture have none. */
+    void searchInContent (const juce::String& searchText) override;
     void appendImageLinks (juce::Array<MarkdownLink>& links) const override;
     juce::String generateHtml() const override;
 

@@ -17,12 +17,9 @@ juce::String MarkdownParser::FolderTocCreator::getContent (const MarkdownLink& l
 
     const auto readme = link.getMarkdownFile (root);
 
+    // A folder's own page is a page file like any other (a NUL byte in it must not end it).
     if (readme.getFileName() == "Readme.md" && SafeFiles::isRegularFile (readme))
-    {
-        juce::String text;
-        SafeFiles::readText (readme, text);
-        return text;
-    }
+        return readPageFile (readme);
 
     const auto folder = link.getDirectory (root);
 

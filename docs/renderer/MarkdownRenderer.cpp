@@ -306,7 +306,11 @@ void MarkdownRenderer::requestScroll (float y)
         });
 }
 
-void MarkdownRenderer::scrolled (juce::Rectangle<int> visibleArea) { currentY = (float) visibleArea.getY(); }
+void MarkdownRenderer::scrolled (juce::Rectangle<int> visibleArea)
+{
+    currentY = (float) visibleArea.getY();
+    updateCreatedComponents();
+}
 
 void MarkdownRenderer::addListener (Listener* l)
 {
@@ -368,11 +372,29 @@ void MarkdownRenderer::setTargetComponent (juce::Component* newTarget)
         return;
 
     if (old != nullptr)
+    {
         for (auto* e : elements)
-            if (auto* c = e->createComponent (old->getWidth()))
+        {
+            // Asking a listing for its component would make one just to take it away.
+            if (e->canReleaseComponent())
+                e->releaseComponent (false);
+            else if (auto* c = e->createComponent (old->getWidth()))
                 old->removeChildComponent (c);
+        }
+    }
 
     targetComponent = newTarget;
+}
+
+juce::Rectangle<int> MarkdownRenderer::getPlacingArea (juce::Component& target)
+{
+    auto visible = target.getLocalBounds();
+
+    if (auto* vp = target.findParentComponentOfClass<juce::Viewport>(); vp != nullptr && vp->getViewedComponent() == &target)
+        visible = vp->getViewArea();
+
+    // A screen above and below, so that a listing scrolled into view is there before it shows.
+    return visible.expanded (0, visible.getHeight());
 }
 
 void MarkdownRenderer::updateCreatedComponents()
@@ -384,10 +406,21 @@ void MarkdownRenderer::updateCreatedComponents()
 
     auto y = (float) createdComponentArea.getY();
     const auto w = createdComponentArea.getWidth() != 0 ? createdComponentArea.getWidth() : target->getWidth();
+    const auto placing = getPlacingArea (*target);
 
     for (auto* e : elements)
     {
         y += (float) e->getTopMargin();
+        const auto top = y;
+        y += e->cachedHeight;
+
+        // A component that can be made again lives only near the view: a page of many listings
+        // held an editor for each.
+        if (e->canReleaseComponent() && (y < (float) placing.getY() || top > (float) placing.getBottom()))
+        {
+            e->releaseComponent (true);
+            continue;
+        }
 
         if (auto* c = e->createComponent (w))
         {
@@ -397,10 +430,8 @@ void MarkdownRenderer::updateCreatedComponents()
                 target->addChildComponent (c);
             }
 
-            c->setBounds (createdComponentArea.getX(), (int) y, c->getWidth(), c->getHeight());
+            c->setBounds (createdComponentArea.getX(), (int) top, c->getWidth(), c->getHeight());
         }
-
-        y += e->cachedHeight;
     }
 }
 } // namespace ovra

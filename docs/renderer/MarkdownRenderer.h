@@ -146,7 +146,8 @@ public:
 
     float getCurrentY() const noexcept { return currentY; }
 
-    /** Follows the viewport: the top of its visible area becomes the current position. */
+    /** Follows the viewport: the top of its visible area becomes the current position, and the
+        created components are placed again for it. */
     void scrolled (juce::Rectangle<int> visibleArea) override;
 
     /** Appends a weak reference unless the listener is there already. */
@@ -172,8 +173,13 @@ public:
 
     /** Places the created components below each other inside the target, from the origin of
         createdComponentArea, at the heights of the last layout; nothing without a target or when
-        it is 0 wide. */
+        it is 0 wide. A component that can be made again (a listing's) is made only for an element
+        in getPlacingArea and released for any other, unless it holds the keyboard focus. */
     void updateCreatedComponents();
+
+    /** The part of the target whose elements get their components: what its viewport shows when
+        it is a viewport's viewed component (else all of it), and as much again above and below. */
+    static juce::Rectangle<int> getPlacingArea (juce::Component& target);
 
     /** x and y: where created components start inside the target; width, when not 0, the width
         offered to elements that create them (else the target's). */

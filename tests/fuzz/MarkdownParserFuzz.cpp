@@ -3,8 +3,8 @@
 // in all, 64 KB under the sanitizers), so that a few bytes of corpus stand for megabytes of bars,
 // backticks or dashes. Every outcome is fine but a crash, a sanitizer report, more elements than
 // characters, stored text longer than the page, memory beyond a fixed multiple of the page, or a
-// link span outside its block. What parses is then laid out at two widths, every height must be finite, and the
-// elements at the page's start and middle are drawn, each at its top and its middle.
+// link span outside its block. What parses is then laid out at two widths, every height must be finite, and
+// every element is drawn at both, at its top and (when taller than the small screen) its middle.
 #include "docs/markdown/MarkdownElements.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -136,21 +136,17 @@ std::int64_t storedCharacters (const P::Element& e)
     return e.getPlainText().length();
 }
 
-/** Lays every element out at a wide and a narrow width, and draws the elements a reader sees
-    first and those around the page's middle (as a renderer draws only what is on screen) into a
-    small screen scrolled to each one's top and to its middle. */
+/** Lays every element out at a wide and a narrow width, and draws each into a small screen
+    scrolled to its top and, when it is taller than the screen, to its middle. The screen is small
+    because a page may hold ten thousand listings, each of which fills what it covers several
+    times, and the sanitizers' build must still draw them all within libFuzzer's time. */
 void layOutAndDraw (P& parser)
 {
-    juce::Image screen (juce::Image::ARGB, 640, 240, true);
-    constexpr int drawnAtEachPlace = 64;
-    const int n = parser.getNumElements();
-    const auto isDrawn = [n] (int i) {
-        return i < drawnAtEachPlace || std::abs (i - n / 2) < drawnAtEachPlace / 2;
-    };
+    juce::Image screen (juce::Image::ARGB, 160, 60, true);
 
     for (const auto width : { 600.0f, 37.0f })
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < parser.getNumElements(); ++i)
         {
             auto& e = *parser.getElement (i);
             const auto height = e.getHeightForWidth (width);
@@ -158,11 +154,11 @@ void layOutAndDraw (P& parser)
             if (! (height >= 0.0f && height < 1.0e30f))
                 fault ("an element measures no finite height");
 
-            if (! isDrawn (i))
-                continue;
-
             for (const auto top : { 0.0f, height / 2.0f })
             {
+                if (top > 0.0f && height <= (float) screen.getHeight())
+                    continue;
+
                 juce::Graphics g (screen);
                 g.setOrigin ({ 0, -(int) top });
                 e.draw (g, { 0.0f, 0.0f, width, height });

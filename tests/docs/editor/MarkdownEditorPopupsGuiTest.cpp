@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace MarkdownEditorPopupsGuiTest
 {
 using namespace ovra;
@@ -127,6 +129,21 @@ struct MarkdownEditorPopupsTest : ::testing::Test
     std::unique_ptr<MarkdownPreview> preview;
     Target target;
 };
+
+TEST_F (MarkdownEditorPopupsTest, APageWithANulByteLoadsWholeAndAFifoIsRefused)
+{
+    // Saved after an edit, a page cut at its NUL would lose everything after it.
+    const auto page = docs.root.getChildFile ("guide/nul.md");
+    ASSERT_TRUE (page.replaceWithData ("Before\0after\n", 13));
+    ASSERT_TRUE (target.loadFile (page));
+    EXPECT_EQ (target.editor.getDocument().getAllContent(), juce::String::fromUTF8 ("Before\xef\xbf\xbd" "after\n"));
+
+    // A FIFO would block the message thread in the read.
+    const auto fifo = docs.root.getChildFile ("guide/fifo.md");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (target.loadFile (fifo));
+    EXPECT_EQ (target.editor.getDocument().getAllContent(), juce::String::fromUTF8 ("Before\xef\xbf\xbd" "after\n")) << "the old text stays";
+}
 
 TEST_F (MarkdownEditorPopupsTest, TableTextFollowsColumnsAndRows)
 {

@@ -567,15 +567,63 @@ TEST (MarkdownElements, SearchMarksWhatEachElementShows)
         EXPECT_FLOAT_EQ (second.getY() - first.getY(), 10.0f + list.rows[0].height);
         EXPECT_GT (first.getX(), 1.2f * 18.0f - 1.0f) << "boxes start at the indent";
     }
+}
 
+TEST (MarkdownElements, TableSearchBoxesLieOnTheDrawnWordsOfEveryCell)
+{
+    // A match in the header, one in the second column and one on the wrapped line of a long cell.
+    Page page ("| a | xyzzy |\n|---|---|\n| c | xyzzy |\n| the words of this cell wrap over lines and end in xyzzy | e |\n");
+    auto& table = page.get<P::MarkdownTable> (0);
+    const int width = 300;
+    const auto plain = drawn (table, width);
+    table.searchInContent ("xyzzy");
+    ASSERT_EQ (table.searchResults.size(), 3);
+    EXPECT_GT (table.searchResults[2].getY(), table.searchResults[1].getBottom()) << "the long cell's match is on a lower line";
+
+    for (const auto& box : table.searchResults)
     {
-        Page page ("| find | me |\n|---|---|\n| find | me |\n");
-        auto& table = page.get<P::MarkdownTable> (0);
-        table.getHeightForWidth (400.0f);
-        table.lastWidth = 400.0f;
-        table.searchInContent ("find");
-        EXPECT_TRUE (table.searchResults.isEmpty()) << "tables mark nothing";
+        // Around the box (a line's height above and below, in the box's column), the only ink is
+        // the word's, and the box holds all of it.
+        const auto column = box.getX() < (float) width / 2.0f ? juce::Range<int> (0, width / 2) : juce::Range<int> (width / 2, width);
+        juce::Rectangle<int> ink;
+
+        for (int y = juce::jmax (0, (int) box.getY() - 6); y < juce::jmin (plain.getHeight(), (int) box.getBottom() + 6); ++y)
+            for (int x = column.getStart(); x < column.getEnd(); ++x)
+                if (plain.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+        // On the wrapped line the word ends the line's ink, after the other words.
+        ASSERT_FALSE (ink.isEmpty()) << "the word is drawn near " << box.toString();
+        const auto word = &box == &table.searchResults.getReference (2) ? ink.withLeft (juce::jmax (ink.getX(), (int) box.getX())) : ink;
+        EXPECT_TRUE (box.expanded (1.0f).contains (word.toFloat())) << ink.toString() << " outside " << box.toString();
+        EXPECT_LT (std::abs (box.getRight() - (float) ink.getRight()), 6.0f) << box.toString();
+        EXPECT_LT (box.getWidth(), (float) word.getWidth() + 12.0f) << box.toString();
+        EXPECT_LT (box.getHeight(), 2.0f * 18.0f) << box.toString();
     }
+
+    // Drawn: the boxes are marked in red where the words stand, the letters over the mark.
+    const auto marked = drawn (table, width);
+
+    for (const auto& box : table.searchResults)
+    {
+        int reddened = 0, letters = 0;
+
+        for (int y = (int) box.getY() + 2; y < (int) box.getBottom() - 2; ++y)
+        {
+            for (int x = (int) box.getX() + 2; x < (int) box.getRight() - 2; ++x)
+            {
+                const auto before = plain.getPixelAt (x, y), after = marked.getPixelAt (x, y);
+                reddened += before.getBrightness() < 0.3f && after.getRed() > after.getGreen() + 60 ? 1 : 0;
+                letters += before.getBrightness() > 0.8f && after.getBrightness() > 0.8f ? 1 : 0;
+            }
+        }
+
+        EXPECT_GT (reddened, 50) << box.toString();
+        EXPECT_GT (letters, 5) << box.toString();
+    }
+
+    table.searchInContent ("absent");
+    EXPECT_TRUE (table.searchResults.isEmpty());
 }
 
 // -------------------------------------------------------------------------------- HTML and copy

@@ -3,6 +3,7 @@
 // box closed from outside, the 700-pixel viewport, the picture cut at 16384 pixels), the help's
 // margin by pixels (screenshots/markdown-help.png), and the button's own look: name, size, focus
 // and fill per state (screenshots/markdown-help-button.png).
+#include "docs/code/MarkdownCodeComponentBase.h"
 #include "docs/help/MarkdownHelpButton.h"
 #include "docs/markdown/MarkdownElements.h"
 #include "docs/renderer/MarkdownRenderer.h"
@@ -530,11 +531,19 @@ TEST (MarkdownHelpButton, ARealClickOnTheExpandButtonOfALongListingShowsItsLastL
 
     auto* block = dynamic_cast<MarkdownParser::CodeBlock*> (dialog.button->getRenderer()->getElement (0));
     ASSERT_NE (block, nullptr);
-    ASSERT_NE (block->codeComponent, nullptr);
-    ASSERT_TRUE (block->codeComponent->isCollapsed());
+    EXPECT_EQ (block->codeComponent, nullptr) << "the picture is drawn without a component of the block's own";
+
+    // Where the button is: a listing component of the block's code, laid out at the width the
+    // block was drawn at, as a page would place it.
+    MarkdownCodeComponentBase reference (block->kind, block->code, dialog.button->getRenderer()->getStyleData().fontSize, nullptr);
+    reference.initialiseEditor();
+    reference.addEditorParts();
+    reference.setSize ((int) block->lastWidth, reference.getPreferredHeight());
+    reference.resized();
+    ASSERT_TRUE (reference.isCollapsed());
 
     juce::Component* expand = nullptr;
-    for (auto* child : block->codeComponent->getChildren())
+    for (auto* child : reference.getChildren())
         if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "Expand this code")
             expand = b;
     ASSERT_NE (expand, nullptr);
@@ -544,13 +553,11 @@ TEST (MarkdownHelpButton, ARealClickOnTheExpandButtonOfALongListingShowsItsLastL
     test::clickOnScreen (*help, onButton);
 
     ASSERT_EQ (dialog.button->getCurrentPopup() != nullptr, true) << "the click expanded instead of closing";
-    EXPECT_FALSE (block->codeComponent->isCollapsed());
+    EXPECT_TRUE (block->isExpanded());
     EXPECT_GT (help->textHeight, collapsedHeight);
 
     // The last line's band of the picture holds text (the listing's light grey on its dark ground).
-    auto* editor = block->codeComponent->getEditor();
-    ASSERT_NE (editor, nullptr);
-    const auto lineHeight = editor->getLineHeight();
+    const auto lineHeight = reference.getEditor()->getLineHeight();
     const auto lastLineTop = block->getTopMargin() + 29 * lineHeight;
     int textPixels = 0;
     for (int y = lastLineTop; y < juce::jmin (help->img.getHeight(), lastLineTop + lineHeight); ++y)

@@ -84,6 +84,8 @@ struct Tree
         root.getChildFile ("folder/c").createDirectory();
         write ("withreadme/Readme.md", "# The folder's own page");
         write ("withreadme/x.md", "x");
+        root.getChildFile ("withnul/Readme.md").getParentDirectory().createDirectory();
+        root.getChildFile ("withnul/Readme.md").replaceWithData ("# Own\0page\n", 11);
         writePng (root.getChildFile ("images/pic.png"), 400, 200);
         write ("images/square.svg", squareSvg);
         write ("images/deep.svg", nestedSvg (300));
@@ -221,6 +223,7 @@ TEST (MarkdownResolvers, PagesAndFolderListingsReadNothingOutsideTheRoot)
     EXPECT_EQ (toc.getContent (t.link ("/folder")), "## Content of Folder  \n[A](/folder/a)  \n[B](/folder/b)  \n[C](/folder/c)  \n")
         << "readme left out in any case, sorted, the link to the outside neither listed nor followed";
     EXPECT_EQ (toc.getContent (t.link ("/withreadme")), "# The folder's own page");
+    EXPECT_EQ (toc.getContent (t.link ("/withnul")), juce::String::fromUTF8 ("# Own\xef\xbf\xbdpage\n")) << "a NUL byte does not end the page";
 
     const auto secretPath = t.outside.getChildFile ("secret").getFullPathName();
 

@@ -6,11 +6,13 @@
 #include "docs/viewer/MarkdownPreview.h"
 
 #include "docs/browser/DocUpdater.h"
+#include "docs/code/MarkdownCodeComponentBase.h"
 #include "docs/export/DocumentationCache.h"
 #include "docs/markdown/MarkdownLinkResolvers.h"
 #include "tests/docs/elements/PageFixtures.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/RealKeyboard.h"
 #include "tests/vq_core/processor/TestProcessorTree.h"
 #include "tools/testhost/XInput.h"
 #include "ui/windows/ModalBaseWindow.h"
@@ -18,6 +20,8 @@
 #include "vq_core/util/ModalDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 namespace MarkdownPreviewGuiTest
 {
@@ -1195,5 +1199,118 @@ TEST_F (MarkdownPreviewTest, ARealClickOnAnInPageAnchorScrollsToItAndBackReturns
     EXPECT_EQ (preview->viewport.getViewPositionY(), 0);
     EXPECT_TRUE (r.getCurrentText().startsWith ("# Anchors"));
     EXPECT_TRUE (window.saveScreenshot (test::screenshotFile ("docs-viewer-anchor-back")));
+}
+
+/** The listings the page holds as components, and among them the one showing the code. */
+struct Listings
+{
+    int count = 0;
+    MarkdownCodeComponentBase* withCode = nullptr;
+};
+
+Listings listingsOn (juce::Component& page, const juce::String& code)
+{
+    Listings found;
+
+    for (auto* child : page.getChildren())
+    {
+        if (auto* listing = dynamic_cast<MarkdownCodeComponentBase*> (child))
+        {
+            ++found.count;
+
+            if (listing->getDocument().getAllContent() == code)
+                found.withCode = listing;
+        }
+    }
+
+    return found;
+}
+
+TEST_F (MarkdownPreviewTest, APageOfAHundredThousandListingsHoldsComponentsNearTheViewOnlyAndTheShownOneCopies)
+{
+    ASSERT_TRUE (testhost::XInput::isAvailable());
+
+    // 1 MB of fences, one of them in the middle with words of its own.
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < 100000; ++i)
+        text << (i == 50000 ? "```\ncopy these words\n```\n" : "```\na\n```\n");
+    ASSERT_LE (text.getDataSize(), 1000100u);
+    docs.root.getChildFile ("guide/fences.md").replaceWithText (text.toString());
+
+    test::ScopedWindow window (*preview, 1400, 700);
+    const auto heapBefore = mallinfo2().uordblks + mallinfo2().hblkhd;
+    open ("/guide/fences");
+    test::ScopedWindow::pump (50);
+
+    auto& page = preview->internalComponent;
+    auto& r = preview->getRenderer();
+    ASSERT_EQ (r.getNumElements(), 100000);
+    ASSERT_GT (page.getHeight(), 1000000);
+
+    // Where the block with the words lies on the page.
+    float y = 0.0f;
+    for (int i = 0; i < 50000; ++i)
+        y += (float) r.getElement (i)->getTopMargin() + r.getElement (i)->cachedHeight;
+    const auto wordsTop = (int) y + r.getElement (50000)->getTopMargin();
+
+    const auto screen = preview->viewport.getViewHeight();
+    int mostListings = 0;
+
+    for (const auto top : { 0, page.getHeight() / 4, wordsTop - 100, page.getHeight() - screen, 0, wordsTop - 100 })
+    {
+        preview->viewport.setViewPosition (0, top);
+        test::ScopedWindow::pump (30);
+        const auto listings = listingsOn (page, "copy these words");
+        mostListings = juce::jmax (mostListings, listings.count);
+        EXPECT_GT (listings.count, 0) << "the listings in view are shown, at " << top;
+
+        // Every listing the page holds lies within a screen of the view.
+        for (auto* child : page.getChildren())
+        {
+            if (dynamic_cast<MarkdownCodeComponentBase*> (child) != nullptr)
+            {
+                EXPECT_TRUE (child->getBounds().intersects (preview->viewport.getViewArea().expanded (0, screen)))
+                    << child->getY() << " is far from the view at " << top;
+            }
+        }
+    }
+
+    EXPECT_LE (mostListings, 100) << "a listing far from the view has no component";
+    const auto held = (mallinfo2().uordblks + mallinfo2().hblkhd) - heapBefore;
+    EXPECT_LT (held, (size_t) 200 * 1024 * 1024) << held / (1024 * 1024) << " MB held for the page";
+
+    // The listing in view takes a real drag over its line, and a real Ctrl+C copies the words.
+    auto* listing = listingsOn (page, "copy these words").withCode;
+    ASSERT_NE (listing, nullptr);
+    ASSERT_NE (listing->getEditor(), nullptr);
+    auto* editor = listing->getEditor();
+    EXPECT_EQ (listing->getY(), wordsTop);
+
+    const auto lineMiddle = editor->getLineHeight() / 2;
+    const auto from = editor->getCharacterBounds ({ listing->getDocument(), 0 }).getPosition() + juce::Point<int> (1, lineMiddle);
+    const auto to = juce::Point<int> (editor->getWidth() - 40, lineMiddle);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto origin = testhost::XInput::screenOrigin ((juce::uint64) (juce::pointer_sized_int) peer->getNativeHandle());
+    const auto onScreen = [&] (juce::Point<int> p) { return origin + peer->getComponent().getLocalPoint (editor, p); };
+
+    testhost::XInput::moveTo (onScreen (from));
+    test::ScopedWindow::pump (60);
+    testhost::XInput::setButtonDown (true);
+    test::ScopedWindow::pump (60);
+    testhost::XInput::moveTo (onScreen ((from + to) / 2));
+    test::ScopedWindow::pump (60);
+    testhost::XInput::moveTo (onScreen (to));
+    test::ScopedWindow::pump (60);
+    testhost::XInput::setButtonDown (false);
+    test::ScopedWindow::pump (100);
+    EXPECT_EQ (editor->getHighlightedRegion().getLength(), juce::String ("copy these words").length());
+
+    juce::SystemClipboard::copyTextToClipboard ("before");
+    test::RealKeyboard keyboard;
+    ASSERT_TRUE (keyboard.isAvailable());
+    EXPECT_TRUE (keyboard.press (*editor, "c", juce::ModifierKeys::ctrlModifier).arrived);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "copy these words");
+    EXPECT_TRUE (window.saveScreenshot (test::screenshotFile ("docs-viewer-listing-copied")));
 }
 } // namespace MarkdownPreviewGuiTest
