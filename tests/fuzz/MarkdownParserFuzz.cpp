@@ -190,7 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (int i = 0; i < parser.getNumElements(); ++i)
         stored += storedCharacters (*parser.getElement (i));
 
-    if (stored > length)
+    // A "[" whose text has no "]" before the line's end is shown with the "]" it lacks: the one
+    // character a page may gain, once per bracket (counted in bytes: "[" is never part of a
+    // longer UTF-8 sequence).
+    std::int64_t brackets = 0;
+
+    for (auto* c = page.toRawUTF8(); *c != 0; ++c)
+        brackets += *c == '[' ? 1 : 0;
+
+    if (stored > length + brackets)
         fault ("the elements keep more text than the page has");
 
     parser.collectImageLinks();
