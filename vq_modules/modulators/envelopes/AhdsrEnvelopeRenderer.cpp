@@ -338,6 +338,12 @@ float AhdsrEnvelopeRenderer::calculateNextValue (State& s) noexcept
                 {
                     s.lastSustainLevel = s.current;
                     s.state = sustain == 0.0f ? idleState : sustainState;
+
+                    // A decay into silence ends the voice at the end of this block. Its last value
+                    // is silence, as at the end of the release: were it left just under 0.001, the
+                    // step down to nothing would be cut where the host's block ends.
+                    if (sustain == 0.0f)
+                        s.current = 0.0f;
                 }
             }
             break;
