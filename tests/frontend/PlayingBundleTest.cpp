@@ -1,7 +1,7 @@
 // The built VST 3 played as a musician plays it (samples installed, as a user has them), beside
 // fluidsynth playing the same notes from the same SoundFont (FluidR3 GM, the source of the
-// product's samples): velocity, pitch bend, and the headroom and loudness of the factory
-// presets.
+// product's samples): velocity (level and tone), a held note's decay and release, pitch bend,
+// the mod wheel, and the headroom and loudness of the factory presets.
 #include "tests/frontend/ProductRenders.h"
 #include "tests/support/FluidSynthPeer.h"
 
