@@ -34,6 +34,7 @@
 #include "sampler/ModulatorSampler.h"
 #include "sampler/ModulatorSamplerSound.h"
 #include "sampler/SampleMap.h"
+#include "tests/support/FluidSynthPeer.h"
 #include "tools/samplefixtures/MonolithFixture.h"
 #include "vq_core/factory/FactoryTypeTables.h"
 #include "vq_core/factory/ModulatorSynthChainFactoryType.h"
@@ -83,62 +84,12 @@ juce::int64 residentBytes()
 
 using BenchController = ovra::bench::RootChainController;
 
-/** The calls of libfluidsynth's C interface this benchmark makes, found in the installed library
-    at run time (Debian ships no development files for it without pulling in much else). */
-struct FluidSynthLibrary
+/** libfluidsynth's calls, from the table the tests' peer uses. */
+ovra::test::FluidSynthLibrary& fluid()
 {
-    FluidSynthLibrary()
-    {
-        if (! library.open ("libfluidsynth.so.3"))
-            failLoudly ("libfluidsynth.so.3 is missing (scripts/setup installs libfluidsynth3)");
-
-        find (newSettings, "new_fluid_settings");
-        find (deleteSettings, "delete_fluid_settings");
-        find (setNum, "fluid_settings_setnum");
-        find (setInt, "fluid_settings_setint");
-        find (newSynth, "new_fluid_synth");
-        find (deleteSynth, "delete_fluid_synth");
-        find (loadSoundFont, "fluid_synth_sfload");
-        find (setInterpolation, "fluid_synth_set_interp_method");
-        find (noteOn, "fluid_synth_noteon");
-        find (allSoundsOff, "fluid_synth_all_sounds_off");
-        find (writeFloat, "fluid_synth_write_float");
-        find (activeVoices, "fluid_synth_get_active_voice_count");
-        find (setLogFunction, "fluid_set_log_function");
-
-        // Its warnings say that channel 10 has no drum kit in this SoundFont: true and beside the
-        // point. Errors still print.
-        constexpr int warningLevel = 2;
-        setLogFunction (warningLevel, nullptr, nullptr);
-    }
-
-    template <typename Function>
-    void find (Function& f, const char* name)
-    {
-        f = reinterpret_cast<Function> (library.getFunction (name));
-        if (f == nullptr)
-            failLoudly (juce::String ("libfluidsynth has no ") + name);
-    }
-
-    juce::DynamicLibrary library;
-    void* (*newSettings)() = nullptr;
-    void (*deleteSettings) (void*) = nullptr;
-    int (*setNum) (void*, const char*, double) = nullptr;
-    int (*setInt) (void*, const char*, int) = nullptr;
-    void* (*newSynth) (void*) = nullptr;
-    void (*deleteSynth) (void*) = nullptr;
-    int (*loadSoundFont) (void*, const char*, int) = nullptr;
-    int (*setInterpolation) (void*, int, int) = nullptr;
-    int (*noteOn) (void*, int, int, int) = nullptr;
-    int (*allSoundsOff) (void*, int) = nullptr;
-    int (*writeFloat) (void*, int, void*, int, int, void*, int, int) = nullptr;
-    int (*activeVoices) (void*) = nullptr;
-    void* (*setLogFunction) (int, void*, void*) = nullptr;
-};
-
-FluidSynthLibrary& fluid()
-{
-    static FluidSynthLibrary f;
+    auto& f = ovra::test::FluidSynthLibrary::get();
+    if (! f.isValid())
+        failLoudly (f.getError());
     return f;
 }
 

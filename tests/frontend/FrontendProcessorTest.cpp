@@ -70,7 +70,7 @@ TEST (FrontendProcessor, IsBuiltFromTheEmbeddedProduct)
     p->setCurrentProgram (3);
     EXPECT_EQ (p->getCurrentProgram(), 0);
     EXPECT_EQ (p->getProgramName (0), "Default");
-    EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 0.9); // the longest release of the layers: the string pad's
+    EXPECT_DOUBLE_EQ (p->getTailLengthSeconds(), 0.96); // the longest release of the layers: the piano's
     EXPECT_TRUE (p->acceptsMidi());
     EXPECT_FALSE (p->producesMidi());
     EXPECT_EQ (p->getTotalNumOutputChannels(), 2);

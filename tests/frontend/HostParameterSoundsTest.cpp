@@ -4,6 +4,7 @@
 // measure names.
 #include <gtest/gtest.h>
 
+#include "tests/frontend/ProductRenders.h"
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
@@ -18,6 +19,9 @@
 namespace hostParameterSoundsTest
 {
 using ovra::testhost::PluginHost;
+using ovra::test::productRenders::binHz;
+using ovra::test::productRenders::centroidHz;
+using ovra::test::productRenders::powerSpectrum;
 
 namespace
 {
@@ -175,49 +179,6 @@ juce::AudioBuffer<float> renderRow (const Row& row, const Demo& demo, const std:
     return host->render (demo.events, renderSamples, blocks);
 }
 
-/** The power spectrum of the mid signal over [start, end): Hann frames of 4096 with half overlap. */
-std::vector<double> powerSpectrum (const juce::AudioBuffer<float>& audio, int start, int end)
-{
-    constexpr int order = 12, size = 1 << order;
-    juce::dsp::FFT fft (order);
-    std::vector<double> sum (size / 2 + 1, 0.0);
-    std::vector<float> frame ((size_t) size * 2);
-
-    for (int offset = start; offset + size <= end; offset += size / 2)
-    {
-        for (int i = 0; i < size; ++i)
-        {
-            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size);
-            frame[(size_t) i] = (float) (w * 0.5 * (audio.getSample (0, offset + i) + audio.getSample (1, offset + i)));
-        }
-
-        std::fill (frame.begin() + size, frame.end(), 0.0f);
-        fft.performFrequencyOnlyForwardTransform (frame.data());
-
-        for (size_t k = 0; k < sum.size(); ++k)
-            sum[k] += (double) frame[k] * (double) frame[k];
-    }
-
-    return sum;
-}
-
-double binHz (const std::vector<double>& spectrum) { return sampleRate / (2.0 * (double) (spectrum.size() - 1)); }
-
-/** The centroid of the magnitudes (the usual weighting; the power would leave the few strong low
-    partials almost alone in the sum). */
-double centroidHz (const std::vector<double>& spectrum)
-{
-    double weighted = 0.0, total = 0.0;
-
-    for (size_t k = 1; k < spectrum.size(); ++k)
-    {
-        const double magnitude = std::sqrt (spectrum[k]);
-        weighted += (double) k * binHz (spectrum) * magnitude;
-        total += magnitude;
-    }
-
-    return total > 0.0 ? weighted / total : 0.0;
-}
 
 /** The spectrum's shape: the share of the energy in each third of an octave from 50 Hz to 16 kHz,
     in dB (floored at -100 dB). */

@@ -1,14 +1,16 @@
 // The built VST 3 played as a musician plays it (samples installed, as a user has them), beside
 // fluidsynth playing the same notes from the same SoundFont (FluidR3 GM, the source of the
-// product's samples): velocity, pitch bend, and the headroom and loudness of the factory
-// presets.
+// product's samples): velocity (level and tone), a held note's decay and release, pitch bend,
+// the mod wheel, and the headroom and loudness of the factory presets.
 #include "tests/frontend/ProductRenders.h"
 #include "tests/support/FluidSynthPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 
 namespace playingBundleTest
 {
@@ -301,5 +303,106 @@ TEST (PlayingBundle, NoFactoryPresetClipsTheyStayWithinSixLuAndTheKeysAreMostlyP
 
     std::cout << "factory presets span " << loudest - quietest << " LU\n";
     EXPECT_LE (loudest - quietest, 6.0);
+}
+
+TEST (PlayingBundle, AHeldNoteDiesAwayAndReleasesAsFluidsynthsDoes)
+{
+    Instrument ours;
+    ASSERT_NE (ours.host, nullptr);
+    ours.pianoAlone();
+    Peer peer;
+
+    // Held for 8 s: the fall from the first 200 ms to 8 s later.
+    const auto fall = [] (const juce::AudioBuffer<float>& a)
+    { return toDb (rmsOf (a, samples (0.1), samples (0.2))) - toDb (rmsOf (a, samples (8.05), samples (0.2))); };
+    const double oursFall = fall (ours.play (note (c4, 100, 8.5), 8.6));
+    const double fluidFall = fall (peer.play (note (c4, 100, 8.5), 8.6));
+    std::cout << "held C4 falls " << oursFall << " dB over 8 s (fluidsynth " << fluidFall << " dB)\n";
+    EXPECT_GE (oursFall, 40.0);
+    EXPECT_NEAR (oursFall, fluidFall, 5.0);
+
+    // Let go after a second: the fall in the first 100 ms of the release.
+    const auto release = [] (const juce::AudioBuffer<float>& a)
+    { return toDb (rmsOf (a, samples (0.95), samples (0.05))) - toDb (rmsOf (a, samples (1.13), samples (0.04))); };
+    const double oursRelease = release (ours.play (note (c4, 100, 1.0), 1.6));
+    const double fluidRelease = release (peer.play (note (c4, 100, 1.0), 1.6));
+    std::cout << "release: " << oursRelease << " dB down after 100 ms (fluidsynth " << fluidRelease << " dB)\n";
+    EXPECT_NEAR (oursRelease, fluidRelease, 4.0);
+}
+
+TEST (PlayingBundle, TheModWheelAddsVibratoAsFluidsynthsDoes)
+{
+    Instrument ours;
+    ASSERT_NE (ours.host, nullptr);
+    ours.pianoAlone();
+    Peer peer;
+
+    const double f0 = 440.0 * std::pow (2.0, (c4 - 69) / 12.0);
+
+    // The pitch every 5 ms over a second, from 30 ms windows, in cents from f0.
+    const auto track = [&] (const juce::AudioBuffer<float>& a)
+    {
+        std::vector<double> t;
+        for (int start = samples (0.3); start + samples (0.03) < samples (1.3); start += samples (0.005))
+            t.push_back (cents (partialFrequency (a, f0, start, samples (0.03)), f0));
+        return t;
+    };
+    const auto swing = [] (const std::vector<double>& t) { return *std::max_element (t.begin(), t.end()) - *std::min_element (t.begin(), t.end()); };
+    const auto mean = [] (const std::vector<double>& t) { double m = 0.0; for (double x : t) m += x; return m / (double) t.size(); };
+
+    // The rate: rising crossings of the mean, counted between the first and the last.
+    const auto rate = [&] (const std::vector<double>& t)
+    {
+        const double m = mean (t);
+        std::vector<double> crossings;
+        for (size_t i = 1; i < t.size(); ++i)
+            if (t[i - 1] < m && t[i] >= m)
+                crossings.push_back (0.005 * ((double) i - 1.0 + (m - t[i - 1]) / (t[i] - t[i - 1])));
+        return crossings.size() < 2 ? 0.0 : (double) (crossings.size() - 1) / (crossings.back() - crossings.front());
+    };
+
+    const auto played = [&] (auto& player, int wheel)
+    { return track (player.play (note (c4, 100, 1.5, { juce::MidiMessage::controllerEvent (1, 1, wheel) }), 1.6)); };
+
+    // Wheel down: no vibrato (what the track swings is the estimate's own wobble on the held
+    // piano note, which fluidsynth's note shows as well), and the note where fluidsynth has it.
+    const auto oursDown = played (ours, 0), fluidDown = played (peer, 0);
+    std::cout << "wheel down: swing " << swing (oursDown) << " cents, mean " << mean (oursDown) << " (fluidsynth " << swing (fluidDown) << ", " << mean (fluidDown) << ")\n";
+    EXPECT_NEAR (swing (oursDown), swing (fluidDown), 1.5);
+    EXPECT_NEAR (mean (oursDown), mean (fluidDown), 2.0);
+
+    // Wheel up: fluidsynth's vibrato, 50 cents each way at 8.176 Hz.
+    const auto oursUp = played (ours, 127), fluidUp = played (peer, 127);
+    std::cout << "wheel up: swing " << swing (oursUp) << " cents at " << rate (oursUp) << " Hz, mean " << mean (oursUp) << " (fluidsynth " << swing (fluidUp) << " cents at " << rate (fluidUp) << " Hz, " << mean (fluidUp) << ")\n";
+    EXPECT_GT (swing (oursUp), 60.0);
+    EXPECT_NEAR (swing (oursUp), swing (fluidUp), 15.0);
+    EXPECT_NEAR (rate (oursUp), 8.176, 0.4);
+    EXPECT_NEAR (rate (oursUp), rate (fluidUp), 0.4);
+    EXPECT_NEAR (mean (oursUp), mean (fluidUp), 5.0) << "the vibrato swings about the note";
+}
+
+TEST (PlayingBundle, SofterNotesSoundDarker)
+{
+    // FluidR3's piano keeps one tone at every velocity in fluidsynth (its centroid does not
+    // move); the product's piano closes a low-pass with the velocity, so a soft note is darker
+    // as well as quieter. The loud note keeps about fluidsynth's tone.
+    Instrument ours;
+    ASSERT_NE (ours.host, nullptr);
+    ours.pianoAlone();
+    Peer peer;
+
+    const auto centroid = [] (const juce::AudioBuffer<float>& a) { return centroidHz (powerSpectrum (a, samples (0.06), samples (1.0))); };
+    std::map<int, double> oursAt, fluidAt;
+    for (const int velocity : { 20, 64, 120 })
+    {
+        oursAt[velocity] = centroid (ours.play (note (c4, velocity, 1.0), 1.1));
+        fluidAt[velocity] = centroid (peer.play (note (c4, velocity, 1.0), 1.1));
+        std::cout << "velocity " << velocity << ": centroid " << oursAt[velocity] << " Hz (fluidsynth " << fluidAt[velocity] << " Hz)\n";
+    }
+
+    EXPECT_LT (oursAt[20], 0.85 * oursAt[120]);
+    EXPECT_LT (oursAt[20], oursAt[64]);
+    EXPECT_LT (oursAt[64], oursAt[120]);
+    EXPECT_NEAR (oursAt[120] / fluidAt[120], 1.0, 0.2);
 }
 } // namespace playingBundleTest

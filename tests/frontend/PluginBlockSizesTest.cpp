@@ -152,7 +152,7 @@ TEST (PluginBlockSizes, TheTailIsTheLongestRelease)
     auto host = loadBundle (44100.0);
     ASSERT_NE (host, nullptr);
 
-    // The product's synth layers release over 200 and 300 ms, the piano over 400 ms and the
-    // string pad over 900 ms.
-    EXPECT_NEAR (host->getInstance().getTailLengthSeconds(), 0.9, 1.0 / 44100.0);
+    // The product's synth layers release over 200 and 300 ms, the string pad over 900 ms and the
+    // piano over 960 ms.
+    EXPECT_NEAR (host->getInstance().getTailLengthSeconds(), 0.96, 1.0 / 44100.0);
 }

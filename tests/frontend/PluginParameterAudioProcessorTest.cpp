@@ -50,7 +50,7 @@ TEST (PluginParameterAudioProcessor, OneStereoOutputAndFixedAnswers)
     EXPECT_FALSE (p.producesMidi());
     EXPECT_FALSE (p.isMidiEffect());
     EXPECT_FALSE (p.supportsMPE());
-    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.9) << "the product's longest envelope release (the string pad's)";
+    EXPECT_DOUBLE_EQ (p.getTailLengthSeconds(), 0.96) << "the product's longest envelope release (the piano's)";
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
     p.setCurrentProgram (3);

@@ -185,19 +185,22 @@ inline double integratedLoudness (const juce::AudioBuffer<float>& audio, int sta
 
     return loudnessOf (gatedMean (loudnessOf (absolute) - 10.0));
 }
-/** The share of the energy in each third of an octave from 50 Hz to 16 kHz, in dB. */
-inline std::vector<double> bandShape (const juce::AudioBuffer<float>& audio)
+
+/** The power spectrum of the mid signal over [start, end): Hann frames of 4096 with half overlap. */
+inline std::vector<double> powerSpectrum (const juce::AudioBuffer<float>& audio, int start, int end)
 {
     constexpr int order = 12, size = 1 << order;
     juce::dsp::FFT fft (order);
     std::vector<double> sum (size / 2 + 1, 0.0);
     std::vector<float> frame ((size_t) size * 2);
 
-    for (int offset = 0; offset + size <= audio.getNumSamples(); offset += size / 2)
+    for (int offset = start; offset + size <= end; offset += size / 2)
     {
         for (int i = 0; i < size; ++i)
-            frame[(size_t) i] = (float) ((0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size))
-                                         * 0.5 * (audio.getSample (0, offset + i) + audio.getSample (1, offset + i)));
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size);
+            frame[(size_t) i] = (float) (w * 0.5 * (audio.getSample (0, offset + i) + audio.getSample (1, offset + i)));
+        }
 
         std::fill (frame.begin() + size, frame.end(), 0.0f);
         fft.performFrequencyOnlyForwardTransform (frame.data());
@@ -206,18 +209,44 @@ inline std::vector<double> bandShape (const juce::AudioBuffer<float>& audio)
             sum[k] += (double) frame[k] * (double) frame[k];
     }
 
+    return sum;
+}
+
+inline double binHz (const std::vector<double>& spectrum) { return sampleRate / (2.0 * (double) (spectrum.size() - 1)); }
+
+/** The centroid of the magnitudes (the usual weighting; the power would leave the few strong low
+    partials almost alone in the sum). */
+inline double centroidHz (const std::vector<double>& spectrum)
+{
+    double weighted = 0.0, total = 0.0;
+
+    for (size_t k = 1; k < spectrum.size(); ++k)
+    {
+        const double magnitude = std::sqrt (spectrum[k]);
+        weighted += (double) k * binHz (spectrum) * magnitude;
+        total += magnitude;
+    }
+
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+/** The share of the energy in each third of an octave from 50 Hz to 16 kHz, in dB. */
+inline std::vector<double> bandShape (const juce::AudioBuffer<float>& audio)
+{
+    const auto sum = powerSpectrum (audio, 0, audio.getNumSamples());
+
     double total = 0.0;
     for (size_t k = 1; k < sum.size(); ++k)
         total += sum[k];
 
     std::vector<double> bands;
-    const double binHz = sampleRate / size;
+    const double bin = binHz (sum);
 
     for (double low = 50.0; low < 16000.0; low *= std::pow (2.0, 1.0 / 3.0))
     {
         double e = 0.0;
         for (size_t k = 1; k < sum.size(); ++k)
-            if ((double) k * binHz >= low && (double) k * binHz < low * std::pow (2.0, 1.0 / 3.0))
+            if ((double) k * bin >= low && (double) k * bin < low * std::pow (2.0, 1.0 / 3.0))
                 e += sum[k];
 
         bands.push_back (10.0 * std::log10 (juce::jmax (1.0e-10, total > 0.0 ? e / total : 0.0)));

@@ -5,16 +5,46 @@
 
 namespace ovra::test
 {
-/** fluidsynth (Debian's libfluidsynth3, opened at run time: Debian ships its development files
-    only with much else) rendering a General MIDI SoundFont on channel 0, without reverb and
-    chorus, at unity gain: the peer the instrument's renders compare with. Empty (isValid false,
-    the reason in getError) when the library or the SoundFont cannot be loaded. */
-class FluidSynthPeer
+/** The calls of libfluidsynth's C interface (Debian's libfluidsynth3, opened at run time: Debian
+    ships its development files only with much else) that the peers of the tests and benchmarks
+    make. One table, opened once and never closed: libfluidsynth's SoundFont layer (libinstpatch)
+    does not start a second time in one process. Its warnings (channel 10 has no drum kit in
+    these SoundFonts: true and beside the point) are silenced; errors still print. */
+struct FluidSynthLibrary
 {
-public:
-    FluidSynthPeer (const juce::File& soundFont, double sampleRate)
+    static FluidSynthLibrary& get()
     {
-        if (! library().isOpen && ! (library().isOpen = library().handle.open ("libfluidsynth.so.3")))
+        static auto* l = new FluidSynthLibrary();
+        return *l;
+    }
+
+    bool isValid() const noexcept { return error.isEmpty(); }
+    /** Why the library is unusable: not installed, or a function missing. */
+    const juce::String& getError() const noexcept { return error; }
+
+    void* (*newSettings)() = nullptr;
+    void (*deleteSettings) (void*) = nullptr;
+    int (*setNum) (void*, const char*, double) = nullptr;
+    int (*setInt) (void*, const char*, int) = nullptr;
+    void* (*newSynth) (void*) = nullptr;
+    void (*deleteSynth) (void*) = nullptr;
+    int (*loadSoundFont) (void*, const char*, int) = nullptr;
+    int (*programChange) (void*, int, int) = nullptr;
+    int (*setInterpolation) (void*, int, int) = nullptr;
+    int (*noteOn) (void*, int, int, int) = nullptr;
+    int (*noteOff) (void*, int, int) = nullptr;
+    int (*controlChange) (void*, int, int, int) = nullptr;
+    int (*pitchBend) (void*, int, int) = nullptr;
+    int (*writeFloat) (void*, int, void*, int, int, void*, int, int) = nullptr;
+    int (*systemReset) (void*) = nullptr;
+    int (*allSoundsOff) (void*, int) = nullptr;
+    int (*activeVoices) (void*) = nullptr;
+    void* (*setLogFunction) (int, void*, void*) = nullptr;
+
+private:
+    FluidSynthLibrary()
+    {
+        if (! handle.open ("libfluidsynth.so.3"))
         {
             error = "libfluidsynth.so.3 is missing (scripts/setup installs libfluidsynth3)";
             return;
@@ -24,36 +54,66 @@ public:
                            && find (setNum, "fluid_settings_setnum") && find (setInt, "fluid_settings_setint")
                            && find (newSynth, "new_fluid_synth") && find (deleteSynth, "delete_fluid_synth")
                            && find (loadSoundFont, "fluid_synth_sfload") && find (programChange, "fluid_synth_program_change")
-                           && find (noteOn, "fluid_synth_noteon") && find (noteOff, "fluid_synth_noteoff")
-                           && find (controlChange, "fluid_synth_cc") && find (pitchBend, "fluid_synth_pitch_bend")
-                           && find (writeFloat, "fluid_synth_write_float") && find (systemReset, "fluid_synth_system_reset")
-                           && find (allSoundsOff, "fluid_synth_all_sounds_off") && find (setLogFunction, "fluid_set_log_function");
+                           && find (setInterpolation, "fluid_synth_set_interp_method") && find (noteOn, "fluid_synth_noteon")
+                           && find (noteOff, "fluid_synth_noteoff") && find (controlChange, "fluid_synth_cc")
+                           && find (pitchBend, "fluid_synth_pitch_bend") && find (writeFloat, "fluid_synth_write_float")
+                           && find (systemReset, "fluid_synth_system_reset") && find (allSoundsOff, "fluid_synth_all_sounds_off")
+                           && find (activeVoices, "fluid_synth_get_active_voice_count")
+                           && find (setLogFunction, "fluid_set_log_function");
         if (! found)
             return;
 
-        constexpr int warningLevel = 2; // "no drum kit on channel 10": true and beside the point
+        constexpr int warningLevel = 2;
         setLogFunction (warningLevel, nullptr, nullptr);
+    }
 
-        settings = newSettings();
-        if (settings == nullptr || setNum (settings, "synth.sample-rate", sampleRate) != 0 || setInt (settings, "synth.reverb.active", 0) != 0
-            || setInt (settings, "synth.chorus.active", 0) != 0 || setNum (settings, "synth.gain", 1.0) != 0
-            || setInt (settings, "synth.polyphony", 256) != 0)
+    template <typename Function>
+    bool find (Function& f, const char* name)
+    {
+        f = reinterpret_cast<Function> (handle.getFunction (name));
+        if (f == nullptr)
+            error = juce::String ("libfluidsynth has no ") + name;
+        return f != nullptr;
+    }
+
+    juce::DynamicLibrary handle;
+    juce::String error;
+};
+
+/** fluidsynth rendering a General MIDI SoundFont on channel 0, without reverb and chorus, at unity
+    gain: the peer the instrument's renders compare with. Empty (isValid false, the reason in
+    getError) when the library or the SoundFont cannot be loaded. */
+class FluidSynthPeer
+{
+public:
+    FluidSynthPeer (const juce::File& soundFont, double sampleRate)
+    {
+        if (! f.isValid())
+        {
+            error = f.getError();
+            return;
+        }
+
+        settings = f.newSettings();
+        if (settings == nullptr || f.setNum (settings, "synth.sample-rate", sampleRate) != 0 || f.setInt (settings, "synth.reverb.active", 0) != 0
+            || f.setInt (settings, "synth.chorus.active", 0) != 0 || f.setNum (settings, "synth.gain", 1.0) != 0
+            || f.setInt (settings, "synth.polyphony", 256) != 0)
         {
             error = "fluidsynth refuses its settings";
             return;
         }
 
-        synth = newSynth (settings);
-        if (synth == nullptr || loadSoundFont (synth, soundFont.getFullPathName().toRawUTF8(), 1) < 0)
+        synth = f.newSynth (settings);
+        if (synth == nullptr || f.loadSoundFont (synth, soundFont.getFullPathName().toRawUTF8(), 1) < 0)
             error = "fluidsynth does not load " + soundFont.getFullPathName();
     }
 
     ~FluidSynthPeer()
     {
         if (synth != nullptr)
-            deleteSynth (synth);
+            f.deleteSynth (synth);
         if (settings != nullptr)
-            deleteSettings (settings);
+            f.deleteSettings (settings);
     }
 
     bool isValid() const noexcept { return synth != nullptr && error.isEmpty(); }
@@ -66,9 +126,9 @@ public:
     {
         juce::AudioBuffer<float> out (2, numSamples);
         out.clear();
-        allSoundsOff (synth, -1);
-        systemReset (synth);
-        programChange (synth, 0, program);
+        f.allSoundsOff (synth, -1);
+        f.systemReset (synth);
+        f.programChange (synth, 0, program);
         int done = 0;
 
         auto renderTo = [&] (int end)
@@ -76,7 +136,7 @@ public:
             while (done < end)
             {
                 const int n = juce::jmin (64, end - done);
-                writeFloat (synth, n, out.getWritePointer (0, done), 0, 1, out.getWritePointer (1, done), 0, 1);
+                f.writeFloat (synth, n, out.getWritePointer (0, done), 0, 1, out.getWritePointer (1, done), 0, 1);
                 done += n;
             }
         };
@@ -86,13 +146,13 @@ public:
             renderTo (juce::jmin (numSamples, m.samplePosition));
             const auto msg = m.getMessage();
             if (msg.isNoteOn())
-                noteOn (synth, 0, msg.getNoteNumber(), msg.getVelocity());
+                f.noteOn (synth, 0, msg.getNoteNumber(), msg.getVelocity());
             else if (msg.isNoteOff())
-                noteOff (synth, 0, msg.getNoteNumber());
+                f.noteOff (synth, 0, msg.getNoteNumber());
             else if (msg.isController())
-                controlChange (synth, 0, msg.getControllerNumber(), msg.getControllerValue());
+                f.controlChange (synth, 0, msg.getControllerNumber(), msg.getControllerValue());
             else if (msg.isPitchWheel())
-                pitchBend (synth, 0, msg.getPitchWheelValue());
+                f.pitchBend (synth, 0, msg.getPitchWheelValue());
         }
 
         renderTo (numSamples);
@@ -100,47 +160,9 @@ public:
     }
 
 private:
-    template <typename Function>
-    bool find (Function& f, const char* name)
-    {
-        f = reinterpret_cast<Function> (library().handle.getFunction (name));
-        if (f == nullptr)
-            error = juce::String ("libfluidsynth has no ") + name;
-        return f != nullptr;
-    }
-
-    /** Opened once and never closed: libfluidsynth's SoundFont layer (libinstpatch) does not start
-        a second time in one process. */
-    struct Library
-    {
-        juce::DynamicLibrary handle;
-        bool isOpen = false;
-    };
-
-    static Library& library()
-    {
-        static auto* l = new Library();
-        return *l;
-    }
-
+    FluidSynthLibrary& f = FluidSynthLibrary::get();
     juce::String error;
     void* settings = nullptr;
     void* synth = nullptr;
-    void* (*newSettings)() = nullptr;
-    void (*deleteSettings) (void*) = nullptr;
-    int (*setNum) (void*, const char*, double) = nullptr;
-    int (*setInt) (void*, const char*, int) = nullptr;
-    void* (*newSynth) (void*) = nullptr;
-    void (*deleteSynth) (void*) = nullptr;
-    int (*loadSoundFont) (void*, const char*, int) = nullptr;
-    int (*programChange) (void*, int, int) = nullptr;
-    int (*noteOn) (void*, int, int, int) = nullptr;
-    int (*noteOff) (void*, int, int) = nullptr;
-    int (*controlChange) (void*, int, int, int) = nullptr;
-    int (*pitchBend) (void*, int, int) = nullptr;
-    int (*writeFloat) (void*, int, void*, int, int, void*, int, int) = nullptr;
-    int (*systemReset) (void*) = nullptr;
-    int (*allSoundsOff) (void*, int) = nullptr;
-    void* (*setLogFunction) (int, void*, void*) = nullptr;
 };
 } // namespace ovra::test

@@ -8,7 +8,6 @@ namespace ovra
 namespace
 {
 constexpr float voiceRampThreshold = 0.01f;
-constexpr float expansionThreshold = 0.001f;
 constexpr int storagePaddingFloats = 48;
 
 float* alignUp (float* p) noexcept
@@ -433,9 +432,14 @@ bool ModulatorChain::BufferedChain::expand (float* p, int startSample, int numSa
     if (n <= 0)
         return false;
 
+    // Only a block that holds the ramp value exactly is a constant: the ramp would write that same
+    // value everywhere, so the shortcut cannot change a sample. Letting a nearly constant block
+    // collapse to its first value would make the result depend on how long the block is (a slow
+    // decay stays under any tolerance in short blocks and not in long ones), and with it on the
+    // host's block size.
     const auto range = juce::FloatVectorOperations::findMinAndMax (p + s, n);
 
-    if (r >= range.getStart() && r <= range.getEnd() && range.getLength() < expansionThreshold)
+    if (range.getStart() == r && range.getEnd() == r)
     {
         r = p[s];
         return false;

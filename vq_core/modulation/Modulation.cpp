@@ -13,7 +13,6 @@ namespace ovra
 
 namespace
 {
-constexpr float pitchConstantThreshold = 0.0003f;
 constexpr double intensityRampSeconds = 0.05;
 
 /** Guards both sides of every modulation-plotter link. Links change rarely and never on the
@@ -145,28 +144,10 @@ Modulation* ModulationPlotter::getSource() const
 
 void convertToPitchFactors (float* values, int numValues) noexcept
 {
-    if (numValues < 1)
-        return;
-
-    if (numValues == 1)
-    {
-        values[0] = std::exp2 (values[0]);
-        return;
-    }
-
-    const float a = std::exp2 (values[0]);
-    const float b = std::exp2 (values[numValues - 1]);
-
-    if (std::abs (b - a) < pitchConstantThreshold)
-    {
-        juce::FloatVectorOperations::fill (values, (a + b) * 0.5f, numValues);
-        return;
-    }
-
-    const float delta = (b - a) / (float) numValues;
-
+    // Every control value gets its own factor. Interpolating between the ends of the block would
+    // bend a vibrato into straight lines whose length is the host's block size.
     for (int k = 0; k < numValues; ++k)
-        values[k] = a + (float) k * delta;
+        values[k] = std::exp2 (values[k]);
 }
 
 //==================================================================================================
@@ -268,7 +249,6 @@ void TimeModulation::applyTimeModulation (float* d, int startIndex, int numValue
         }
     }
 
-    // The pitch conversion looks at the first and last octave value of the whole block.
     if (m == Mode::Pitch)
     {
         convertToPitchFactors (v, numValues);

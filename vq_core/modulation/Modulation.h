@@ -118,9 +118,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (Modulation)
 };
 
-/** Turns a block of octave values into frequency factors in place. Only the first and the last
-    value matter: the block becomes a linear ramp of factors from 2^first, stopping one step short
-    of 2^last, or the mean of the two when they are within 0.0003 of each other. Audio thread. */
+/** Turns a block of octave values into frequency factors (2^value each) in place. Audio thread. */
 void convertToPitchFactors (float* values, int numValues) noexcept;
 
 /** The block-rate side of a modulator: while a block is computed, its internal buffer refers to

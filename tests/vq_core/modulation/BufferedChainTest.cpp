@@ -221,6 +221,49 @@ TEST (BufferedChainTest, MonophonicExpansionFillsConstantBlocksWithTheRampValue)
         ASSERT_EQ (m[i], 2.0f);
 }
 
+TEST (BufferedChainTest, ExpansionDoesNotDependOnTheBlockSize)
+{
+    // Control values that wobble by less than 0.001 (a slight tremolo) are still a ramp at every
+    // block size: a block is constant only when it holds the ramp value exactly. The reference
+    // is the expansion in double precision: straight lines from each control value to the next,
+    // one step behind, starting from the neutral 1.
+    constexpr int numValues = 2048;
+    const auto control = [] (int k) { return 1.0 - 0.0004 * (1.0 + std::sin (0.05 * k)); };
+
+    std::vector<double> model ((size_t) numValues * 8);
+    for (int k = 0; k < numValues; ++k)
+    {
+        const double previous = k == 0 ? 1.0 : (double) (float) control (k - 1);
+        for (int j = 0; j < 8; ++j)
+            model[(size_t) (8 * k + j)] = previous + ((double) (float) control (k) - previous) * j / 8.0;
+    }
+
+    for (int blockSize = 8; blockSize <= 4096; blockSize += 8)
+    {
+        BufferedFixture f (Mode::Gain);
+        f.chain.prepareToPlay (44100.0, 4096);
+        auto* lfo = new FixedTimeVariant (&f.mc, "lfo", Mode::Gain, 1.0f);
+        lfo->setIntensity (1.0f);
+        f.add (lfo);
+        int first = 0;
+        lfo->ramp = [&] (int i) { return (float) control (first + i); };
+
+        double worst = 0.0;
+        for (int done = 0; done < numValues * 8; done += blockSize)
+        {
+            const int n = std::min (blockSize, numValues * 8 - done);
+            first = done / 8;
+            f.chain.calculateMonophonicValues (0, n);
+            f.chain.expandMonophonicValuesToAudioRate (0, n);
+            const float* m = f.chain.getMonophonicValues (0);
+            for (int i = 0; i < n; ++i)
+                worst = std::max (worst, std::abs ((double) m[i] - model[(size_t) (done + i)]));
+        }
+
+        ASSERT_LT (worst, 1.0e-7) << "blocks of " << blockSize;
+    }
+}
+
 TEST (BufferedChainTest, VoiceStartOnlyChainsHaveNoBuffers)
 {
     BufferedFixture f (Mode::Gain, BufferedChain::Spec::VoiceStartOnly);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace modulationTest
 {
 
@@ -44,15 +46,15 @@ void expectNear (const std::vector<float>& actual, const std::vector<float>& exp
 }
 } // namespace
 
-TEST (ModulationTest, PitchConversionIsALinearRampOfFactorsBetweenTheEnds)
+TEST (ModulationTest, EveryPitchValueBecomesItsOwnFactor)
 {
-    expectNear (pitchFactors ({ 0.0f, 0.3f, 0.7f, 1.0f }), { 1.0f, 1.25f, 1.5f, 1.75f });
-    expectNear (pitchFactors ({ 1.0f, 0.5f, 0.5f, 0.0f }), { 2.0f, 1.75f, 1.5f, 1.25f }); // falling ramp
-    expectNear (pitchFactors ({ -1.0f }), { 0.5f });
-
-    // Ends within 0.0003 of each other in factor: one constant, the mean of the two.
-    const float a = 0.0f, b = std::log2 (1.0002f);
-    expectNear (pitchFactors ({ a, 5.0f, b }), { 1.0001f, 1.0001f, 1.0001f });
+    // 2^x for each value, whatever lies between the ends of the block (a vibrato's turn, or values
+    // the ends alone would call constant).
+    const std::vector<float> octaves { 0.0f, 0.3f, -0.7f, 1.0f, 1.0e-4f, 0.0f, -1.0f };
+    std::vector<float> expected;
+    for (const float x : octaves)
+        expected.push_back ((float) std::pow (2.0, (double) x));
+    expectNear (pitchFactors (octaves), expected);
 
     std::vector<float> none;
     convertToPitchFactors (none.data(), 0);
@@ -67,7 +69,7 @@ TEST (ModulationTest, BlocksApplyByModeWithTheFixedIntensity)
     expectNear (apply (Mode::Pitch, true, 1.0f, { 0.5f, 0.5f }), { 1.0f, 1.0f });
     expectNear (apply (Mode::Pitch, true, 1.0f, { 1.0f, 1.0f }), { 2.0f, 2.0f });
     expectNear (apply (Mode::Pitch, true, 1.0f, { 0.0f, 0.0f }), { 0.5f, 0.5f });
-    expectNear (apply (Mode::Pitch, false, 1.0f, { 0.0f, 0.3f, 0.7f, 1.0f }), { 1.0f, 1.25f, 1.5f, 1.75f });
+    expectNear (apply (Mode::Pitch, false, 1.0f, { 0.0f, 0.3f, 0.7f, 1.0f }), { 1.0f, std::exp2 (0.3f), std::exp2 (0.7f), 2.0f });
     expectNear (apply (Mode::Pitch, true, 0.5f, { 1.0f, 1.0f }, 2.0f), { 2.0f * std::sqrt (2.0f), 2.0f * std::sqrt (2.0f) });
 
     expectNear (apply (Mode::Additive, true, 1.0f, { 0.5f, 1.0f, 0.0f }, 0.25f), { 0.25f, 1.25f, -0.75f });

@@ -156,22 +156,33 @@ TEST_F (AhdsrFixture, SilentSustainEndsTheVoiceAndReleaseFromAttack)
     EXPECT_FLOAT_EQ (render (1, 1)[0], expected > 0.001f ? expected : 0.0f);
 }
 
-TEST_F (AhdsrFixture, SustainChangeGlidesOverOneBlock)
+TEST_F (AhdsrFixture, SustainChangeGlidesOverTheSameStepsInBlocksOfAnyLength)
 {
-    env.setAttribute (Env::Attack, 0.0f);
-    env.setAttribute (Env::Hold, 0.0f);
-    env.setAttribute (Env::Decay, 0.0f);
-    env.startVoice (0, context, {});
-    EXPECT_EQ (env.getState (0).state, Env::sustainState);
+    // From 1 to silence in 64 straight steps, then silence, whether the values come in blocks of
+    // 1, 7, 8 or 100.
+    for (const int blockValues : { 1, 7, 8, 100 })
+    {
+        Env e (4);
+        e.prepare (44100.0);
+        e.setAttribute (Env::Attack, 0.0f);
+        e.setAttribute (Env::Hold, 0.0f);
+        e.setAttribute (Env::Decay, 0.0f);
+        e.startVoice (0, context, {});
+        ASSERT_EQ (e.getState (0).state, Env::sustainState);
 
-    env.setAttribute (Env::Sustain, -100.0f);
-    const auto ramp = render (0, 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ (ramp[(size_t) i], 1.0f - (float) i / 8.0f) << i;
+        e.setAttribute (Env::Sustain, -100.0f);
+        std::vector<float> v (200), block ((size_t) blockValues);
+        for (int done = 0; done < (int) v.size(); done += blockValues)
+        {
+            const int n = std::min (blockValues, (int) v.size() - done);
+            e.computeBlock (0, context, block.data(), 0, n);
+            std::copy (block.begin(), block.begin() + n, v.begin() + done);
+        }
 
-    const auto after = render (0, 8);
-    for (float x : after)
-        EXPECT_EQ (x, 0.0f);
+        for (int i = 0; i < (int) v.size(); ++i)
+            ASSERT_NEAR (v[(size_t) i], i < Env::sustainGlideSteps ? 1.0 - (double) i / Env::sustainGlideSteps : 0.0, 1.0e-6)
+                << "blocks of " << blockValues << ", value " << i;
+    }
 }
 
 TEST_F (AhdsrFixture, ZeroAttackTimeFactorEndsTheAttackAtOnce)

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace controllerModulatorsTest
 {
 
@@ -101,6 +105,51 @@ TEST (ControlModulator, GlidesAndThenHoldsTheExactTarget)
     r.rig.render (44100);
     EXPECT_EQ (r.mod->getCurrentValue(), 0.0f) << "once within 0.001 the output is the target itself";
     EXPECT_EQ (r.mod->getCurrentValue(), 0.0f);
+}
+
+TEST (ControlModulator, TheGlideIsTheSameWhateverTheBlocks)
+{
+    // Whether a value glides or holds the target is decided value by value: the controller's
+    // values are the same for every block length (in control values, 1 to 512) and follow the
+    // one-pole glide in double precision, y = (1 - b) x + b y', until within 0.001 of the target.
+    constexpr int numValues = 4096;
+    constexpr double smoothMs = 20.0, controlRate = 44100.0 / 8.0;
+    const double b = std::exp (-2.0 * juce::MathConstants<double>::pi * (1000.0 / smoothMs) / controlRate);
+
+    std::vector<double> model;
+    for (double y = 1.0; (int) model.size() < numValues;)
+        model.push_back (y = std::abs (y) > 0.001 ? b * y : 0.0);
+
+    std::vector<float> reference;
+
+    for (int blockValues = 1; blockValues <= 512; ++blockValues)
+    {
+        test::TestMainController mc;
+        ControlModulator mod (&mc, "wheel", Modulation::Mode::Gain);
+        mod.setAttribute (ControlModulator::SmoothTime, (float) smoothMs, juce::dontSendNotification);
+        mod.prepareToPlay (44100.0, 4096);
+        mod.handleEvent (makeEvent (Type::Controller, 1, 0)); // from 1 towards 0
+
+        std::vector<float> values (numValues), scratch (512);
+        for (int done = 0; done < numValues; done += blockValues)
+        {
+            const int n = std::min (blockValues, numValues - done);
+            mod.referToScratch (scratch.data(), n);
+            mod.computeBlock (0, n);
+            std::copy (scratch.begin(), scratch.begin() + n, values.begin() + done);
+        }
+
+        if (reference.empty())
+        {
+            reference = values;
+            for (int k = 0; k < numValues; ++k)
+                ASSERT_NEAR (values[(size_t) k], model[(size_t) k], 2.0e-6) << "value " << k;
+            continue;
+        }
+
+        const auto m = std::mismatch (values.begin(), values.end(), reference.begin());
+        ASSERT_TRUE (m.first == values.end()) << "blocks of " << blockValues << " values differ at value " << (m.first - values.begin());
+    }
 }
 
 TEST (ControlModulator, WithMpeOnOnlyTheFirstChannelCounts)

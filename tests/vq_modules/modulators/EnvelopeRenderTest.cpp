@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace envelopeRenderTest
 {
 
@@ -52,10 +55,10 @@ constexpr float generatorGain = 0.25f; // a plain generator's gain; the root add
 
 struct EnvelopeTree
 {
-    EnvelopeTree()
+    explicit EnvelopeTree (int largestBlock = 512)
     {
         mc.root = std::make_unique<ModulatorSynthChain> (&mc, "Master Chain", 256);
-        mc.root->prepareToPlay (44100.0, 512);
+        mc.root->prepareToPlay (44100.0, largestBlock);
 
         synth = new ConstantSynth (&mc, "Constant", 4);
         synth->addProcessorsWhenEmpty();
@@ -63,6 +66,46 @@ struct EnvelopeTree
     }
 
     Processor* gainEnvelope() { return synth->getGainModulatorChain()->getChildProcessor (0); }
+
+    /** Puts an AHDSR made through the chain's own factory in place of the default envelope. */
+    AhdsrEnvelope* useAhdsr()
+    {
+        auto* chain = synth->getGainModulatorChain();
+        auto* factory = chain->getFactoryType();
+        std::unique_ptr<Processor> made (factory->createProcessor (factory->getProcessorTypeIndex ("AHDSR"), "Env"));
+        auto* ahdsr = dynamic_cast<AhdsrEnvelope*> (made.get());
+        if (ahdsr == nullptr)
+            return nullptr;
+
+        chain->getHandler()->remove (gainEnvelope());
+        chain->getHandler()->add (made.release(), nullptr);
+        return ahdsr;
+    }
+
+    /** A note held from the first sample, rendered in blocks of blockSize; the left channel
+        divided by the gain. */
+    std::vector<float> renderHeld (int numSamples, int blockSize)
+    {
+        std::vector<float> v;
+        juce::AudioSampleBuffer out (2, blockSize);
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            events.clear();
+            if (done == 0)
+                events.addEvent (SynthTree::noteOn (60, 0, 1));
+
+            const int n = juce::jmin (blockSize, numSamples - done);
+            out.setSize (2, n, false, false, true);
+            out.clear();
+            mc.root->renderNextBlockWithModulators (out, events);
+
+            for (int i = 0; i < n; ++i)
+                v.push_back (out.getSample (0, i) / generatorGain);
+        }
+
+        return v;
+    }
 
     /** Renders 512 samples with the events; returns the left channel divided by the gain. */
     std::vector<float> render (std::initializer_list<OvraEvent> list = {})
@@ -150,16 +193,8 @@ TEST (EnvelopeRender, AnAhdsrShapesTheNote)
 {
     EnvelopeTree t;
 
-    // Replace the default envelope by an AHDSR made through the chain's own factory.
-    auto* chain = t.synth->getGainModulatorChain();
-    auto* factory = chain->getFactoryType();
-    std::unique_ptr<Processor> made (factory->createProcessor (factory->getProcessorTypeIndex ("AHDSR"), "Env"));
-    ASSERT_NE (made, nullptr);
-    auto* ahdsr = dynamic_cast<AhdsrEnvelope*> (made.get());
+    auto* ahdsr = t.useAhdsr();
     ASSERT_NE (ahdsr, nullptr);
-
-    chain->getHandler()->remove (t.gainEnvelope());
-    chain->getHandler()->add (made.release(), nullptr);
     ASSERT_EQ (t.gainEnvelope(), ahdsr);
 
     using Env = AhdsrEnvelopeRenderer;
@@ -191,5 +226,69 @@ TEST (EnvelopeRender, AnAhdsrShapesTheNote)
     EXPECT_LT (r[8 * 40], sustain * 0.5f);
     EXPECT_EQ (r.back(), 0.0f);
     EXPECT_EQ (t.synth->getNumActiveVoices(), 0);
+}
+
+TEST (EnvelopeRender, AHeldDecayIntoSilenceIsTheSameAtEveryBlockSize)
+{
+    // A held note decaying into silence, as a piano plays: 80 dB over a second, so the envelope
+    // ends (at -60 dB) after 0.75 s and the voice with it.
+    constexpr int numSamples = 44100;
+    constexpr double decayMs = 1000.0, controlRate = 44100.0 / 8.0;
+
+    // The model in double precision: the note starts one control step into the decay from 1; each
+    // step moves the value by the coefficient towards -1e-4 (the curve's target below the silent
+    // sustain level) until it comes within 0.001 of that level, where the envelope ends in
+    // silence. The audio goes in straight lines from each step's value to the next one's.
+    std::vector<double> steps;
+    {
+        const double ratio = 1.0e-4;
+        const double a = (double) std::exp ((float) (-std::log ((1.0 + ratio) / ratio) / (controlRate * 0.001 * decayMs)));
+        double c = 1.0;
+        do
+            steps.push_back (c = a * c - ratio * (1.0 - a));
+        while (c >= 0.001);
+        steps.back() = 0.0;
+    }
+
+    std::vector<double> model ((size_t) numSamples, 0.0);
+    for (size_t k = 0; k + 1 < steps.size() && 8 * k < model.size(); ++k)
+        for (size_t j = 0; j < 8; ++j)
+            model[8 * k + j] = steps[k] + (steps[k + 1] - steps[k]) * (double) j / 8.0;
+
+    std::vector<float> reference;
+
+    for (int blockSize = 8; blockSize <= 4096; blockSize += 8)
+    {
+        EnvelopeTree t (4096);
+        auto* ahdsr = t.useAhdsr();
+        ASSERT_NE (ahdsr, nullptr);
+
+        using Env = AhdsrEnvelopeRenderer;
+        ahdsr->setAttribute (Env::Attack, 0.0f, juce::dontSendNotification);
+        ahdsr->setAttribute (Env::Hold, 0.0f, juce::dontSendNotification);
+        ahdsr->setAttribute (Env::Decay, (float) decayMs, juce::dontSendNotification);
+        ahdsr->setAttribute (Env::Sustain, -100.0f, juce::dontSendNotification);
+        ahdsr->setAttribute (Env::DecayCurve, 1.0f, juce::dontSendNotification);
+
+        const auto v = t.renderHeld (numSamples, blockSize);
+        EXPECT_EQ (t.synth->getNumActiveVoices(), 0) << "blocks of " << blockSize;
+
+        if (reference.empty())
+        {
+            reference = v;
+            double worst = 0.0;
+            size_t at = 0;
+            for (size_t i = 0; i < v.size(); ++i)
+                if (std::abs (v[i] - model[i]) > worst)
+                    worst = std::abs (v[i] - model[i]), at = i;
+            EXPECT_LT (worst, 1.0e-5) << "against the model at sample " << at;
+            continue;
+        }
+
+        // Every block size renders the same samples, to the bit.
+        const auto m = std::mismatch (v.begin(), v.end(), reference.begin());
+        ASSERT_TRUE (m.first == v.end()) << "blocks of " << blockSize << " differ at sample " << (m.first - v.begin())
+                                         << ": " << *m.first << " against " << *m.second;
+    }
 }
 } // namespace envelopeRenderTest

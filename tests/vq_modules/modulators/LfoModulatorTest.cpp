@@ -281,6 +281,31 @@ TEST (LfoModulator, LegatoKeepsThePhaseAndTheChainVoice)
     }
 }
 
+TEST (LfoModulator, NoDepthAndNoFadeInLeaveTheTargetAsItIs)
+{
+    // Faded out, the LFO rests at the value that leaves its target alone: 1 for a gain (no
+    // tremolo), the middle for a bipolar pitch or offset (no vibrato), 0 for a unipolar one. The
+    // depth (the intensity chain, where the mod wheel goes) draws it towards the same value; the
+    // product's mod-wheel test plays that through the plug-in.
+    struct Case { Modulation::Mode mode; bool bipolar; float rest; };
+    const Case cases[] = { { Modulation::Mode::Gain, false, 1.0f },
+                           { Modulation::Mode::Pitch, true, 0.5f },
+                           { Modulation::Mode::Pitch, false, 0.0f },
+                           { Modulation::Mode::Additive, true, 0.5f } };
+
+    for (const auto& c : cases)
+    {
+        LfoRig r;
+        r.lfo = std::make_unique<LfoModulator> (&r.mc, "LFO", c.mode);
+        r.lfo->setIsBipolar (c.bipolar);
+        r.lfo->prepareToPlay (44100.0, 512);
+        r.set (LfoModulator::SmoothingTime, 0.0f);
+        r.set (LfoModulator::FadeIn, 500.0f);
+        r.note (true);
+        EXPECT_NEAR (r.compute (1).front(), c.rest, 1.0e-3f) << "mode " << (int) c.mode << " bipolar " << c.bipolar;
+    }
+}
+
 TEST (LfoModulator, TempoSyncFollowsTheHostTempo)
 {
     LfoRig r;

@@ -136,18 +136,23 @@ void CCDucker::computeBlock (int startIndex, int numValues)
         return;
     }
 
-    if (std::abs (target - lastOutput) > settledDistance)
+    if (lastOutput != 1.0f)
     {
-        for (int k = 0; k < numValues; ++k)
-        {
-            target = 1.0f;
-            out[k] = lastOutput = smoother.smooth (1.0f);
-        }
+        // Back towards 1, settling value by value (not block by block, which would make the
+        // values depend on the host's block size).
+        target = 1.0f;
 
-        return;
+        for (int k = 0; k < numValues; ++k)
+            out[k] = lastOutput = std::abs (1.0f - lastOutput) > settledDistance ? smoother.smooth (1.0f) : 1.0f;
+
+        if (lastOutput != 1.0f)
+            return;
+    }
+    else
+    {
+        juce::FloatVectorOperations::fill (out, 1.0f, numValues);
     }
 
-    juce::FloatVectorOperations::fill (out, 1.0f, numValues);
     lastOutput = 1.0f;
     setDisplayValue (1.0f);
     reportTableRead (false, &table, 1.0f);

@@ -236,6 +236,8 @@ float AhdsrEnvelopeRenderer::startVoice (int voiceIndex, const EnvelopeVoiceCont
     }
 
     s.lastSustainLevel = noteSustain;
+    s.sustainGlideTarget = noteSustain;
+    s.sustainGlideLeft = 0;
     return calculateNextValue (s);
 }
 
@@ -337,13 +339,20 @@ float AhdsrEnvelopeRenderer::calculateNextValue (State& s) noexcept
                 if (s.current - sustain < sustainReachedDistance)
                 {
                     s.lastSustainLevel = s.current;
+                    s.sustainGlideTarget = -1.0f; // the sustain state glides from here
                     s.state = sustain == 0.0f ? idleState : sustainState;
+
+                    // A decay into silence ends the voice at the end of this block. Its last value
+                    // is silence, as at the end of the release: were it left just under 0.001, the
+                    // step down to nothing would be cut where the host's block ends.
+                    if (sustain == 0.0f)
+                        s.current = 0.0f;
                 }
             }
             break;
 
         case sustainState:
-            s.current = sustain;
+            s.current = nextSustainValue (s, sustain);
             break;
 
         case releaseState:
@@ -369,6 +378,29 @@ float AhdsrEnvelopeRenderer::calculateNextValue (State& s) noexcept
     }
 
     return s.current;
+}
+
+float AhdsrEnvelopeRenderer::nextSustainValue (State& s, float target) noexcept
+{
+    // A new level (a sustain change, or the end of a decay that stopped short of it) starts a
+    // glide of a fixed number of steps; a glide over the block in which it begins would make
+    // its length the host's block size.
+    if (target != s.sustainGlideTarget)
+    {
+        s.sustainGlideTarget = target;
+        s.sustainGlideLeft = std::abs (target - s.lastSustainLevel) > sustainReachedDistance ? sustainGlideSteps : 0;
+        s.sustainGlideStep = (target - s.lastSustainLevel) / (float) sustainGlideSteps;
+    }
+
+    if (s.sustainGlideLeft > 0)
+    {
+        const float v = s.lastSustainLevel;
+        s.lastSustainLevel = --s.sustainGlideLeft == 0 ? target : v + s.sustainGlideStep;
+        return v;
+    }
+
+    s.lastSustainLevel = target;
+    return target;
 }
 
 bool AhdsrEnvelopeRenderer::getSteadyValue (int voiceIndex, bool monophonic, float& value) const noexcept
@@ -397,23 +429,11 @@ void AhdsrEnvelopeRenderer::computeBlock (int voiceIndex, const EnvelopeVoiceCon
     auto& s = stateFor (voiceIndex, context);
     float* dest = values + startIndex;
 
-    if (s.state == sustainState)
+    const float target = s.factors.sustainLevel * sustainGain;
+
+    if (s.state == sustainState && s.lastSustainLevel == target && s.sustainGlideTarget == target)
     {
-        const float target = s.factors.sustainLevel * sustainGain;
-        const float start = s.lastSustainLevel;
-
-        if (std::abs (target - start) > 0.001f)
-        {
-            const float delta = (target - start) / (float) numValues;
-            for (int i = 0; i < numValues; ++i)
-                dest[i] = start + (float) i * delta;
-        }
-        else
-        {
-            std::fill (dest, dest + numValues, target);
-        }
-
-        s.lastSustainLevel = target;
+        std::fill (dest, dest + numValues, target);
         s.current = target;
     }
     else

@@ -73,8 +73,17 @@ public:
         float decayCoefficient = 0.0f, decayBase = 0.0f;
         float releaseCoefficient = 0.0f, releaseBase = 0.0f;
         float lastSustainLevel = 1.0f;
+        /** The sustain level the running glide heads for (-1: none yet), its step and the steps
+            left: a new sustain level is reached in sustainGlideSteps control steps, whatever
+            the blocks. */
+        float sustainGlideTarget = -1.0f;
+        float sustainGlideStep = 0.0f;
+        int sustainGlideLeft = 0;
         int state = idleState;
     };
+
+    /** A change of the sustain level glides over this many control steps (512 samples). */
+    static constexpr int sustainGlideSteps = 64;
 
     explicit AhdsrEnvelopeRenderer (int numVoices);
 
@@ -121,6 +130,7 @@ public:
 private:
     State& stateFor (int voiceIndex, const EnvelopeVoiceContext& context) noexcept;
     float calculateNextValue (State& s) noexcept;
+    static float nextSustainValue (State& s, float target) noexcept;
     float exponentialCoefficient (float timeMs) const noexcept;
     void updateDecayRate() noexcept;
     void updateDecayBase() noexcept;

@@ -418,7 +418,10 @@ float LfoModulator::calculateNewValue() noexcept
 
     fadeInGain = juce::jlimit (0.0, 1.0, fadeInGain);
 
-    const float output = smoother.smooth (1.0f - (float) fadeInGain * e);
+    // Faded out, the LFO rests at the value that leaves its target as it is.
+    const float n = restingValue();
+    const float g = (float) fadeInGain;
+    const float output = smoother.smooth (n == 1.0f ? 1.0f - g * e : n + g * ((1.0f - e) - n));
     phase += phaseIncrement;
     lastOutput = output;
     return output;
@@ -464,10 +467,14 @@ void LfoModulator::computeBlock (int startIndex, int numValues)
 
     auto& intensity = internalChains[IntensityChain];
 
+    // The depth draws the output towards the resting value: with no depth a vibrato (a bipolar
+    // pitch LFO) stays on the note, as a tremolo (a gain LFO) stays at full level.
+    const float n = restingValue();
+
     if (const float* m = intensity.getControlRateVoiceValues (startSample))
     {
         for (int k = 0; k < numValues; ++k)
-            out[startIndex + k] = (1.0f - m[k]) + m[k] * out[startIndex + k];
+            out[startIndex + k] = (1.0f - m[k]) * n + m[k] * out[startIndex + k];
     }
     else
     {
@@ -475,8 +482,17 @@ void LfoModulator::computeBlock (int startIndex, int numValues)
 
         if (depth != 1.0f)
             for (int k = 0; k < numValues; ++k)
-                out[startIndex + k] = (1.0f - depth) + depth * out[startIndex + k];
+                out[startIndex + k] = (1.0f - depth) * n + depth * out[startIndex + k];
     }
+}
+
+float LfoModulator::restingValue() const noexcept
+{
+    // A gain value of 1, the middle of a bipolar range (no offset), the bottom of a unipolar one.
+    if (getMode() == Modulation::Mode::Gain)
+        return 1.0f;
+
+    return isBipolar() ? 0.5f : 0.0f;
 }
 
 //======================================================================================= display

@@ -161,6 +161,8 @@ private:
     };
 
     float calculateNewValue() noexcept;
+    /** The output that leaves the target as it is: what no depth and no fade-in give. */
+    float restingValue() const noexcept;
     void updateFrequency() noexcept;
     void setFadeInTime (float milliseconds) noexcept;
     void restart() noexcept;
