@@ -156,6 +156,27 @@ inline void forEachChannel (int numChannels, PerChannel&& f)
         f (c);
 }
 
+/** Outside voice rendering a write reaches every voice. While one of these lives on the calling
+    thread, per-voice data outside voice rendering reaches the one voice it names instead: a
+    parameter that hands each voice's record to its object's setter then updates that voice alone,
+    rather than all 256 once per record (65,536 updates for one value), and each voice ends with
+    its own record's value, not the last record's. No lock, no allocation. */
+class ScopedVoiceAddress
+{
+public:
+    explicit ScopedVoiceAddress (int voice) noexcept : previous (addressed) { addressed = voice; }
+    ~ScopedVoiceAddress() { addressed = previous; }
+
+    /** The voice addressed on this thread (its low eight bits count), or -1. */
+    static int get() noexcept { return addressed; }
+
+private:
+    static inline thread_local int addressed = -1;
+    const int previous;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedVoiceAddress)
+};
+
 /** One element per voice for polyphonic nodes and node parameters, chosen by the network's voice
     index once the owner is prepared. Which element a call reaches depends on the calling thread:
     the message thread (and the thread holding the message-manager lock) always reaches element 0,
@@ -176,12 +197,13 @@ public:
     const std::atomic<int>* getVoiceIndexSource() const noexcept { return voiceIndex.load (std::memory_order_acquire); }
 
     /** The current element: element 0 with no source, with an index of -1 or on the message
-        thread; otherwise the element chosen by the low eight bits of the index (300 gives 44). */
+        thread (the addressed voice there, when ScopedVoiceAddress names one); otherwise the
+        element chosen by the low eight bits of the index (300 gives 44). */
     T& get() noexcept { return elements[(size_t) currentSlot()]; }
     const T& get() const noexcept { return elements[(size_t) currentSlot()]; }
 
     /** True with no source (a one-voice store); false while no voice renders or on the message
-        thread; true inside voice rendering. */
+        thread, unless ScopedVoiceAddress names a voice; true inside voice rendering. */
     bool isMonophonicOrInsideVoiceRendering() const noexcept
     {
         const auto* source = getVoiceIndexSource();
@@ -189,10 +211,10 @@ public:
         if (NumVoices == 1 || source == nullptr)
             return true;
 
-        if (source->load (std::memory_order_relaxed) == -1)
-            return false;
+        if (source->load (std::memory_order_relaxed) != -1 && ! isMessageThread())
+            return true;
 
-        return ! isMessageThread();
+        return ScopedVoiceAddress::get() >= 0;
     }
 
     /** Every element in ascending order with a source set; element 0 alone without one. */
@@ -214,6 +236,8 @@ public:
 
         if (NumVoices > 1 && source != nullptr && source->load (std::memory_order_relaxed) != -1 && ! isMessageThread())
             f (get());
+        else if (const int addressed = ScopedVoiceAddress::get(); NumVoices > 1 && source != nullptr && addressed >= 0)
+            f (elements[(size_t) (addressed & (NumVoices - 1))]);
         else
             forEachSlot (f);
     }
@@ -231,11 +255,14 @@ private:
     {
         const auto* source = getVoiceIndexSource();
 
-        if (NumVoices == 1 || source == nullptr || isMessageThread())
+        if (NumVoices == 1 || source == nullptr)
             return 0;
 
-        const int index = source->load (std::memory_order_relaxed);
-        return index == -1 ? 0 : (index & 0xff);
+        if (const int index = source->load (std::memory_order_relaxed); index != -1 && ! isMessageThread())
+            return index & 0xff;
+
+        const int addressed = ScopedVoiceAddress::get();
+        return addressed >= 0 ? (addressed & 0xff) : 0;
     }
 
     std::array<T, (size_t) NumVoices> elements {};

@@ -78,7 +78,7 @@ double CombinedParameter::getCombinedValue() const noexcept
     const auto a = setValueOp.apply (value.load (std::memory_order_relaxed));
     const auto b = multiplyOp.apply (multiplier.load (std::memory_order_relaxed));
     const auto c = addOp.apply (offset.load (std::memory_order_relaxed));
-    return b * a + c;
+    return combineModulation (a, c, b);
 }
 
 void CombinedParameter::send() const noexcept

@@ -8,8 +8,9 @@
 namespace vennet
 {
 /** One target parameter of a compiled network that several connections drive at once: a SetValue
-    input, a Multiply input and an Add input, each with its own range and converter, combined into
-    multiplier * value + offset for the target's callback. Made and configured while the compiled
+    input, a Multiply input and an Add input, each with its own range and converter, combined as the
+    graph combines a parameter's value, offset and multiplier (combineModulation) for the target's
+    callback. Made and configured while the compiled
     network builds its parameters (the thread that builds the node); the three inputs may then be
     set from any thread (also the audio thread): they store atomics and call the callback, with no
     lock and no allocation. */
@@ -32,7 +33,7 @@ public:
     void Multiply (double v) noexcept;
     void Add (double v) noexcept;
 
-    /** multiplier * value + offset, each input through its converter and, when ranged, mapped
+    /** (value + offset) * multiplier, each input through its converter and, when ranged, mapped
         from 0..1 into its range. */
     double getCombinedValue() const noexcept;
 

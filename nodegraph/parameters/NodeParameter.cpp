@@ -139,9 +139,15 @@ void NodeBase::Parameter::writeVoices (Field field, double x) noexcept
         return;
     }
 
-    // Every record, voice 0 first; the setter only where the resulting value changed.
+    // Every record, voice 0 first; the setter only where the resulting value changed, addressed
+    // to that record's voice: a setter reached from here writes every voice of its object
+    // otherwise, 256 times over, and leaves each voice with the last record's value.
+    int voice = 0;
+
     values.forEachSlot ([&] (ParameterValue& r)
                         {
+                            const ScopedVoiceAddress address (voice++);
+
                             const double m = resultWith (r, field, x);
 
                             if (! std::isfinite (m))
@@ -320,21 +326,24 @@ bool NodeBase::Parameter::Records::isMonophonicOrInsideVoiceRendering() const no
     if (source == nullptr)
         return true;
 
-    if (source->load (std::memory_order_relaxed) == -1)
-        return false;
+    if (source->load (std::memory_order_relaxed) != -1 && ! juce::MessageManager::existsAndIsLockedByCurrentThread())
+        return true;
 
-    return ! juce::MessageManager::existsAndIsLockedByCurrentThread();
+    return ScopedVoiceAddress::get() >= 0;
 }
 
 int NodeBase::Parameter::Records::currentSlot() const noexcept
 {
     const auto* source = getVoiceIndexSource();
 
-    if (source == nullptr || juce::MessageManager::existsAndIsLockedByCurrentThread())
+    if (source == nullptr)
         return 0;
 
-    const int index = source->load (std::memory_order_relaxed);
-    return index == -1 ? 0 : (index & (numVoices - 1));
+    if (const int index = source->load (std::memory_order_relaxed); index != -1 && ! juce::MessageManager::existsAndIsLockedByCurrentThread())
+        return index & (numVoices - 1);
+
+    const int addressed = ScopedVoiceAddress::get();
+    return addressed >= 0 ? (addressed & (numVoices - 1)) : 0;
 }
 
 NodeBase::Parameter::ParameterValue& NodeBase::Parameter::Records::operator[] (int index) noexcept

@@ -4,6 +4,7 @@
 #include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/core/NodeBase.h"
 #include "nodegraph/core/RenderingLockMark.h"
+#include "nodegraph/parameters/ParameterData.h"
 #include "vq_core/notification/valuetree/PropertyListener.h"
 
 #include <atomic>
@@ -43,7 +44,7 @@ public:
         std::atomic<double> modValue { 0.0 };
 
         double get (const std::atomic<double>& f) const noexcept { return f.load (std::memory_order_relaxed); }
-        double computeModValue() const noexcept { return (get (value) + get (offset)) * get (multiplier); }
+        double computeModValue() const noexcept { return combineModulation (get (value), get (offset), get (multiplier)); }
     };
 
     /** On a "Parameter" tree of the node; "Value" (0 when missing or not finite), held to the
@@ -248,7 +249,7 @@ private:
         const double value = field == &ParameterValue::value ? x : r.get (r.value);
         const double offset = field == &ParameterValue::offset ? x : r.get (r.offset);
         const double multiplier = field == &ParameterValue::multiplier ? x : r.get (r.multiplier);
-        return (value + offset) * multiplier;
+        return combineModulation (value, offset, multiplier);
     }
 
     /** Inlined for the parameter of one record, which every macro connection and modulation

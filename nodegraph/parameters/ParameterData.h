@@ -64,6 +64,15 @@ private:
 
 using ParameterDataArray = juce::Array<ParameterData>;
 
+/** The value a parameter driven at once by a value, an Add offset and a Multiply multiplier hands
+    on: the offset moves the value, the multiplier scales the moved value. The graph's records and
+    the compiled networks' combined parameters both compute it here, so an exported network
+    renders as the network it came from. */
+constexpr double combineModulation (double value, double offset, double multiplier) noexcept
+{
+    return (value + offset) * multiplier;
+}
+
 /** The converters a connection can apply, by the texts its "Converter" property holds. */
 namespace ConverterIds
 {

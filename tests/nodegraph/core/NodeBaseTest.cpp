@@ -259,6 +259,41 @@ TEST (PerVoiceData, WritersReachOneSlotInsideVoiceRenderingAndEverySlotElsewhere
     voice = -1;
     audio.call ([&] { store.forCurrentOrAll ([&] (int&) { ++touched; }); });
     EXPECT_EQ (touched, 256) << "no voice renders";
+
+    // An addressed voice stands in for the rendered one where every voice would be reached, on
+    // either thread; inside voice rendering the rendered voice stays the one reached.
+    for (const int index : { -1, 3 })
+    {
+        voice = index;
+
+        for (const bool onAudio : { false, true })
+        {
+            const auto write = [&]
+            {
+                const ScopedVoiceAddress address (200);
+                touched = 0;
+                store.forCurrentOrAll ([&] (int& x) { x = 11; ++touched; });
+                return store.get();
+            };
+
+            store[200] = 0;
+            store[3] = 0;
+            int seen = -1;
+
+            if (onAudio)
+                audio.call ([&] { seen = write(); });
+            else
+                seen = write();
+
+            const bool rendering = onAudio && index == 3;
+            EXPECT_EQ (touched, 1) << index << onAudio;
+            EXPECT_EQ (store[rendering ? 3 : 200], 11) << index << onAudio;
+            EXPECT_EQ (seen, 11) << index << onAudio;
+            EXPECT_EQ (store[rendering ? 200 : 3], 0) << index << onAudio;
+        }
+    }
+
+    EXPECT_EQ (ScopedVoiceAddress::get(), -1);
 }
 
 // ---------------------------------------------------------------------------------- factories

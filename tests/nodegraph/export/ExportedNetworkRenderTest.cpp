@@ -319,6 +319,28 @@ const Case cases[] = {
                       "tg.set(\"MinValue\", 0.0);\n"
                       "tg.set(\"MaxValue\", 12.0);\n" },
     { "matrix", node ("routing.matrix", "mx", "n") + node ("math.mul", "after", "n", { { "Value", 0.5 } }) },
+    // Add and Multiply on one target, from sources and from macros, behind a matrix: the class
+    // combines them as the graph does, the offset moving the value before the multiplier scales it.
+    { "bothops",
+      node ("routing.matrix", "mx", "n") + "const var mc = n.create(\"container.modchain\", \"control\");\n"
+          "mc.setParent(n, -1);\n"
+          + node ("core.oscillator", "lfo", "mc", { { "Frequency", 30.0 } }) + node ("core.peak", "pm", "mc") + node ("core.peak", "pa", "mc")
+          + node ("core.gain", "g", "n", { { "Gain", -20.0 }, { "Smoothing", 0.0 } }) + node ("math.mul", "m", "n", { { "Value", 0.8 } })
+          + "const var tm = g.getParameterReference(\"Gain\").addConnectionFrom(\"pm\");\n"
+            "tm.set(\"OpType\", \"Multiply\");\n"
+            "tm.set(\"MinValue\", 0.5);\n"
+            "tm.set(\"MaxValue\", 1.0);\n"
+            "const var ta = g.getParameterReference(\"Gain\").addConnectionFrom(\"pa\");\n"
+            "ta.set(\"OpType\", \"Add\");\n"
+            "ta.set(\"MinValue\", 0.0);\n"
+            "ta.set(\"MaxValue\", 12.0);\n",
+      [] (vennet::DspNetwork& n)
+      {
+          auto& scale = addMacro (n, "Scale", { 0.0, 1.0, 0.01, 1.0 }, 0.75);
+          connect (scale, "m", "Value", { 0.25, 1.0, 0.01, 1.0 }, "Multiply");
+          auto& shift = addMacro (n, "Shift", { 0.0, 1.0, 0.01, 1.0 }, 0.5);
+          connect (shift, "m", "Value", { 0.0, 0.5, 0.01, 1.0 }, "Add");
+      } },
     { "bypassed", "const var g = n.create(\"core.gain\", \"off\");\n"
                   "g.setParent(n, -1);\n"
                   "g.getParameterReference(\"Gain\").setValueAndStoreAsync(-40.0);\n"

@@ -135,19 +135,20 @@ TEST (HardcodedNode, CombinedParametersAreSharedPerTargetWithOneRangePerOp)
     EXPECT_FALSE (set->isRanged ("Multiply"));
     EXPECT_FALSE (set->isRanged ("Add"));
 
-    // Inputs combine as multiplier * value + offset, each through its own range.
+    // Inputs combine as the graph's records do, (value + offset) * multiplier, each through its own
+    // range: the offset is scaled too.
     c.a.calls = 0;
     set->SetValue (0.5);
     EXPECT_DOUBLE_EQ (c.a.last, range (20.0, 20000.0, 0.0, 1.0).convertFrom0to1 (0.5));
     set->Multiply (0.5);
     set->Add (3.0);
-    EXPECT_DOUBLE_EQ (c.a.last, 0.5 * range (20.0, 20000.0, 0.0, 1.0).convertFrom0to1 (0.5) + 3.0);
+    EXPECT_DOUBLE_EQ (c.a.last, (range (20.0, 20000.0, 0.0, 1.0).convertFrom0to1 (0.5) + 3.0) * 0.5);
     EXPECT_EQ (c.a.calls, 3);
 
     // A converter on the Add input.
     set->addConversion ("SubtractFromOne", "Add");
     set->Add (0.25);
-    EXPECT_DOUBLE_EQ (c.a.last, 0.5 * range (20.0, 20000.0, 0.0, 1.0).convertFrom0to1 (0.5) + 0.75);
+    EXPECT_DOUBLE_EQ (c.a.last, (range (20.0, 20000.0, 0.0, 1.0).convertFrom0to1 (0.5) + 0.75) * 0.5);
 
     // An unknown op type leaves a new combined parameter with identity ranges.
     auto* other = c.getCombinedParameter ("lp.Frequency2", range (20.0, 20000.0, 0.0, 1.0), "Divide");

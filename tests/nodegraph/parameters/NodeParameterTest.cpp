@@ -134,6 +134,47 @@ TEST (NodeParameter, AWriteInsideAVoiceReachesThatVoiceAndAMessageThreadWriteRea
         EXPECT_DOUBLE_EQ (t.parameter->getRecord (v).value.load(), 0.3) << v;
 }
 
+TEST (NodeParameter, AWriteToEveryRecordHandsEachVoiceOfTheObjectItsOwnRecordOnce)
+{
+    // The object's per-voice store, written the way the objects write it: every voice outside
+    // voice rendering, the current one inside.
+    ParameterRig t;
+    t.prepareWithVoices();
+    PerVoiceData<double> store;
+    store.prepare (&t.voice);
+    int touched = 0;
+    t.parameter->replaceCallback ([&] (double v) { store.forCurrentOrAll ([&] (double& x) { x = v; ++touched; }); });
+
+    onOtherThread ([&]
+                   {
+                       t.voice = 17;
+                       t.parameter->setMultiplier (2.0);
+                       t.voice = -1;
+                   });
+
+    // From the message thread and from a rendering thread outside voice rendering alike.
+    for (const bool messageThread : { true, false })
+    {
+        const double value = messageThread ? 0.3 : 0.4;
+        touched = 0;
+
+        if (messageThread)
+            t.parameter->storeVoiceValue (value);
+        else
+            onOtherThread ([&] { t.parameter->storeVoiceValue (value); });
+
+        EXPECT_EQ (touched, 256) << "one update per voice, not 256 per record";
+
+        for (int v = 0; v < 256; ++v)
+            ASSERT_DOUBLE_EQ (store[v], v == 17 ? 2.0 * value : value) << v << (messageThread ? ", message thread" : ", rendering thread");
+    }
+
+    // Outside such a write the message thread still reaches every voice.
+    touched = 0;
+    store.forCurrentOrAll ([&] (double&) { ++touched; });
+    EXPECT_EQ (touched, 256);
+}
+
 TEST (NodeParameter, AValueStoredBeforePreparationReachesEveryVoiceAfterIt)
 {
     ParameterRig t;

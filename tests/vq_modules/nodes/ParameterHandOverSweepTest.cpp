@@ -2,10 +2,10 @@
 // ways a hostile preset or script can: a modulation source through SetValue, Add and Multiply
 // targets whose ranges reach +-1e30, a macro parameter through a Multiply connection of that
 // range, and a stored range widened to +-1e30. In mono and polyphonic networks, at blocks of 1, 64
-// and 512 samples, every block renders (the network's rendered-block counter), every mono block
-// of 64 and 512 samples within the time it lasts (its late-block counter; the others are printed),
-// every block stays finite, and every voice's value handed to the object lies inside the span
-// a fresh node of that type holds its parameter to.
+// and 512 samples, every block renders (the network's rendered-block counter) within the time it
+// lasts (its late-block counter, the rendering thread's CPU time), every block stays finite, and
+// every voice's value handed to the object lies inside the span a fresh node of that type holds
+// its parameter to.
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
 
 #include "nodegraph/containers/NodeContainer.h"
@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace ParameterHandOverSweepTest
 {
@@ -103,8 +104,18 @@ std::vector<Span> freshSpans (const juce::String& path)
     return spans;
 }
 
-/** Late blocks of one sample and of polyphonic networks, by node type (printed, not required). */
-juce::StringArray lateElsewhere;
+const char* const lateFault = " blocks took longer than they last";
+
+/** Node types whose one-sample polyphonic blocks overran taking up a value for every voice. */
+juce::StringArray everyVoiceOverruns;
+
+/** Runs f on a thread that is not the message thread, as a device's callback runs, and waits. */
+template <typename F>
+void onDeviceThread (F&& f)
+{
+    std::thread device (std::forward<F> (f));
+    device.join();
+}
 
 /** Builds the network for the way and renders it; the first fault found, or "". */
 juce::String sweep (const juce::String& path, Way way, bool polyphonic)
@@ -171,23 +182,37 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
 
     // One block first: a fresh network's first block touches the memory its prepare made for the
     // first time, which the system charges to the rendering thread.
-    {
-        n.prepareToPlay (44100.0, 512.0);
-        juce::AudioSampleBuffer first (2, 512);
-        first.clear();
-        n.process (first, nullptr);
-    }
+    n.prepareToPlay (44100.0, 512.0);
+    onDeviceThread ([&]
+                    {
+                        juce::AudioSampleBuffer first (2, 512);
+                        first.clear();
+                        n.process (first, nullptr);
+                    });
 
     for (const int blockSize : { 1, 64, 512 })
     {
         n.prepareToPlay (44100.0, 512.0);
-        const auto before = n.getNumRenderedBlocks();
-        const auto lateBefore = n.getNumLateBlocks();
+        juce::int64 before = 0, lateBefore = 0;
         juce::AudioSampleBuffer buffer (2, blockSize);
         constexpr int numBlocks = 24;
         int sample = 0;
+        juce::String fault;
 
-        for (int b = 0; b < numBlocks; ++b)
+        const auto renderOnce = [&] (juce::AudioSampleBuffer& b)
+        {
+            if (polyphonic)
+            {
+                nodetest::Block block (b);
+                n.renderVoice (block.d, 3);
+            }
+            else
+            {
+                n.process (b, nullptr);
+            }
+        };
+
+        const auto renderBlock = [&] (int b) -> juce::String
         {
             // The peak follows the level, so the source sweeps its whole 0 ... 1.
             const double level = (double) (b % 8) / 7.0;
@@ -201,15 +226,7 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
             if (macro != nullptr)
                 macro->storeVoiceValue (b % 2 == 0 ? 0.9 : 0.1);
 
-            if (polyphonic)
-            {
-                nodetest::Block block (buffer);
-                n.renderVoice (block.d, 3);
-            }
-            else
-            {
-                n.process (buffer, nullptr);
-            }
+            renderOnce (buffer);
 
             const auto where = "blocks of " + juce::String (blockSize) + ", block " + juce::String (b) + ": ";
 
@@ -231,22 +248,43 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
                                + juce::String (spans[(size_t) i].lowest) + " to " + juce::String (spans[(size_t) i].highest);
                 }
             }
-        }
+
+            return {};
+        };
+
+        // The blocks render on a thread of their own, as a device renders them: a voice rendered
+        // on the message thread would write every voice. Its first block, a silent one, is not
+        // timed: it finds the thread's stack untouched and its caches holding the prepare.
+        onDeviceThread ([&]
+                        {
+                            juce::AudioSampleBuffer silence (2, blockSize);
+                            silence.clear();
+                            renderOnce (silence);
+                            before = n.getNumRenderedBlocks();
+                            lateBefore = n.getNumLateBlocks();
+
+                            for (int b = 0; b < numBlocks && fault.isEmpty(); ++b)
+                                fault = renderBlock (b);
+                        });
+
+        if (fault.isNotEmpty())
+            return fault;
 
         if (n.getNumRenderedBlocks() - before != numBlocks)
             return "blocks of " + juce::String (blockSize) + ": " + juce::String (n.getNumRenderedBlocks() - before) + " of "
                    + juce::String (numBlocks) + " blocks rendered";
 
-        // Required on time: mono blocks of 64 and 512 samples. A block of one sample lasts 23
-        // microseconds, and some polyphonic objects (moog, plucked, guitar, formswep) take longer
-        // than a block for some of their 256 voices' updates: those are counted and printed.
-        const int late = (int) (n.getNumLateBlocks() - lateBefore);
-
-        if (! polyphonic && blockSize > 1 && late != 0)
-            return "blocks of " + juce::String (blockSize) + ": " + juce::String (late) + " blocks took longer than they last";
-
-        if (late != 0)
-            lateElsewhere.add (path + (polyphonic ? " poly" : " mono") + " x" + juce::String (blockSize) + ": " + juce::String (late));
+        // Every block within the time it lasts, 23 microseconds for one sample. Left open: a
+        // value for every voice (the macro's, set outside voice rendering) is taken up by the
+        // next voice's block for all 256 voices, which overruns a block of one sample for the
+        // objects whose per-voice update is a string or a filter design: printed, not required.
+        if (const auto late = n.getNumLateBlocks() - lateBefore; late != 0)
+        {
+            if (polyphonic && blockSize == 1 && way == Way::macro)
+                everyVoiceOverruns.add (path + ": " + juce::String (late));
+            else
+                return "blocks of " + juce::String (blockSize) + ": " + juce::String (late) + lateFault;
+        }
     }
 
     return {};
@@ -257,18 +295,25 @@ TEST (ParameterHandOverSweep, EveryParameterOfEveryNodeTypeReceivesOnlyValuesIns
     const auto paths = registeredPaths();
     ASSERT_GT (paths.size(), 50);
 
-    lateElsewhere.clear();
+    everyVoiceOverruns.clear();
 
     for (const bool polyphonic : { false, true })
         for (const auto way : { Way::setValue, Way::add, Way::multiply, Way::macro, Way::storedRange })
             for (const auto& path : paths)
             {
-                const auto fault = sweep (path, way, polyphonic);
+                auto fault = sweep (path, way, polyphonic);
+
+                // A one-sample block lasts 23 microseconds: an interrupt served on the rendering
+                // thread's core can push one over now and then. A slow update comes back in every
+                // run; the run is made once more before a late block counts.
+                if (fault.contains (lateFault))
+                    fault = sweep (path, way, polyphonic);
+
                 EXPECT_TRUE (fault.isEmpty()) << path << ", " << nameOf (way) << (polyphonic ? ", poly: " : ", mono: ") << fault;
             }
 
-    lateElsewhere.removeDuplicates (false);
-    std::printf ("late blocks outside mono 64 and 512 (of 24 per run): %s\n", lateElsewhere.joinIntoString ("; ").toRawUTF8());
+    std::printf ("one-sample polyphonic blocks late taking up a macro value for every voice (of 24): %s\n",
+                 everyVoiceOverruns.joinIntoString ("; ").toRawUTF8());
 }
 
 TEST (ParameterHandOverSweep, AStoredRangeNarrowsTheObjectsSpanButNeverWidensIt)

@@ -218,6 +218,18 @@ TEST (FilterNodes, MeasuredMagnitudesMatchTheClosedFormResponsesWithinATenthOfAD
         return (1.0 - xPole) / (1.0 - xPole * z1);
     };
 
+    // The moog: four one-poles with a zero at 0.3, the first fed the input less the fourth's
+    // previous output times the feedback, the output doubled. Its three modes all run the four
+    // poles, so each one answers with this form.
+    const double mf = fc / (sampleRate * 0.5) * 1.16, moogFeedback = 0.5 * (1.0 - 0.15 * mf * mf);
+    const double moogGain = 0.35013 * mf * mf * mf * mf;
+    auto moog = [=] (double f)
+    {
+        const Complex z1 = std::polar (1.0, -2.0 * pi * f / sampleRate);
+        const Complex loop = moogGain * std::pow ((1.0 + 0.3 * z1) / (1.0 - (1.0 - mf) * z1), 4);
+        return std::abs (2.0 * loop / (1.0 + moogFeedback * loop * z1));
+    };
+
     struct Case
     {
         const char* nodeId;
@@ -252,6 +264,9 @@ TEST (FilterNodes, MeasuredMagnitudesMatchTheClosedFormResponsesWithinATenthOfAD
         { "linkwitzriley", { fc, 1.0, 0.0, 0.01, 0.0 }, bilinear ([] (Complex s) { return 1.0 / ((s * s + std::sqrt (2.0) * s + 1.0) * (s * s + std::sqrt (2.0) * s + 1.0)); }) },
         { "linkwitzriley", { fc, 1.0, 0.0, 0.01, 1.0 }, bilinear ([] (Complex s) { return s * s * s * s / ((s * s + std::sqrt (2.0) * s + 1.0) * (s * s + std::sqrt (2.0) * s + 1.0)); }) },
         { "linkwitzriley", { fc, 1.0, 0.0, 0.01, 2.0 }, [] (double) { return 1.0; } },
+        { "moog", { fc, 1.0, 0.0, 0.01, 0.0 }, moog },
+        { "moog", { fc, 1.0, 0.0, 0.01, 1.0 }, moog },
+        { "moog", { fc, 1.0, 0.0, 0.01, 2.0 }, moog },
     };
 
     for (const auto& c : cases)
