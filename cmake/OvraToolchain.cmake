@@ -22,8 +22,11 @@ if(OVRA_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT OVRA_FUZZ)
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -fuse-ld=mold")
 endif()
 
+# The sanitizer builds keep line tables only (-g1): a report still names each frame's file and line,
+# and without the local variables' descriptions each statically linked test program is a fraction
+# of its size (with -g the address build of the whole tree took about 40 GB).
 if(OVRA_SANITIZE STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -g -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=thread -g1 -fno-omit-frame-pointer)
     # GCC warns at every std::atomic_thread_fence under ThreadSanitizer. Our own code has none; the
     # lock-free queue library's fences are covered by vq_core/notification/queues/SanitizerSupport.cpp.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -33,7 +36,7 @@ if(OVRA_SANITIZE STREQUAL "thread")
 elseif(OVRA_SANITIZE STREQUAL "address")
     # GCC 12 reports maybe-uninitialized inside std::regex's std::function under these sanitizers
     # (a false positive of the instrumented code that -Werror would turn into a failed build).
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -g -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -g1 -fno-omit-frame-pointer)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         add_compile_options(-Wno-maybe-uninitialized)
     endif()
