@@ -2,6 +2,7 @@
 
 #include "scripting/components/ScriptComponentTypes.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 #include <cstring>
@@ -240,7 +241,7 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
     switch (kind)
     {
         case Kind::Slider:
-            return Helpers::proportionOf (range, text.getFloatValue());
+            return Helpers::proportionOf (range, (float) OutsideText::toDouble (text));
         case Kind::Button:
             return text == "On" ? 1.0f : 0.0f;
         case Kind::ComboBox:
