@@ -28,6 +28,7 @@ struct Options
 {
     bool plusSign = true;    // a leading "+" (JSON has none)
     bool needsPointOrExponent = false; // every text holds a point or an exponent
+    bool zerosBeforeTheDigits = true;  // "007.5" (a script reads a leading 0 as octal)
 };
 
 inline std::vector<Number> generate (int count, unsigned seed, Options options = {})
@@ -58,7 +59,7 @@ inline std::vector<Number> generate (int count, unsigned seed, Options options =
             case 0: // integer digits, trailing zeros, now and then a point and zeros after it
             {
                 const auto trailing = runLength();
-                mantissa = zeros (uniform (0, 2)) + digits + zeros (trailing);
+                mantissa = zeros (options.zerosBeforeTheDigits ? uniform (0, 2) : 0) + digits + zeros (trailing);
                 power = trailing;
 
                 if (uniform (0, 1) == 0)
