@@ -24,7 +24,11 @@ endif()
 
 # The sanitizer builds keep line tables only (-g1): a report still names each frame's file and line,
 # and without the local variables' descriptions each statically linked test program is a fraction
-# of its size (with -g the address build of the whole tree took about 40 GB).
+# of its size. Their programs link as position-dependent executables: the instrumentation's static
+# data (every check site's location, every global's descriptor) holds millions of pointers, each a
+# dynamic relocation in a position-independent program. Measured on codec_tests in the address
+# build: 820 MB with -g, 542 MB with -g1, 394 MB with -g1 and -no-pie (the whole address build of
+# the tree took about 40 GB before).
 if(OVRA_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -g1 -fno-omit-frame-pointer)
     # GCC warns at every std::atomic_thread_fence under ThreadSanitizer. Our own code has none; the
@@ -43,6 +47,9 @@ elseif(OVRA_SANITIZE STREQUAL "address")
     set(OVRA_SANITIZE_LINK_OPTIONS -fsanitize=address,undefined)
 elseif(NOT OVRA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "OVRA_SANITIZE must be thread, address or empty")
+endif()
+if(OVRA_SANITIZE)
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 # Every program linked here needs the sanitizer's runtime; ovra_engine hands the same options to a
 # program of another project that links it (its own flags do not reach this folder's libraries).
