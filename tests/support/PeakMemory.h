@@ -16,7 +16,10 @@
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
- #include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
+                                                          void (*freeHook) (const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size (const volatile void* block);
 #endif
 
 namespace ovra::test
@@ -37,7 +40,7 @@ inline void onMalloc (const volatile void*, size_t size)
 
 inline void onFree (const volatile void* block)
 {
-    live.fetch_sub ((long long) __sanitizer_get_allocated_size (const_cast<const void*> (block)), std::memory_order_relaxed);
+    live.fetch_sub ((long long) __sanitizer_get_allocated_size (block), std::memory_order_relaxed);
 }
 
 inline bool installHooks()
