@@ -59,7 +59,10 @@ if(OVRA_SANITIZE STREQUAL "address")
     # JUCE's GIF decoder reads two bytes before its code buffer on the first code of every file
     # (a member of its own object, before the buffer), and JUCE makes its dragging-hand cursor
     # from a GIF: the build stopped whenever that cursor was shown. GIF files from outside are
-    # decoded by the project's own reader (pools/CheckedImageReader), never by JUCE's.
+    # decoded by the project's own reader (pools/CheckedImageReader), never by JUCE's. The bounds
+    # checks of the graphics module stay; they only become recoverable, so that the one entry of
+    # scripts/ubsan.supp (the GIF decoder's file) can pass while every other report still ends
+    # the program (halt_on_error=1, as scripts/test sets it).
     set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
-                 TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=bounds)
+                 TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=bounds)
 endif()

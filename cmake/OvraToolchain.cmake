@@ -22,8 +22,15 @@ if(OVRA_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT OVRA_FUZZ)
     string(APPEND CMAKE_EXE_LINKER_FLAGS " -fuse-ld=mold")
 endif()
 
+# The sanitizer builds keep line tables only (-g1): a report still names each frame's file and line,
+# and without the local variables' descriptions each statically linked test program is a fraction
+# of its size. Their programs link as position-dependent executables: the instrumentation's static
+# data (every check site's location, every global's descriptor) holds millions of pointers, each a
+# dynamic relocation in a position-independent program. Measured on codec_tests in the address
+# build: 820 MB with -g, 542 MB with -g1, 394 MB with -g1 and -no-pie (the whole address build of
+# the tree took about 40 GB before).
 if(OVRA_SANITIZE STREQUAL "thread")
-    add_compile_options(-fsanitize=thread -g -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=thread -g1 -fno-omit-frame-pointer)
     # GCC warns at every std::atomic_thread_fence under ThreadSanitizer. Our own code has none; the
     # lock-free queue library's fences are covered by vq_core/notification/queues/SanitizerSupport.cpp.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -33,13 +40,16 @@ if(OVRA_SANITIZE STREQUAL "thread")
 elseif(OVRA_SANITIZE STREQUAL "address")
     # GCC 12 reports maybe-uninitialized inside std::regex's std::function under these sanitizers
     # (a false positive of the instrumented code that -Werror would turn into a failed build).
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -g -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -g1 -fno-omit-frame-pointer)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         add_compile_options(-Wno-maybe-uninitialized)
     endif()
     set(OVRA_SANITIZE_LINK_OPTIONS -fsanitize=address,undefined)
 elseif(NOT OVRA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "OVRA_SANITIZE must be thread, address or empty")
+endif()
+if(OVRA_SANITIZE)
+    string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 # Every program linked here needs the sanitizer's runtime; ovra_engine hands the same options to a
 # program of another project that links it (its own flags do not reach this folder's libraries).

@@ -3,6 +3,7 @@
 #include "scripting/components/ScriptComponentTypes.h"
 #include "scripting/components/controls/VqSlider.h"
 #include "vq_core/processor/Processor.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 #include <cstring>
@@ -247,7 +248,10 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
     switch (kind)
     {
         case Kind::Slider:
-            return Helpers::proportionOf (range, percentage ? (float) (text.getDoubleValue() / 100.0) : text.getFloatValue());
+        {
+            const auto typed = OutsideText::toDouble (text);
+            return Helpers::proportionOf (range, (float) (percentage ? typed / 100.0 : typed));
+        }
         case Kind::Button:
             return text == "On" ? 1.0f : 0.0f;
         case Kind::ComboBox:

@@ -155,7 +155,24 @@ void ZorvMonolithInfo::readSampleLayout (const juce::ValueTree& sampleMap)
         memoryReaders.push_back (std::move (reader));
 
         if (! mapped)
+        {
+            // Say what is wrong with the file when it is the header (random bytes, a cut), not
+            // the mapping.
+            zorv::ZorvHeader header;
+            auto stream = file.createInputStream();
+
+            if (stream != nullptr && ! header.read (*stream))
+                throwMonolithError (file.getFullPathName(), "File is corrupt: " + header.getError());
+
             throwMonolithError (file.getFullPathName(), "Error at memory mapping");
+        }
+
+        // A header that passes can stand before bytes that are no blocks; what would play as
+        // noise or silence is refused here, with the file's name.
+        const juce::ScopedLock sl (getDecoderLock (i));
+
+        if (const auto problem = memoryReaders.back()->getDecoder().checkBlocks(); problem.isNotEmpty())
+            throwMonolithError (file.getFullPathName(), "File is corrupt: " + problem);
     }
 }
 

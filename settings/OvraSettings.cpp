@@ -3,6 +3,7 @@
 #include "settings/AudioProcessorDriver.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/util/SafeFiles.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 
@@ -137,7 +138,7 @@ juce::String getCurrentOutputName (juce::AudioIODevice* device)
 
 bool isInRange (const juce::var& value, double lower, double upper)
 {
-    auto number = value.toString().getDoubleValue();
+    auto number = OutsideText::toDouble (value.toString());
 
     if (! std::isfinite (number))
         return false;

@@ -8,6 +8,7 @@
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/MainController.h"
 #include "vq_core/util/GlobalSettingGetters.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 
@@ -422,7 +423,7 @@ bool Data::isUsableStoredValue (const juce::Identifier& key, const juce::var& va
         case Kind::Number:
         {
             const auto text = value.toString().trim();
-            const auto number = text.getDoubleValue();
+            const auto number = OutsideText::toDouble (text);
 
             if (text.isEmpty() || ! std::isfinite (number) || ! text.containsOnly ("0123456789+-.eE"))
                 return false;

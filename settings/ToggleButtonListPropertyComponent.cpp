@@ -1,4 +1,5 @@
 #include "settings/ToggleButtonListPropertyComponent.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ void ToggleButtonListPropertyComponent::readValue()
     // 1e30, a text of twenty digits) is an empty set rather than an undefined conversion.
     if (v.isDouble() || v.isString())
     {
-        const auto d = v.isDouble() ? (double) v : v.toString().getDoubleValue();
+        const auto d = v.isDouble() ? (double) v : OutsideText::toDouble (v.toString());
 
         if (! std::isfinite (d) || std::abs (d) >= 9.2e18)
         {

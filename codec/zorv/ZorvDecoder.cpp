@@ -312,7 +312,7 @@ bool ZorvDecoder::decodeDiffSubBlock (uint8_t h, uint16_t l, int16_t* out, int& 
     return true;
 }
 
-bool ZorvDecoder::decodeBlock (int16_t* out, uint32_t& amountWord)
+bool ZorvDecoder::readBlockWords (uint32_t& amountWord)
 {
     uint8_t fields[4];
     amountWord = 0;
@@ -329,7 +329,20 @@ bool ZorvDecoder::decodeBlock (int16_t* out, uint32_t& amountWord)
                 return fail ("a normalisation shift of " + juce::String (fields[i]));
     }
 
-    if (! readBytes (fields, 4)) // the check word, skipped
+    // Every encoder writes a check word before each channel's block: bytes that are not one are
+    // not a block (random or shifted data), whatever the sub-blocks after them would decode to.
+    if (! readBytes (fields, 4))
+        return false;
+
+    if (! ZorvHeader::isValidCheckWord (juce::ByteOrder::littleEndianInt (fields)))
+        return fail ("a block's check word is wrong");
+
+    return true;
+}
+
+bool ZorvDecoder::decodeBlock (int16_t* out, uint32_t& amountWord)
+{
+    if (! readBlockWords (amountWord))
         return false;
 
     int counter = 0;
@@ -423,6 +436,50 @@ bool ZorvDecoder::decode (Sink& sink, int64_t start, int count)
 
     blockLimit = -1;
     return ok;
+}
+
+juce::String ZorvDecoder::checkBlocks()
+{
+    if (! header.isValid())
+        return "Invalid codec stream: " + header.getError();
+
+    if (header.isUncompressed())
+        return {};
+
+    if (input == nullptr)
+        return "No input stream";
+
+    const int numChannels = juce::jlimit (1, 2, header.getNumChannels());
+    const auto numBlocks = header.getNumBlocks();
+    bool ok = true;
+
+    for (uint32_t block = 0; ok && block < numBlocks; ++block)
+    {
+        ok = moveToBlock (block);
+
+        // A cut inside the last block leaves every offset in the stream; only decoding it shows
+        // the cut.
+        if (ok && block + 1 == numBlocks)
+        {
+            for (int c = 0; ok && c < numChannels; ++c)
+            {
+                uint32_t word = 0;
+                ok = decodeBlock (blockOut, word);
+            }
+        }
+        else if (ok)
+        {
+            uint32_t word = 0;
+            ok = readBlockWords (word);
+        }
+
+        if (! ok)
+            lastError << " (block " << juce::String (block) << ")";
+    }
+
+    blockLimit = -1;
+    position = -1; // the next read positions the input itself
+    return ok ? juce::String() : lastError;
 }
 
 //==============================================================================

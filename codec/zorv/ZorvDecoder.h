@@ -54,6 +54,14 @@ public:
     bool readIntoSampleBuffer (CodecSampleBuffer& target, int numStreamChannels, int offsetInTarget,
                                int64_t startSample, int numSamples);
 
+    /** Checks the stream without decoding it whole: every block within reach, with the
+        normalisation amounts and check word an encoder writes at its start, and the last block
+        decoded to its end (a cut inside it moves no offset). The error ("Corrupt codec stream:
+        ...") or empty; uncompressed streams hold no structure and always pass. A whole file of
+        random bytes behind a valid-looking header, or a damaged block start, fails here. The next
+        read seeks. */
+    juce::String checkBlocks();
+
     /** The sample position at which the input stands (a block start), -1 after an error. */
     int64_t getPosition() const noexcept { return position; }
     const juce::String& getLastError() const noexcept { return lastError; }
@@ -66,6 +74,7 @@ private:
 
     bool decode (Sink& sink, int64_t start, int count);
     bool moveToBlock (uint32_t block);
+    bool readBlockWords (uint32_t& amountWord);
     bool decodeBlock (int16_t* out, uint32_t& amountWord);
     bool decodePlainSubBlock (uint8_t h, int n, int16_t* out);
     bool decodeDiffSubBlock (uint8_t h, uint16_t l, int16_t* out, int& n);

@@ -5,6 +5,7 @@
 #include "jit/scopes/RootClassData.h"
 #include "jit/types/LibraryTypes.h"
 #include "vq_core/util/ModalDialogs.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -318,8 +319,8 @@ TypedValue TestDataCase::readValue (Types::ID type, const juce::String& text, bo
 
     switch (type)
     {
-        case Types::Float: return TypedValue (static_cast<float> (value.getDoubleValue()));
-        case Types::Double: return TypedValue (value.getDoubleValue());
+        case Types::Float: return TypedValue (static_cast<float> (ovra::OutsideText::toDouble (value)));
+        case Types::Double: return TypedValue (ovra::OutsideText::toDouble (value));
         case Types::Integer: return TypedValue (value.getIntValue());
         default: break;
     }

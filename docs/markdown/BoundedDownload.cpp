@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace ovra
 {
@@ -104,7 +105,8 @@ bool BoundedDownload::fetch()
             return fail ("a redirect to " + next.toString (false) + " is not followed (only http and https on "
                          + url.getDomain() + ")");
 
-        address = next;
+        // Moved: juce::URL's copy assignment hands memcpy a null pointer for an empty body.
+        address = std::move (next);
     }
 }
 

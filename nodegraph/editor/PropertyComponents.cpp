@@ -3,6 +3,7 @@
 #include "nodegraph/editor/CanvasScroller.h"
 #include "nodegraph/editor/PropertyEditor.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 
@@ -315,7 +316,7 @@ juce::String SliderWithLimit::SliderWithLimitSetter::getTextFromValue (double v)
 
 double SliderWithLimit::SliderWithLimitSetter::getValueFromText (const juce::String& text)
 {
-    const double x = text.getDoubleValue();
+    const double x = ovra::OutsideText::toDouble (text);
 
     if (! std::isfinite (x))
         return getValue();

@@ -5,6 +5,7 @@
 #include "nodegraph/editor/NodePropertyComponent.h"
 #include "nodegraph/editor/PropertyComponents.h"
 #include "scripting/processors/JavascriptProcessor.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,7 +48,7 @@ public:
         const auto text = newValue.toString().trim();
 
         if (isNumberText (text))
-            number.setValue (text.getDoubleValue());
+            number.setValue (ovra::OutsideText::toDouble (text));
         else
             sendChangeMessage (true); // the row shows the stored value again
     }
@@ -55,7 +56,7 @@ public:
 private:
     static bool isNumberText (const juce::String& text)
     {
-        return text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789") && std::isfinite (text.getDoubleValue());
+        return text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789") && std::isfinite (ovra::OutsideText::toDouble (text));
     }
 
     void valueChanged (juce::Value&) override { sendChangeMessage (false); }

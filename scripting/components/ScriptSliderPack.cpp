@@ -6,6 +6,7 @@
 #include "vq_core/midi/MidiProcessor.h"
 #include "vq_core/processor/LookupTableProcessor.h"
 #include "vq_core/tree/ProcessorIterator.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 
@@ -39,7 +40,7 @@ bool readFiniteNumber (const juce::var& v, double& result)
     if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
         return false;
 
-    result = text.getDoubleValue();
+    result = OutsideText::toDouble (text);
     return std::isfinite (result);
 }
 

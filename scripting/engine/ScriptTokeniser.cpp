@@ -1,4 +1,5 @@
 #include "scripting/engine/ScriptTokeniser.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <algorithm>
 #include <vector>
@@ -385,7 +386,7 @@ bool Root::ScriptTokenIterator::parseFloatLiteral()
     if (! (hasExponent || hasPoint))
         return false;
 
-    currentValue = juce::String (p, t).getDoubleValue();
+    currentValue = OutsideText::toDouble (juce::String (p, t));
     p = t;
     return true;
 }

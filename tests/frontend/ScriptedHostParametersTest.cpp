@@ -10,6 +10,7 @@
 #include "scripting/components/ScriptComponent.h"
 #include "scripting/processors/JavascriptMidiProcessor.h"
 #include "scripting/processors/JavascriptThreadPool.h"
+#include "tests/support/HostileNumbers.h"
 #include "tests/support/JobThread.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/TestPaths.h"
@@ -320,6 +321,15 @@ TEST (ScriptedHostParameters, TextsAndTheNormalisedValuesOfTexts)
         {
             EXPECT_EQ (combo->getText (combo->getValueForText (c.text), 0), c.text) << "a combo text comes back as itself";
         }
+    }
+
+    // A host's text with a long exponent or mantissa: the position of the number its digits mean
+    // on Tone's 0 to 10, a number no float holds refused as any value that is not finite.
+    for (const auto& n : test::hostileNumbers::generate (1000, 2545))
+    {
+        const auto asFloat = (float) n.value;
+        const float expected = std::isfinite (asFloat) ? juce::jlimit (0.0f, 1.0f, asFloat / 10.0f) : 0.0f;
+        EXPECT_NEAR (tone->getValueForText (n.text.c_str()), expected, 1.0e-6f) << n.text.substr (0, 200);
     }
 }
 

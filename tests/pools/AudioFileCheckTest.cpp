@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/DebugLogRecords.h"
 
+#include "codec/zorv/FlacStreamCheck.h"
 #include "pools/AudioFileCheck.h"
 #include "pools/PoolLoaders.h"
 #include "tests/pools/PoolTestHelpers.h"
@@ -212,35 +213,65 @@ TEST (AudioFileCheck, FilesThatAreNoRegularFilesAreRefusedUnopenedWithTheirReaso
 }
 TEST (AudioFileCheck, AValidFileTooLargeToLoadWholeIsRefusedByTheBudgetBeforeItsBufferIsTaken)
 {
-    // 2^30 frames of 16-bit mono: 2 GB on disk (sparse), 4 GB as floats, beyond the budget.
+    // 2^30 frames of mono: 4 GB as floats, beyond the budget. The WAV is 2 GB on disk (sparse), the
+    // FLAC 900 KB of silent frames that pass every header and frame check.
     test::ScopedTempDir temp;
-    const auto file = test::hostileAudio::sparseWave (temp.dir.getChildFile ("two-to-the-30-frames.wav"), (juce::int64) 1 << 30);
-    ASSERT_TRUE (file.existsAsFile());
+    const auto flacBytes = test::hostileAudio::silentFlac ((juce::uint64) 1 << 30);
+    const auto flac = temp.dir.getChildFile ("two-to-the-30-frames.flac");
+    ASSERT_TRUE (flac.replaceWithData (flacBytes.getData(), flacBytes.getSize()));
+    const juce::File files[] = { test::hostileAudio::sparseWave (temp.dir.getChildFile ("two-to-the-30-frames.wav"), (juce::int64) 1 << 30), flac };
 
     rusage before {};
     getrusage (RUSAGE_SELF, &before);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    juce::AudioBuffer<float> buffer (1, 10);
-    const auto direct = loadAudioFileWithMetadata (formats, new juce::FileInputStream (file), 0, buffer, nullptr);
-    EXPECT_TRUE (direct.failed());
-    EXPECT_TRUE (direct.getErrorMessage().contains ("whole-file load")) << direct.getErrorMessage();
-    EXPECT_EQ (buffer.getNumSamples(), 10) << "the buffer it had stays";
-
-    // Through the pool, as scripts and impulses load: refused with the file and the reason.
     test::TestMainController mc;
     test::FolderFileHandler handler { temp.dir };
     AudioSampleBufferPool pool (&mc, &handler);
-    const PoolReference ref (&mc, file.getFullPathName(), PoolFileHandler::AudioFiles);
-    auto handle = pool.loadFromReference (ref, AudioSampleBufferPool::FindOrLoadStrong);
-    test::deliverPoolMessages();
-    EXPECT_TRUE (handle.getData() == nullptr || handle.getData()->getNumSamples() == 0);
-    const auto lines = consoleLinesWith (mc, file.getFileName());
-    EXPECT_TRUE (lines.contains ("1024 MB a whole-file load may take")) << lines;
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (file.existsAsFile());
+
+        // The header and the frames are what they claim: the reader opens the file.
+        juce::String problem;
+        auto reader = AudioFileCheck::openFile (formats, file, problem);
+        ASSERT_NE (reader, nullptr) << problem;
+        EXPECT_EQ (reader->lengthInSamples, (juce::int64) 1 << 30);
+        reader.reset();
+
+        juce::AudioBuffer<float> buffer (1, 10);
+        const auto direct = loadAudioFileWithMetadata (formats, new juce::FileInputStream (file), 0, buffer, nullptr);
+        EXPECT_TRUE (direct.failed());
+        EXPECT_TRUE (direct.getErrorMessage().contains ("whole-file load")) << direct.getErrorMessage();
+        EXPECT_EQ (buffer.getNumSamples(), 10) << "the buffer it had stays";
+
+        // Through the pool, as scripts and impulses load: refused with the file and the reason.
+        const PoolReference ref (&mc, file.getFullPathName(), PoolFileHandler::AudioFiles);
+        auto handle = pool.loadFromReference (ref, AudioSampleBufferPool::FindOrLoadStrong);
+        test::deliverPoolMessages();
+        EXPECT_TRUE (handle.getData() == nullptr || handle.getData()->getNumSamples() == 0);
+        const auto lines = consoleLinesWith (mc, file.getFileName());
+        EXPECT_TRUE (lines.contains ("1024 MB a whole-file load may take")) << lines;
+    }
 
     rusage after {};
     getrusage (RUSAGE_SELF, &after);
     EXPECT_LT ((after.ru_maxrss - before.ru_maxrss) * 1024, AudioFileCheck::maxWholeLoadBytes) << "the claim was allocated";
+}
+
+// The silent FLAC the budget test uses is a real stream: libFLAC decodes every frame of a short one
+// (frame checksums, sync) and finds the number of frames its header states.
+TEST (AudioFileCheck, TheGeneratedSilentFlacIsAStreamLibFlacDecodesWhole)
+{
+    const juce::uint64 frames = 3 * 16384 + 1000;
+    juce::MemoryInputStream in (test::hostileAudio::silentFlac (frames), true);
+    zorv::FlacStreamCheck::StreamInfo info;
+    const auto r = zorv::FlacStreamCheck::check (in, info);
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ (info.numFrames, (juce::int64) frames);
+    EXPECT_EQ (info.numChannels, 1);
 }
 } // namespace audioFileCheckTest

@@ -1,9 +1,13 @@
+#include "pools/AudioFileCheck.h"
 #include "sampler/StreamingSamplerSound.h"
 #include "tests/sampler/SamplerTestFixtures.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/HostileAudioFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 namespace streamingSamplerSoundTest
 {
@@ -591,6 +595,51 @@ TEST (StreamingSamplerSoundFiles, BasicMappingDataOfASampleTree)
     EXPECT_EQ (d.lowVelocity, -1);
     EXPECT_EQ (d.highVelocity, -1);
     EXPECT_EQ (d.rootNote, 48);
+}
+
+// A valid sample of 2^30 frames (4 GB as floats) streams as any long sample does, but loading it
+// whole (whole-sample preload, a start range past its end) is refused with the budget's reason
+// before the buffer is taken, as a LoadingError the loading thread reports; the sound keeps no
+// buffer. Both a sparse WAV and a FLAC of silent frames.
+TEST (StreamingSamplerSoundBudget, AWholeLoadOfAHugeValidSampleIsRefusedBeforeItsBufferIsTaken)
+{
+    ovra::test::ScopedTempDir tmp;
+    const auto flacBytes = ovra::test::hostileAudio::silentFlac ((juce::uint64) 1 << 30);
+    const auto flac = tmp.dir.getChildFile ("huge.flac");
+    ASSERT_TRUE (flac.replaceWithData (flacBytes.getData(), flacBytes.getSize()));
+    const juce::File files[] = { ovra::test::hostileAudio::sparseWave (tmp.dir.getChildFile ("huge.wav"), (juce::int64) 1 << 30), flac };
+    ovra::StreamingSamplerSoundPool pool;
+
+    rusage before {};
+    getrusage (RUSAGE_SELF, &before);
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (file.existsAsFile());
+        StreamingSamplerSound::Ptr sound (new StreamingSamplerSound (file.getFullPathName(), &pool));
+        sound->checkFileReference();
+        sound->setPreloadSize (8192);
+        EXPECT_EQ (sound->getInternalPreloadSize(), 8192) << "an ordinary preload of it streams";
+        ASSERT_EQ (sound->getSampleLength(), 1 << 30);
+
+        try
+        {
+            sound->loadEntireSample();
+            ADD_FAILURE() << "loaded whole";
+        }
+        catch (const StreamingSamplerSound::LoadingError& e)
+        {
+            EXPECT_TRUE (e.fileName.isNotEmpty() && file.getFullPathName().endsWith (e.fileName)) << e.fileName;
+            EXPECT_TRUE (e.errorDescription.contains ("1024 MB a whole-file load may take")) << e.errorDescription;
+        }
+
+        EXPECT_EQ (sound->getPreloadBuffer().getNumSamples(), 0);
+    }
+
+    rusage after {};
+    getrusage (RUSAGE_SELF, &after);
+    EXPECT_LT ((after.ru_maxrss - before.ru_maxrss) * 1024, ovra::AudioFileCheck::maxWholeLoadBytes) << "the claim was allocated";
 }
 
 } // namespace streamingSamplerSoundTest

@@ -284,7 +284,7 @@ TEST (ZorvMonolithInfo, LoadingErrorsNameTheSampleOrTheFile)
     const Case cases[] = {
         { "no offset", { good }, noOffset, "Piano C3", "\nhas no monolith metadata (probably an export error)" },
         { "second file empty", { good, empty }, twoMics (sampleTree ("x", 0, 10)), empty.getFullPathName(), "File is corrupt" },
-        { "not a codec stream", { broken }, sampleTree ("x", 0, 10), broken.getFullPathName(), "Error at memory mapping" },
+        { "not a codec stream", { broken }, sampleTree ("x", 0, 10), broken.getFullPathName(), "File is corrupt: the header's check word is wrong" },
         { "split index naming no file", { good }, badSplit, "Piano D3", "\nhas the monolith split index 3, but the map has 1 monolith file" },
         { "a FIFO", { fifo }, sampleTree ("x", 0, 10), fifo.getFullPathName(), "the file is not a regular file (a FIFO, a device or a socket)" },
         { "fewer files than parts", { good }, twoMics (sampleTree ("x", 0, 10)), tmp.dir.getChildFile ("Err.pfv2").getFullPathName(), "File is missing" },
@@ -309,6 +309,76 @@ TEST (ZorvMonolithInfo, LoadingErrorsNameTheSampleOrTheFile)
         {
             EXPECT_EQ (e.fileName, c.fileName);
             EXPECT_EQ (e.errorDescription, c.text);
+        }
+    }
+}
+
+// A monolith file replaced by random bytes (behind the codec's own header or not) or cut short is
+// refused when its map loads, naming the file, instead of playing noise or silence. Files whose
+// first byte says "uncompressed" hold raw frames, which any bytes are, so the generator leaves
+// those out.
+TEST (ZorvMonolithInfo, RandomAndTruncatedMonolithsAreRefusedNamingTheFile)
+{
+    ovra::test::ScopedTempDir tmp;
+    const auto& recs = samplerFixtures::recordings (2);
+    const auto set = ovra::fixtures::writeMonolithSet (recs, tmp.dir, "Dmg/Set", MonolithLayout::onePart, true);
+    ASSERT_EQ (set.files.size(), 1);
+    laidOut (set); // the intact set loads
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (set.files[0].loadFileAsData (original));
+    const auto* bytes = static_cast<const juce::uint8*> (original.getData());
+
+    // The header's length: version, check word, flags, block count, then the offset table.
+    const auto numBlocks = (size_t) juce::ByteOrder::littleEndianInt (bytes + 7);
+    const size_t headerBytes = 11 + 4 * numBlocks;
+    ASSERT_GT (numBlocks, 2u);
+    ASSERT_LT (headerBytes, original.getSize());
+
+    juce::Random random (254);
+    const auto damaged = tmp.dir.getChildFile ("Dmg_Set.pfv1");
+
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        juce::MemoryBlock data (original);
+        auto* d = static_cast<juce::uint8*> (data.getData());
+        const char* what = "";
+
+        switch (trial % 3)
+        {
+            case 0: // random bytes throughout
+                what = "random file";
+                for (size_t b = 0; b < data.getSize(); ++b)
+                    d[b] = (juce::uint8) random.nextInt (256);
+                d[0] = (juce::uint8) (2 + random.nextInt (254));
+                break;
+            case 1: // the header kept, random bytes from a random block's start on
+            {
+                what = "random blocks";
+                const auto block = (size_t) random.nextInt ((int) numBlocks);
+                for (auto b = headerBytes + juce::ByteOrder::littleEndianInt (bytes + 11 + 4 * block); b < data.getSize(); ++b)
+                    d[b] = (juce::uint8) random.nextInt (256);
+                break;
+            }
+            default: // cut anywhere after the version byte
+                what = "truncated";
+                data.setSize (1 + (size_t) random.nextInt ((int) original.getSize() - 2));
+                break;
+        }
+
+        SCOPED_TRACE (juce::String (what) + " " + juce::String (trial));
+        ASSERT_TRUE (damaged.replaceWithData (data.getData(), data.getSize()));
+
+        ZorvMonolithInfo info (set.files);
+        try
+        {
+            info.readSampleLayout (set.sampleMap);
+            ADD_FAILURE() << "no loading error";
+        }
+        catch (const LoadingError& e)
+        {
+            EXPECT_EQ (e.fileName, damaged.getFullPathName());
+            EXPECT_TRUE (e.errorDescription.startsWith ("File is corrupt: ")) << e.errorDescription;
         }
     }
 }

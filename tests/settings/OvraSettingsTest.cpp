@@ -12,6 +12,7 @@
 #include "settings/OvraSettings.h"
 #include "settings/OvraSettingsData.h"
 #include "tests/settings/SettingsTestHelpers.h"
+#include "tests/support/HostileNumbers.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "vq_core/main/CodeHandler.h"
@@ -62,6 +63,13 @@ TEST (SettingConversions, DisplayNamesPairNamesAndRanges)
 
     for (const auto& [value, inRange] : ranges)
         EXPECT_EQ (OvraSettings::isInRange (value, 1.0, 30.0), inRange) << value.toString();
+
+    // A stored text with a long exponent or mantissa is in range when the number its digits mean is.
+    for (const auto& n : test::hostileNumbers::generate (1000, 2544))
+    {
+        const bool expected = std::isfinite (n.value) && n.value >= 1.0e-300 && n.value < 1.0e300;
+        EXPECT_EQ (OvraSettings::isInRange (juce::var (juce::String (n.text.c_str())), 1.0e-300, 1.0e300), expected) << n.text.substr (0, 200);
+    }
 
     const auto channels = OvraSettings::getChannelNames();
     ASSERT_EQ (channels.size(), 17);

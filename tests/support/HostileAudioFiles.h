@@ -10,6 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -206,6 +207,88 @@ inline juce::File sparseWave (const juce::File& file, juce::int64 frames)
     const bool written = out.openedOk() && out.setPosition ((juce::int64) header.getSize() + frames * 2 - 1) && out.writeByte (0);
     out.flush();
     return written && out.getStatus().wasOk() ? file : juce::File();
+}
+
+/** A valid FLAC stream of totalFrames frames of 16-bit mono silence at 44.1 kHz, written frame by
+    frame as an encoder writes silence (a constant subframe per block of 16,384 frames, with both
+    checksums), so that every header and frame check passes: 2^30 frames take about 900 KB. */
+inline juce::MemoryBlock silentFlac (juce::uint64 totalFrames)
+{
+    constexpr juce::uint64 blockFrames = 16384;
+    juce::MemoryOutputStream out;
+    out.write ("fLaC", 4);
+    out.writeByte ((char) 0x80); // the last metadata block, STREAMINFO
+    out.writeByte (0);
+    out.writeByte (0);
+    out.writeByte (34);
+    out.writeShortBigEndian ((short) blockFrames);
+    out.writeShortBigEndian ((short) blockFrames);
+
+    for (int i = 0; i < 6; ++i)
+        out.writeByte (0); // frame sizes unknown
+
+    out.writeInt64BigEndian ((juce::int64) (((juce::uint64) 44100 << 44) | ((juce::uint64) 15 << 36) | (totalFrames & 0xfffffffffull)));
+
+    for (int i = 0; i < 16; ++i)
+        out.writeByte (0); // no MD5 signature
+
+    const auto crc8 = [] (const std::vector<juce::uint8>& bytes)
+    {
+        juce::uint8 crc = 0;
+        for (auto b : bytes)
+        {
+            crc ^= b;
+            for (int i = 0; i < 8; ++i)
+                crc = (juce::uint8) ((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+        }
+        return crc;
+    };
+    const auto crc16 = [] (const std::vector<juce::uint8>& bytes)
+    {
+        juce::uint16 crc = 0;
+        for (auto b : bytes)
+        {
+            crc ^= (juce::uint16) (b << 8);
+            for (int i = 0; i < 8; ++i)
+                crc = (juce::uint16) ((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
+        }
+        return crc;
+    };
+
+    juce::uint64 frameNumber = 0;
+
+    for (juce::uint64 done = 0; done < totalFrames; done += blockFrames, ++frameNumber)
+    {
+        const auto frames = std::min (blockFrames, totalFrames - done);
+        // Sync code, fixed block size; block size as 16 bits at the end, 44.1 kHz; mono, 16 bits.
+        std::vector<juce::uint8> frame { 0xFF, 0xF8, 0x79, 0x08 };
+
+        // The frame number, coded as UTF-8 codes a character.
+        if (frameNumber < 0x80)
+            frame.push_back ((juce::uint8) frameNumber);
+        else if (frameNumber < 0x800)
+        {
+            frame.push_back ((juce::uint8) (0xC0 | (frameNumber >> 6)));
+            frame.push_back ((juce::uint8) (0x80 | (frameNumber & 0x3F)));
+        }
+        else
+        {
+            frame.push_back ((juce::uint8) (0xE0 | (frameNumber >> 12)));
+            frame.push_back ((juce::uint8) (0x80 | ((frameNumber >> 6) & 0x3F)));
+            frame.push_back ((juce::uint8) (0x80 | (frameNumber & 0x3F)));
+        }
+
+        frame.push_back ((juce::uint8) ((frames - 1) >> 8));
+        frame.push_back ((juce::uint8) ((frames - 1) & 0xFF));
+        frame.push_back (crc8 (frame));
+        frame.insert (frame.end(), { 0x00, 0x00, 0x00 }); // a constant subframe of 0
+        const auto crc = crc16 (frame);
+        frame.push_back ((juce::uint8) (crc >> 8));
+        frame.push_back ((juce::uint8) (crc & 0xFF));
+        out.write (frame.data(), frame.size());
+    }
+
+    return out.getMemoryBlock();
 }
 
 inline std::vector<File> files()

@@ -1,5 +1,7 @@
 #include "tools/samplefixtures/ArchiveFixture.h"
 
+#include "tests/support/SpawnedProcess.h"
+
 namespace ovra::fixtures
 {
 namespace
@@ -18,14 +20,15 @@ juce::MemoryBlock encodeFlac (const Recording& recording, const juce::File& work
     const auto flac = wav.withFileExtension ("flac");
     writeWavFile (recording, wav);
 
-    juce::ChildProcess process;
+    // Started without running our code in the child (juce::ChildProcess allocates between fork and
+    // exec, which hangs the child for ever under AddressSanitizer when other threads run).
     juce::MemoryBlock result;
+    juce::String output;
+    const auto exitCode = test::runToEnd ({ "/usr/bin/flac", "--silent", "--force", "-o", flac.getFullPathName(), wav.getFullPathName() },
+                                          output, 120000);
 
-    if (! process.start (juce::StringArray { "flac", "--silent", "--force", "-o", flac.getFullPathName(), wav.getFullPathName() },
-                         juce::ChildProcess::wantStdErr))
-        error = "Debian's flac tool could not be started";
-    else if (! process.waitForProcessToFinish (120000) || process.getExitCode() != 0)
-        error = "flac failed: " + process.readAllProcessOutput();
+    if (exitCode != 0)
+        error = "flac failed (Debian's flac tool, exit code " + juce::String (exitCode) + "): " + output;
     else if (! flac.loadFileAsData (result) || result.getSize() == 0)
         error = "flac wrote no file";
 

@@ -1,6 +1,10 @@
 #include "vq_core/util/OutsideText.h"
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <limits>
 #include <string>
 
@@ -152,32 +156,141 @@ juce::String fromStream (juce::InputStream& stream)
 }
 double toDouble (const juce::String& text)
 {
-    auto bytes = repaired (text).toStdString();
+    const auto valid = repaired (text);
+    auto p = valid.getCharPointer();
+    return readDouble (p);
+}
 
-    for (size_t i = 0; i < bytes.size(); ++i)
+double readDouble (juce::CharPointer_UTF8& text) noexcept
+{
+    const auto start = text.findEndOfWhitespace();
+    auto p = start;
+    bool negative = false;
+
+    if (*p == '-')
     {
-        if (bytes[i] != 'e' && bytes[i] != 'E')
-            continue;
+        negative = true;
+        ++p;
+    }
+    else if (*p == '+')
+        ++p;
 
-        size_t digits = i + 1;
-
-        if (digits < bytes.size() && (bytes[digits] == '+' || bytes[digits] == '-'))
-            ++digits;
-
-        size_t end = digits;
-
-        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
-            ++end;
-
-        size_t significant = digits;
-
-        while (significant < end && bytes[significant] == '0')
-            ++significant;
-
-        if (end - significant > 6)
-            bytes.replace (digits, end - digits, "999");
+    // "nan" and "inf" hold no digits to misread: JUCE's own reading of them stays.
+    if (*p == 'n' || *p == 'N' || *p == 'i' || *p == 'I')
+    {
+        text = start;
+        return juce::CharacterFunctions::readDoubleValue (text);
     }
 
-    return juce::String (juce::CharPointer_UTF8 (bytes.c_str())).getDoubleValue();
+    // 800 significant digits decide the nearest double of any decimal (a halfway point between
+    // two doubles has at most 767); a non-zero digit beyond them is kept as one more digit, so
+    // that a value just above a halfway point does not round as the halfway point itself.
+    constexpr int maxDigits = 800;
+    char buffer[maxDigits + 32];
+    int numDigits = 0;
+    bool droppedNonZero = false, anyDigit = false, point = false;
+    juce::int64 exponent = 0; // the value is the kept digits as an integer times 10^exponent
+
+    for (;;)
+    {
+        if (p.isDigit())
+        {
+            const auto c = (char) p.getAndAdvance();
+            anyDigit = true;
+
+            if (numDigits == 0 && c == '0')
+            {
+                if (point)
+                    --exponent;
+            }
+            else if (numDigits < maxDigits)
+            {
+                buffer[numDigits++] = c;
+
+                if (point)
+                    --exponent;
+            }
+            else
+            {
+                droppedNonZero = droppedNonZero || c != '0';
+
+                if (! point)
+                    ++exponent;
+            }
+        }
+        else if (*p == '.' && ! point)
+        {
+            point = true;
+            ++p;
+        }
+        else
+            break;
+    }
+
+    if (! anyDigit)
+    {
+        text = start;
+        return 0.0;
+    }
+
+    if (*p == 'e' || *p == 'E')
+    {
+        auto q = p;
+        ++q;
+        bool negativeExponent = false;
+
+        if (*q == '-')
+        {
+            negativeExponent = true;
+            ++q;
+        }
+        else if (*q == '+')
+            ++q;
+
+        if (q.isDigit())
+        {
+            // Far beyond any exponent a double reaches, the rest of the digits change nothing.
+            juce::int64 written = 0;
+
+            while (q.isDigit())
+            {
+                const auto digit = (juce::int64) (q.getAndAdvance() - '0');
+
+                if (written < 1000000000)
+                    written = written * 10 + digit;
+            }
+
+            exponent += negativeExponent ? -written : written;
+            p = q;
+        }
+    }
+
+    text = p;
+
+    if (numDigits == 0)
+        return negative ? -0.0 : 0.0;
+
+    // The leading digit's power of ten: beyond the largest double (1.8e308) or below half the
+    // smallest (4.9e-324) the answer needs no reading.
+    const auto leadingPower = exponent + numDigits - 1;
+
+    if (leadingPower > 309)
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+
+    if (leadingPower < -325)
+        return negative ? -0.0 : 0.0;
+
+    if (droppedNonZero)
+    {
+        buffer[numDigits++] = '1';
+        --exponent;
+    }
+
+    std::snprintf (buffer + numDigits, sizeof (buffer) - (size_t) numDigits, "e%lld", (long long) exponent);
+
+    // In the C locale whatever the process's locale is, as JUCE reads numbers.
+    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", locale_t {});
+    const auto magnitude = strtod_l (buffer, nullptr, cLocale);
+    return negative ? -magnitude : magnitude;
 }
 } // namespace ovra::OutsideText

@@ -33,10 +33,19 @@ juce::String fromStream (juce::InputStream& stream);
     it is. */
 juce::String repaired (const juce::String& text);
 
-/** The number at the start of a text, as juce::String::getDoubleValue reads it, except that an
-    exponent of more than six digits (which JUCE adds up in an int, overflowing past nine) reads as
-    one of 999: infinity, or 0 for a negative one. */
+/** The number at the start of a text, as juce::String::getDoubleValue reads it (leading white
+    space, a sign, digits with one point, an exponent; "nan" and "inf" as JUCE reads them), but as
+    the nearest double of the whole decimal number however many digits it has. JUCE adds exponent
+    digits up in an int (overflowing past nine), writes an exponent beyond three digits out as other
+    characters and drops digits after the eighteenth even when they are the only ones that are not
+    zero, so "8e8888888888", a mantissa of 1,100 digits or "0.00001e310" read as numbers far from
+    what they say. Any thread; allocates only when the text needs repairing. */
 double toDouble (const juce::String& text);
+
+/** The number at p, as toDouble reads it, leaving p just after it (at the start of the white space
+    when no number is there, as juce::CharacterFunctions::readDoubleValue leaves it). p must point
+    into valid UTF-8 (repaired text). Any thread; allocates nothing. */
+double readDouble (juce::CharPointer_UTF8& p) noexcept;
 
 /** True when the bytes are valid UTF-8 throughout (no repair needed). */
 bool isValidUtf8 (const void* data, size_t numBytes) noexcept;

@@ -6,6 +6,7 @@
 #include "vq_core/main/MainController.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/main/TempoSyncer.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 
@@ -201,7 +202,7 @@ double VqSlider::getValueFromText (const juce::String& text)
     switch (mode)
     {
         case Frequency:
-            return text.getDoubleValue() * (text.contains ("kHz") ? 1000.0 : 1.0);
+            return OutsideText::toDouble (text) * (text.contains ("kHz") ? 1000.0 : 1.0);
 
         case TempoSync:
         {
@@ -210,7 +211,7 @@ double VqSlider::getValueFromText (const juce::String& text)
         }
 
         case NormalizedPercentage:
-            return text.getDoubleValue() / 100.0;
+            return OutsideText::toDouble (text) / 100.0;
 
         default:
             return juce::Slider::getValueFromText (text);

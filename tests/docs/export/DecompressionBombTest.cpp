@@ -12,6 +12,7 @@
 #include "pools/PoolBase.h"
 #include "scripting/processors/JavascriptProcessor.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/ZstdBombs.h"
 #include "tests/support/TestPaths.h"
 #include "vq_core/notification/text/BoundedTreeReader.h"
@@ -55,38 +56,6 @@ struct CapturedConsole : juce::Logger
 
     juce::Logger* previous;
     juce::StringArray lines;
-};
-
-/** A line of /proc/self/status in kB, as bytes. */
-juce::int64 statusBytes (const char* key)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind (key, 0) == 0)
-            return std::stoll (line.substr (std::strlen (key))) * 1024;
-
-    return -1;
-}
-
-/** The growth of the peak resident size over a call: the kernel's high-water mark is set back to
-    the current size first (clear_refs 5). -1 where the kernel does not allow that. */
-struct PeakGrowth
-{
-    PeakGrowth()
-    {
-        std::ofstream reset ("/proc/self/clear_refs");
-        reset << "5";
-        reset.close();
-        resetWorked = reset.good();
-        start = statusBytes ("VmRSS:");
-    }
-
-    juce::int64 get() const { return resetWorked ? statusBytes ("VmHWM:") - start : -1; }
-
-    bool resetWorked = false;
-    juce::int64 start = 0;
 };
 
 struct Reader
@@ -226,7 +195,7 @@ void expectRefusedWithinBudget (const Reader& reader, const juce::MemoryBlock& i
     size_t largest = 0;
 
     {
-        PeakGrowth growth;
+        test::PeakMemoryGrowth growth;
         test::ScopedLargestAllocation allocation;
         EXPECT_NO_THROW (result = reader.read (input, folder));
         peak = growth.get();
@@ -238,7 +207,7 @@ void expectRefusedWithinBudget (const Reader& reader, const juce::MemoryBlock& i
 
     const auto allowed = (juce::int64) reader.budget + (juce::int64) (64 * MB);
     EXPECT_LT ((juce::int64) largest, allowed);
-    EXPECT_GE (peak, 0) << "the peak resident size could not be measured";
+    EXPECT_GE (peak, 0) << "the peak memory could not be measured";
     EXPECT_LT (peak, allowed);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/scripting/engine/ScriptTestHelpers.h"
 #include "scripting/engine/ScriptTokeniser.h"
+#include "tests/support/HostileNumbers.h"
 
 namespace ovra::test
 {
@@ -45,6 +46,22 @@ TEST (ScriptTokeniser, TokenStreams)
 
     for (auto& c : cases)
         EXPECT_EQ (tokens (c.first), juce::String (c.second)) << c.first;
+}
+
+// Number literals of a script (no sign: that is an operator) with long exponents and mantissas
+// read as the double their digits mean, and the literal ends where its digits do.
+TEST (ScriptTokeniser, GeneratedHostileNumberLiteralsReadAsTheNearestDoubleOfTheirDigits)
+{
+    for (const auto& n : hostileNumbers::generate (2000, 2542, { false, true, false }))
+    {
+        const auto text = n.text[0] == '-' ? n.text.substr (1) : n.text;
+        SCOPED_TRACE (text.substr (0, 200));
+        Iterator it (juce::String (text.c_str()) + ";", {});
+        ASSERT_EQ (it.currentType, ScriptTokens::literal);
+        ASSERT_EQ ((double) it.currentValue, std::abs (n.value));
+        it.skip();
+        EXPECT_EQ (it.currentType, ScriptTokens::semicolon);
+    }
 }
 
 TEST (ScriptTokeniser, DocumentationCommentsAndCurrentValue)

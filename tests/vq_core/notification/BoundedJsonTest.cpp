@@ -1,6 +1,7 @@
 // The bounded JSON reader and writer: hostile texts (deep nesting, brackets in strings, long
 // texts) and hostile values (cycles, deep nesting, a part shared so often that its text would
 // explode) are refused with a message; everything else reads and writes as JUCE's JSON does.
+#include "tests/support/HostileNumbers.h"
 #include "vq_core/notification/text/BoundedJson.h"
 #include "vq_core/util/OutsideText.h"
 
@@ -204,6 +205,20 @@ TEST (BoundedJson, IntegersBeyondTheInt64RangeReadAsTheNearestDouble)
     const auto huge = BoundedJson::parse ("[" + juce::String::repeatedString ("9", 1000000) + "]");
     ASSERT_TRUE (huge.isArray());
     EXPECT_TRUE (std::isinf ((double) huge[0]));
+}
+
+TEST (BoundedJson, GeneratedHostileNumbersReadAsTheNearestDoubleOfTheirDigits)
+{
+    // JSON has no "+" before a number; a bare integer takes the integer path and is left to the
+    // cases above.
+    for (const auto& n : test::hostileNumbers::generate (3000, 2541, { false, true }))
+    {
+        SCOPED_TRACE (n.text.substr (0, 200));
+        const auto v = BoundedJson::parse (juce::String ("[") + n.text.c_str() + ", 1]");
+        ASSERT_TRUE (v.isArray());
+        ASSERT_EQ ((double) v[0], n.value);
+        ASSERT_EQ ((double) BoundedJson::parseValue (juce::String ("{\"k\": ") + n.text.c_str() + "}")["k"], n.value);
+    }
 }
 
 TEST (BoundedJson, ValuesThatHoldThemselvesOrNestTooDeeplyAreRefused)

@@ -1,6 +1,7 @@
 // Bytes from outside become text without JUCE ever decoding invalid UTF-8: valid sequences stay as
 // they are, every byte that begins none becomes U+FFFD, and a text file read through SafeFiles and
 // a pool stream come back repaired (AddressSanitizer sees any read past the bytes).
+#include "tests/support/HostileNumbers.h"
 #include "tests/support/TestPaths.h"
 
 #include "vq_core/util/OutsideText.h"
@@ -157,4 +158,31 @@ TEST (OutsideText, NumbersReadAsJuceReadsThemAndLongExponentsAsTheirLimit)
         }
     }
 }
+// Generated numbers with white space before them and text after them (units, a stray exponent
+// mark), each read as the double its digits mean; JUCE's reader misses most of them.
+TEST (OutsideText, HostileNumbersReadAsTheNearestDoubleOfTheirDigits)
+{
+    const char* tails[] = { "", "px", "%", " 12", "e", "E+", "x1" };
+    int misreadByJuce = 0, index = 0;
+
+    for (const auto& n : test::hostileNumbers::generate (4000, 254))
+    {
+        const auto text = juce::String (index % 3 == 0 ? " \t" : "") + juce::String (n.text) + tails[index % std::size (tails)];
+        ++index;
+        SCOPED_TRACE (text.substring (0, 200));
+        ASSERT_EQ (OutsideText::toDouble (text), n.value);
+
+        // The pointer form stops right after the number, whatever follows it.
+        const auto valid = OutsideText::repaired (text);
+        auto p = valid.getCharPointer();
+        OutsideText::readDouble (p);
+        ASSERT_EQ (juce::String (p), juce::String (tails[(index - 1) % std::size (tails)]));
+
+        misreadByJuce += text.getDoubleValue() != n.value ? 1 : 0;
+    }
+
+    // The generator reaches JUCE's faults (this is what the reader is for).
+    EXPECT_GT (misreadByJuce, 400);
+}
+
 } // namespace outsideTextTest

@@ -4,6 +4,7 @@
 // state, allocation-free rendering, a render thread that never waits for a calculation, and
 // files whose headers lie (tests/support/HostileAudioFiles.h), refused with their reason.
 
+#include "pools/AudioFileCheck.h"
 #include "tests/pools/PoolTestHelpers.h"
 #include "tests/support/DebugLogRecords.h"
 #include "tests/support/AllocationCounter.h"
@@ -12,6 +13,8 @@
 #include "vq_modules/effects/ConvolutionEffect.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cmath>
@@ -419,6 +422,35 @@ TEST_F (ConvolutionFixture, HostileFilesAreRefusedWithTheirReasonAndTheOutputSta
         else
             EXPECT_EQ (fx->getLoadedFile().getReference().getReferenceString(), "{AUDIO_FILES}ir.wav");
     }
+}
+
+// A valid impulse of 2^30 frames (a 900 KB FLAC of silence, 4 GB as floats) is refused by the
+// whole-file budget with its name on the console, the impulse before stays bound and the process
+// takes nothing near what the file claims.
+TEST_F (ConvolutionFixture, AHugeValidImpulseIsRefusedByTheWholeFileBudget)
+{
+    writeImpulse (home.appData(), "ir.wav", noiseImpulse (2000), 44100.0);
+    load ("ir.wav");
+    const auto bytes = test::hostileAudio::silentFlac ((juce::uint64) 1 << 30);
+    ASSERT_TRUE (home.appData().getChildFile ("AudioFiles").getChildFile ("huge.flac").replaceWithData (bytes.getData(), bytes.getSize()));
+    auto& logger = getDebugLogger (rig->mc);
+    ovra::test::takeLoggedTexts (logger);
+
+    rusage before {};
+    getrusage (RUSAGE_SELF, &before);
+    fx->setLoadedFile ("{AUDIO_FILES}huge.flac");
+    rig->process (silence (8 * block), block);
+    ASSERT_TRUE (waitFor ([this] { return ! fx->isCalculating() && ! fx->isRecalculationPending(); }));
+    rusage after {};
+    getrusage (RUSAGE_SELF, &after);
+
+    juce::String console;
+    for (const auto& m : ovra::test::takeLoggedTexts (logger))
+        console << m << "\n";
+
+    EXPECT_TRUE (console.contains ("whole-file load") && (console.contains ("huge.flac") || console.contains ("impulse was not loaded"))) << console;
+    EXPECT_EQ (fx->getLoadedFile().getReference().getReferenceString(), "{AUDIO_FILES}ir.wav");
+    EXPECT_LT ((after.ru_maxrss - before.ru_maxrss) * 1024, ovra::AudioFileCheck::maxWholeLoadBytes) << "the claim was allocated";
 }
 
 TEST_F (ConvolutionFixture, ProcessInputOffFadesOutAndClearsTheConvolvers)

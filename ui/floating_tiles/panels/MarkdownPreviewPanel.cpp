@@ -5,6 +5,7 @@
 #include "ui/floating_tiles/FloatingTile.h"
 #include "ui/floating_tiles/FloatingTileContainer.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 #include <limits>
@@ -115,7 +116,7 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     // A width that cannot become an int at all (NaN, infinity, beyond the range) is refused where
     // it enters; any whole width goes on, -1 asking for the viewer's own rule.
     const auto width = getPropertyWithDefault (object, FixTocWidth);
-    const auto asNumber = width.isString() ? width.toString().getDoubleValue() : (double) width;
+    const auto asNumber = width.isString() ? OutsideText::toDouble (width.toString()) : (double) width;
 
     if (std::isfinite (asNumber) && asNumber >= (double) std::numeric_limits<int>::min()
         && asNumber <= (double) std::numeric_limits<int>::max())

@@ -2,6 +2,7 @@
 
 #include "scripting/graphics/ScriptedLookAndFeelLaf.h"
 #include "vq_core/main/MainController.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cmath>
 #include <limits>
@@ -122,7 +123,7 @@ void PresetBrowserPanel::fromDynamicObject (const juce::var& object)
     // Any whole count goes on to the browser, which clamps it; only a value that cannot become an
     // int at all (NaN, infinity, beyond the range) is refused here, where it enters.
     const auto columns = getPropertyWithDefault (object, NumColumns);
-    const auto asNumber = columns.isString() ? columns.toString().getDoubleValue() : (double) columns;
+    const auto asNumber = columns.isString() ? OutsideText::toDouble (columns.toString()) : (double) columns;
 
     if (std::isfinite (asNumber) && asNumber >= (double) std::numeric_limits<int>::min()
         && asNumber <= (double) std::numeric_limits<int>::max())

@@ -490,47 +490,10 @@ struct Parser
 
             if (c == 'e' || c == 'E' || c == '.')
             {
-                // JUCE's reader adds exponent digits up in an int, which overflows past nine of
-                // them. Beyond six digits the nearest double is infinity or 0 whatever the rest
-                // says (a million digits of mantissa already read as infinity).
-                auto p = originalPos;
-                bool nonZero = false, point = false;
-
-                for (; p.isDigit() || (*p == '.' && ! point); ++p)
-                {
-                    point = point || *p == '.';
-                    nonZero = nonZero || (*p >= '1' && *p <= '9');
-                }
-
-                if (*p == 'e' || *p == 'E')
-                {
-                    ++p;
-                    const bool negativeExponent = *p == '-';
-
-                    if (*p == '+' || *p == '-')
-                        ++p;
-
-                    while (*p == '0')
-                        ++p;
-
-                    int exponentDigits = 0;
-
-                    for (auto q = p; q.isDigit(); ++q)
-                        ++exponentDigits;
-
-                    if (exponentDigits > 6)
-                    {
-                        while (p.isDigit())
-                            ++p;
-
-                        currentLocation = p;
-                        const double magnitude = nonZero && ! negativeExponent ? std::numeric_limits<double>::infinity() : 0.0;
-                        return juce::var (isNegative ? -magnitude : magnitude);
-                    }
-                }
-
+                // JUCE's reader misreads long exponents and long mantissas; the one reader of
+                // numbers from outside reads them as the nearest double.
                 currentLocation = originalPos;
-                const auto asDouble = juce::CharacterFunctions::readDoubleValue (currentLocation);
+                const auto asDouble = OutsideText::readDouble (currentLocation);
                 return juce::var (isNegative ? -asDouble : asDouble);
             }
 

@@ -2,6 +2,7 @@
 // mouse: drags, the text entry, the resets, a slider a global modulator drives, the value texts of
 // the modes and the mode switches.
 #include "tests/scripting/components/controls/BoundControlTestHelpers.h"
+#include "tests/support/HostileNumbers.h"
 
 #include "vq_modules/modulators/lfo/LfoModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
@@ -255,6 +256,19 @@ TEST (VqSlider, ValueTextsOfTheModes)
         VqSlider s ("S");
         s.setModeIndex (c.mode);
         EXPECT_DOUBLE_EQ (s.getValueFromText (c.text), c.value) << c.mode << " " << c.text;
+    }
+
+    // Typed numbers with long exponents or mantissas: the value their digits mean.
+    VqSlider frequencyText ("F");
+    frequencyText.setModeIndex (VqSlider::Frequency);
+    VqSlider percentText ("P");
+    percentText.setModeIndex (VqSlider::NormalizedPercentage);
+
+    for (const auto& n : test::hostileNumbers::generate (500, 2543))
+    {
+        SCOPED_TRACE (n.text.substr (0, 200));
+        ASSERT_EQ (frequencyText.getValueFromText (juce::String (n.text.c_str()) + " kHz"), n.value * 1000.0);
+        ASSERT_EQ (percentText.getValueFromText (juce::String (n.text.c_str()) + "%"), n.value / 100.0);
     }
 
     EXPECT_EQ (VqSlider::getSuffixForMode (VqSlider::Pan, 10.0), "R");
