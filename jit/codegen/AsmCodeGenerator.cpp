@@ -311,7 +311,7 @@ void AsmCodeGenerator::reloadClassVariablesAfterReferenceWrite (const AssemblyRe
         // Into the register it has, through an address of its own: a memory operand made here
         // (the write may sit in a branch) would name a register other paths never set.
         auto address = newVirtualGpq (cc);
-        cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
+        emitDataAddress (cc, address, held->getGlobalDataPointer());
         cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
                  held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));
     }
@@ -521,7 +521,7 @@ void AsmCodeGenerator::emitStore (RegPtr target, RegPtr source)
         auto m = source->memory;
 
         if (! m.hasBase() && ! m.hasIndex())
-            cc.mov (target->reg.as<asmjit::x86::Gp>(), asmjit::Imm (m.offset()));  // an absolute address
+            emitDataAddress (cc, target->reg.as<asmjit::x86::Gp>(), reinterpret_cast<const void*> (m.offset()));  // an absolute address
         else
             cc.lea (target->reg.as<asmjit::x86::Gp>(), m);
     }
@@ -554,7 +554,7 @@ void AsmCodeGenerator::emitMemoryWrite (RegPtr source, void* address)
             return;
 
         auto p = newVirtualGpq (cc);
-        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (target)));
+        emitDataAddress (cc, p, target);
         dest = asmjit::x86::ptr (p, 0, accessSizeOf (type));
     }
 
@@ -1236,7 +1236,7 @@ juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::
     // Started again in place: a copied builder would point at the other builder's argument list.
     sig.init (asmjit::CallConvId::kHost, asmjit::FuncSignature::kNoVarArgs, asmjit::TypeId::kVoid, sig._builderArgList, 0);
 
-    int numArgs = addObjectPointer ? 1 : 0;
+    int numArgs = (addObjectPointer ? 1 : 0) + (spec.takesDataBlock ? 1 : 0);
 
     for (const auto& a : spec.args)
         if (a.typeInfo.isComplexType() || a.typeInfo.type == Types::Pointer || a.typeInfo.type == Types::Float
@@ -1278,6 +1278,9 @@ juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::
         else if (t.type == Types::Integer)
             sig.addArg (t.isRef ? asmjit::TypeId::kUIntPtr : asmjit::TypeId::kInt32);
     }
+
+    if (spec.takesDataBlock)
+        sig.addArg (asmjit::TypeId::kUIntPtr);
 
     return juce::Result::ok();
 }
@@ -1327,7 +1330,7 @@ void AsmCodeGenerator::emitReferenceArgument (RegPtr value, RegPtr target, Refer
                 // a memory location here, inside a loop or a branch, it would stand for the
                 // variable on this path only.
                 target->createRegister (cc);
-                cc.mov (target->reg.as<asmjit::x86::Gp>(), asmjit::Imm (reinterpret_cast<int64_t> (data)));
+                emitDataAddress (cc, target->reg.as<asmjit::x86::Gp>(), data);
                 return;
             }
         }
@@ -1630,7 +1633,7 @@ void AsmCodeGenerator::emitSpanReference (RegPtr target, RegPtr parent, RegPtr i
             if (pm.hasBase())
                 cc.lea (b, pm);  // the parent's base and displacement
             else
-                cc.mov (b, asmjit::Imm (pm.offset()));  // an absolute address
+                emitDataAddress (cc, b, reinterpret_cast<const void*> (pm.offset()));  // an absolute address
 
             m = asmjit::x86::ptr (b, idx, shift);
         }
@@ -1938,7 +1941,7 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
             && held->getGlobalDataPointer() != nullptr)
         {
             auto address = newVirtualGpq (cc);
-            cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
+            emitDataAddress (cc, address, held->getGlobalDataPointer());
             cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
                      held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));
         }
@@ -1993,7 +1996,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
     if (objectData != nullptr)
     {
         p = newVirtualGpq (cc);
-        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (objectData)));
+        emitDataAddress (cc, p, objectData);
     }
     else if (object != nullptr)
     {
@@ -2004,7 +2007,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
     {
         p = newVirtualGpq (cc);
         emitComment ("Push function object");
-        cc.mov (p, asmjit::Imm (reinterpret_cast<int64_t> (f.objectPointer)));
+        emitDataAddress (cc, p, f.objectPointer);
     }
 
     for (auto* a : args)
@@ -2037,6 +2040,17 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     for (auto* a : args)
         node->setArg (position++, a->reg);
+
+    // A function of the same program works on the caller's copy of the class data.
+    if (f.takesDataBlock)
+    {
+        const auto* addressing = ClassDataAddressing::current();
+
+        if (addressing == nullptr || ! addressing->base.isValid())
+            return juce::Result::fail ("Can't call " + f.getSignature() + " without its class data");
+
+        node->setArg (position++, addressing->base);
+    }
 
     if (givesValue (f.returnType) && result != nullptr)
     {

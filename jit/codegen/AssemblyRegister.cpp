@@ -27,6 +27,37 @@ bool isSameMemoryOperand (const asmjit::x86::Mem& a, const asmjit::x86::Mem& b) 
 }
 } // namespace
 
+namespace
+{
+thread_local const ClassDataAddressing* currentAddressing = nullptr;
+} // namespace
+
+const ClassDataAddressing* ClassDataAddressing::current() noexcept
+{
+    return currentAddressing;
+}
+
+ClassDataAddressing::ScopedSetter::ScopedSetter (const ClassDataAddressing* a) noexcept : previous (currentAddressing)
+{
+    currentAddressing = a;
+}
+
+ClassDataAddressing::ScopedSetter::~ScopedSetter()
+{
+    currentAddressing = previous;
+}
+
+void emitDataAddress (asmjit::x86::Compiler& cc, const asmjit::x86::Gp& dst, const void* address)
+{
+    const auto* a = currentAddressing;
+    const auto* p = static_cast<const char*> (address);
+
+    if (a != nullptr && a->base.isValid() && p >= a->start && p <= a->start + a->size)
+        cc.lea (dst, asmjit::x86::ptr (a->base, static_cast<int32_t> (p - a->start)));
+    else
+        cc.mov (dst, asmjit::Imm (reinterpret_cast<int64_t> (address)));
+}
+
 asmjit::x86::Reg newVirtualRegister (asmjit::x86::Compiler& cc, asmjit::TypeId typeId)
 {
     char name[16];
@@ -113,7 +144,7 @@ void AssemblyRegister::createMemoryLocation (X86Compiler& cc)
     if (isNativeData && dataKind == DataKind::Memory && isGlobalMemory() && ! variable.typeInfo.isConst)
     {
         auto address = newVirtualGpq (cc);
-        cc.mov (address, Imm (reinterpret_cast<int64_t> (dataPointer)));
+        emitDataAddress (cc, address, dataPointer);
         const uint32_t size = (t == Types::Double || t == Types::Block) ? 8 : 4;
         memory = x86::ptr (address, 0, size);
         hasCustomMemoryLocation = true;
@@ -193,7 +224,7 @@ void AssemblyRegister::loadMemoryIntoRegister (X86Compiler& cc, bool forceLoad)
             {
                 // Class data at an absolute address, which is no displacement.
                 auto address = newVirtualGpq (cc);
-                cc.mov (address, Imm (memory.offset()));
+                emitDataAddress (cc, address, reinterpret_cast<const void*> (memory.offset()));
                 cc.movups (reg.as<x86::Xmm>(), x86::ptr (address, 0, 16));
             }
             else if (isSimd4Float())
@@ -201,7 +232,7 @@ void AssemblyRegister::loadMemoryIntoRegister (X86Compiler& cc, bool forceLoad)
             else if (hasCustomMemoryLocation)
                 cc.lea (reg.as<x86::Gp>(), memory);
             else if (! memory.hasBase() && ! memory.hasIndex() && memory.offset() != 0)
-                cc.mov (reg.as<x86::Gp>(), Imm (memory.offset()));
+                emitDataAddress (cc, reg.as<x86::Gp>(), reinterpret_cast<const void*> (memory.offset()));
             break;
         default: break;
     }

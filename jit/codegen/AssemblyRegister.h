@@ -33,6 +33,36 @@ inline asmjit::x86::Gp newVirtualGpb (asmjit::x86::Compiler& cc) { return newVir
 inline asmjit::x86::Xmm newVirtualXmm (asmjit::x86::Compiler& cc) { return newVirtualRegister (cc, asmjit::TypeId::kInt32x4).as<asmjit::x86::Xmm>(); }
 inline asmjit::x86::Xmm newVirtualXmmPs (asmjit::x86::Compiler& cc) { return newVirtualRegister (cc, asmjit::TypeId::kFloat32x4).as<asmjit::x86::Xmm>(); }
 
+/** Where the code of the function being emitted finds its class data. By default every address
+    is an immediate, so the code serves the one block it was compiled for. A program compiled to
+    serve several copies of its data (a polyphonic code node's voices) gets the block's address
+    as every function's last argument: an address inside the block is then that register plus
+    its offset. Addresses outside the block (the host's objects, the global scope's records)
+    stay immediates. Set for the emitting thread while a function is open. */
+struct ClassDataAddressing
+{
+    const char* start = nullptr;
+    size_t size = 0;
+    asmjit::x86::Gp base;
+
+    /** The addressing of the function this thread emits (null: absolute). */
+    static const ClassDataAddressing* current() noexcept;
+
+    struct ScopedSetter
+    {
+        explicit ScopedSetter (const ClassDataAddressing* a) noexcept;
+        ~ScopedSetter();
+
+        const ClassDataAddressing* previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedSetter)
+    };
+};
+
+/** Puts a data address into dst: the immediate, or base plus offset for an address inside the
+    class data of a function whose data comes as an argument. Every address of class data the
+    code generator puts into code goes through here. */
+void emitDataAddress (asmjit::x86::Compiler& cc, const asmjit::x86::Gp& dst, const void* address);
+
 /** Where one value of the generated code lives: an asmjit virtual register, a memory operand,
     an immediate, or only the address of its data so far. The syntax-tree nodes and the code
     generator share these objects by reference count (a plain one, like the nodes': they

@@ -29,7 +29,7 @@ x86::Gp loadAddress (x86::Compiler& cc, AssemblyRegister& r)
 
     // A 64-bit absolute address is no displacement.
     if (! r.memory.hasBase() && ! r.memory.hasIndex())
-        cc.mov (a, Imm (r.memory.offset()));
+        emitDataAddress (cc, a, reinterpret_cast<const void*> (r.memory.offset()));
     else
         cc.lea (a, r.memory);
 

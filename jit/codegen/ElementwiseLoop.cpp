@@ -134,7 +134,7 @@ void ElementwiseLoop::emitSettledTest (AsmCodeGenerator& gen, const Label& settl
     else
     {
         auto a = cc.newGpq();
-        cc.mov (a, reinterpret_cast<uint64_t> (settledCounter));
+        emitDataAddress (cc, a, settledCounter);
         cc.cmp (x86::dword_ptr (a), 0);
     }
 
@@ -310,7 +310,7 @@ void ElementwiseLoop::emit (AsmCodeGenerator& gen, const x86::Gp& p, const x86::
         if (i.heldMember == nullptr && i.reg == nullptr && i.address != nullptr && avx)
         {
             auto a = cc.newGpq();
-            cc.mov (a, reinterpret_cast<uint64_t> (i.address));
+            emitDataAddress (cc, a, i.address);
             cc.vbroadcastss (v.as<x86::Ymm>(), x86::dword_ptr (a));
             broadcast.push_back (v);
             continue;
@@ -329,7 +329,7 @@ void ElementwiseLoop::emit (AsmCodeGenerator& gen, const x86::Gp& p, const x86::
             else
             {
                 auto a = cc.newGpq();
-                cc.mov (a, reinterpret_cast<uint64_t> (i.heldMember));
+                emitDataAddress (cc, a, i.heldMember);
                 scalar = cc.newXmm();
                 cc.movss (scalar, x86::dword_ptr (a));
             }
@@ -341,7 +341,7 @@ void ElementwiseLoop::emit (AsmCodeGenerator& gen, const x86::Gp& p, const x86::
         else if (i.address != nullptr)
         {
             auto a = cc.newGpq();
-            cc.mov (a, reinterpret_cast<uint64_t> (i.address));
+            emitDataAddress (cc, a, i.address);
             scalar = cc.newXmm();
             cc.movss (scalar, x86::dword_ptr (a));
         }

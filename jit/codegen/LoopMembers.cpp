@@ -43,7 +43,7 @@ void move (x86::Compiler& cc, Types::ID type, const Operand& dst, const Operand&
 x86::Mem memoryAt (x86::Compiler& cc, const uint8_t* address, Types::ID type)
 {
     auto base = cc.newGpq();
-    cc.mov (base, Imm (reinterpret_cast<int64_t> (address)));
+    emitDataAddress (cc, base, address);
     return x86::ptr (base, 0, type == Types::Double ? 8u : 4u);
 }
 

@@ -42,6 +42,44 @@ juce::Array<QualifiedId> JitCompiledFunctionClass::getFunctionIds() const
     return {};
 }
 
+void JitCompiledFunctionClass::keepInitialData()
+{
+    dataPassedToFunctions = true;
+    auto* root = classScope->getOwnRootData();
+    const auto size = root != nullptr ? static_cast<size_t> (root->getAllocatedSize()) : 0;
+    initialData.assign (juce::jmax<size_t> (16, size), 0);
+
+    if (size > 0)
+        std::memcpy (initialData.data(), root->getData(), size);
+}
+
+void JitCompiledFunctionClass::copyInitialDataTo (char* block) const
+{
+    if (initialData.empty())
+        return;
+
+    std::memcpy (block, initialData.data(), initialData.size());
+
+    // The one kind of pointer class data holds into itself when it is initialised is a dyn's
+    // data pointer bound to a span of the class data; such words (8-byte aligned, as a dyn is)
+    // are moved to the copy. Pointers to the host's buffers stay as they are.
+    auto* root = classScope->getOwnRootData();
+    const auto start = reinterpret_cast<std::uintptr_t> (root != nullptr ? root->getData() : nullptr);
+    const auto size = root != nullptr ? static_cast<std::uintptr_t> (root->getAllocatedSize()) : 0;
+
+    for (size_t offset = 0; offset + sizeof (std::uintptr_t) <= initialData.size(); offset += sizeof (std::uintptr_t))
+    {
+        std::uintptr_t word;
+        std::memcpy (&word, block + offset, sizeof (word));
+
+        if (start != 0 && word >= start && word < start + size)
+        {
+            word = reinterpret_cast<std::uintptr_t> (block) + (word - start);
+            std::memcpy (block + offset, &word, sizeof (word));
+        }
+    }
+}
+
 juce::String JitCompiledFunctionClass::dumpTable() const
 {
     if (auto* data = classScope->getOwnRootData())
@@ -116,6 +154,9 @@ JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocatio
 
         runClassPasses (classScope, syntaxTree.get());
         lastResult = juce::Result::ok();
+
+        if (classDataPassedToFunctions)
+            lastFunctionClass->keepInitialData();
     }
     catch (ParserHelpers::CodeLocation::Error& e)
     {

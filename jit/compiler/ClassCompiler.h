@@ -8,6 +8,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
+#include <vector>
 
 namespace tumo
 {
@@ -36,10 +37,28 @@ public:
     juce::Array<QualifiedId> getFunctionIds() const;
     juce::String dumpTable() const;
 
+    /** Whether the functions take the address of their class data as their last argument, so
+        that one compiled class serves several copies of its data. */
+    bool takesDataBlock() const noexcept { return dataPassedToFunctions; }
+
+    /** Remembers the class data as the compile left it (before any function ran) and marks the
+        functions as taking their data; the compiler calls it at the end of such a compile. */
+    void keepInitialData();
+
+    /** The size of one copy of the class data (at least 16 bytes, a multiple of 16). */
+    size_t getDataCopySize() const noexcept { return initialData.size(); }
+
+    /** Writes the class data as the compile left it into a block of getDataCopySize() bytes,
+        16-byte aligned: pointers into the compile's block (a dyn bound to a span of the class
+        data) then point into the copy. Nothing for a class compiled for its own block. */
+    void copyInitialDataTo (char* block) const;
+
     juce::OwnedArray<ovra::DebugInformationBase> debugObjects;
 
 private:
     std::unique_ptr<ClassScope> classScope;
+    std::vector<char> initialData;
+    bool dataPassedToFunctions = false;
 
     JUCE_DECLARE_NON_COPYABLE (JitCompiledFunctionClass)
 };
@@ -93,6 +112,10 @@ public:
         Off, a body nothing inlines is let go before asmjit allocates the function's registers:
         a long function's compile then needs about a third less memory at its peak. */
     bool keepFunctionBodies = true;
+
+    /** Whether the functions take the address of their class data as their last argument
+        instead of addressing the compile's own block (Compiler::setClassDataPassedToFunctions). */
+    bool classDataPassedToFunctions = false;
 
     /** The UTF-8 size of assembly, kept so that growing it needs no walk over the text. */
     size_t assemblyNumBytes = 0;

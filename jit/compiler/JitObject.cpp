@@ -198,5 +198,10 @@ void Compiler::setFunctionBodiesKept (bool shouldKeep) noexcept
     compiler->keepFunctionBodies = shouldKeep;
 }
 
+void Compiler::setClassDataPassedToFunctions (bool shouldPass) noexcept
+{
+    compiler->classDataPassedToFunctions = shouldPass;
+}
+
 } // namespace jit
 } // namespace tumo

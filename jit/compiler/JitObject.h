@@ -91,6 +91,12 @@ public:
         third less memory at its peak. */
     void setFunctionBodiesKept (bool shouldKeep) noexcept;
 
+    /** Whether compiled functions take the address of their class data as their last argument
+        (off by default: the code addresses the compile's own block). On, one compiled program
+        serves any number of copies of its data (JitCompiledFunctionClass::copyInitialDataTo),
+        as a polyphonic code node's voices; the host passes the copy with every call. */
+    void setClassDataPassedToFunctions (bool shouldPass) noexcept;
+
     NamespaceHandler& getNamespaceHandler() noexcept { return handler; }
     ClassCompiler& getClassCompiler() noexcept { return *compiler; }
 

@@ -57,8 +57,40 @@ CallbackCollection::~CallbackCollection()
     parameters.clear();
 }
 
+CallbackCollection::DataCopy CallbackCollection::makeDataCopy (const jit::JitObject& obj)
+{
+    auto* compiled = obj.getCompiledClass();
+
+    if (compiled == nullptr || ! compiled->takesDataBlock())
+        return {};
+
+    // 16 bytes more, to align the block as the compile's own (vector moves may rely on it).
+    DataCopy copy (new char[compiled->getDataCopySize() + 16]());
+    compiled->copyInitialDataTo (alignedData (copy.get()));
+    return copy;
+}
+
+char* CallbackCollection::alignedData (char* block) noexcept
+{
+    return block + (16 - reinterpret_cast<std::uintptr_t> (block) % 16) % 16;
+}
+
 void CallbackCollection::setupCallbacks()
 {
+    auto* compiled = obj.getCompiledClass();
+
+    if (compiled != nullptr && compiled->takesDataBlock())
+    {
+        ownData = pendingData != nullptr ? std::move (pendingData) : makeDataCopy (obj);
+        data = alignedData (ownData.get());
+    }
+    else
+    {
+        ownData = nullptr;
+        data = nullptr;
+    }
+
+    pendingData = nullptr;
     prepareFunction = fetchChecked (obj, "prepare", Types::Void, { Types::Double, Types::Integer, Types::Integer });
     resetFunction = fetchChecked (obj, "reset", Types::Void, {});
     eventFunction = obj.getFunction (juce::Identifier ("handleEvent"));
@@ -84,10 +116,10 @@ void CallbackCollection::prepare (double sampleRate, int blockSize, int numChann
         return;
 
     if (prepareFunction.functionPointer != nullptr)
-        reinterpret_cast<void (*) (double, int, int)> (prepareFunction.functionPointer) (sampleRate, blockSize, numChannels);
+        call<void> (prepareFunction, sampleRate, blockSize, numChannels);
 
     if (resetFunction.functionPointer != nullptr)
-        reinterpret_cast<void (*)()> (resetFunction.functionPointer)();
+        call<void> (resetFunction);
 
     if (auto* l = listener.get())
         l->prepareCalled (sampleRate, blockSize, numChannels);

@@ -3,6 +3,8 @@
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
 
+#include <memory>
+
 namespace tumo
 {
 
@@ -43,8 +45,32 @@ public:
     CallbackCollection();
     ~CallbackCollection();
 
-    /** Fills every slot from obj, then tells the listener. */
+    /** Fills every slot from obj, then tells the listener. A program compiled to take its class
+        data (Compiler::setClassDataPassedToFunctions) gets a copy of its own here, as the
+        compile left the data, unless one was handed over with useDataCopy: the calls then work
+        on that copy, so that one compiled program serves many collections. Allocates. */
     void setupCallbacks();
+
+    /** A block for obj's class data (see setupCallbacks), filled from the compile, to be taken
+        by the next setupCallbacks; made where allocating is fine, installed without allocating. */
+    using DataCopy = std::unique_ptr<char[]>;
+    static DataCopy makeDataCopy (const jit::JitObject& obj);
+    void useDataCopy (DataCopy copy) noexcept { pendingData = std::move (copy); }
+
+    /** The class data the calls work on: the collection's copy, or null when the program
+        addresses its own. */
+    void* getData() const noexcept { return data; }
+
+    /** Calls a function of obj with the arguments, and with the collection's class data when
+        the function takes it. The function must have an entry point. */
+    template <typename R, typename... Args>
+    R call (const jit::FunctionSpec& f, Args... args) const noexcept
+    {
+        if (f.takesDataBlock)
+            return reinterpret_cast<R (*) (Args..., void*)> (f.functionPointer) (args..., data);
+
+        return reinterpret_cast<R (*) (Args...)> (f.functionPointer) (args...);
+    }
 
     /** Runs prepare, then reset, then tells the listener; nothing for an unprepared node
         (sample rate -1, no samples or no channels). */
@@ -67,6 +93,11 @@ public:
     juce::WeakReference<Listener> listener;
 
 private:
+    static char* alignedData (char* block) noexcept;
+
+    DataCopy ownData, pendingData;
+    void* data = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE (CallbackCollection)
 };
 

@@ -748,7 +748,7 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
                 // Through an address of its own: a memory operand made here (the call may sit
                 // in a branch) would name a register that other paths never set.
                 auto address = cc.newGpq();
-                cc.mov (address, asmjit::Imm (reinterpret_cast<int64_t> (held->getGlobalDataPointer())));
+                emitDataAddress (cc, address, held->getGlobalDataPointer());
                 const auto t = held->getType();
                 cc.emit (t == Types::Float ? asmjit::x86::Inst::kIdMovss : (t == Types::Double ? asmjit::x86::Inst::kIdMovsd : asmjit::x86::Inst::kIdMov),
                          held->reg, asmjit::x86::ptr (address, 0, t == Types::Double ? 8u : 4u));

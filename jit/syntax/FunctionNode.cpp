@@ -237,6 +237,11 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
             data.args.getReference (i).id = firstId.withIdentifier (parameters[i]);
     }
 
+    // Compiled to serve several copies of the class data: every function takes the copy's
+    // address, and its callers pass theirs on.
+    if (auto* cc = compiler != nullptr ? compiler->asClassCompiler() : nullptr)
+        data.takesDataBlock = cc->classDataPassedToFunctions;
+
     functionScope->setFunction (data, parameters);
     functionScope->parentFunction = this;
 
@@ -462,6 +467,25 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
         AsmCodeGenerator (*x86, &cc->registerPool, Types::Pointer, location).emitParameter (funcNode, data, true, objectPtr, -1);
         functionScope->objectPointer = objectPtr;
     }
+
+    // The class data's address, the last argument, for every address of class data the body
+    // emits (none of them may be an immediate then: the code serves every copy of the data).
+    ClassDataAddressing addressing;
+
+    if (data.takesDataBlock)
+    {
+        auto* root = outermost->getOwnRootData();
+
+        if (root == nullptr)
+            throwError ("No class data to address");
+
+        addressing.start = static_cast<const char*> (root->getData());
+        addressing.size = static_cast<size_t> (root->getAllocatedSize());
+        addressing.base = newVirtualGpq (*x86);
+        funcNode->setArg (static_cast<uint32_t> ((hasObjectPtr ? 1 : 0) + data.args.size()), addressing.base);
+    }
+
+    const ClassDataAddressing::ScopedSetter addressingSetter (data.takesDataBlock ? &addressing : nullptr);
 
     for (auto p : { BaseCompiler::OptimizationStage3, BaseCompiler::AllocatingRegisters, BaseCompiler::GeneratingAssemblyCode })
         compiler->executePass (p, functionScope.get(), statements.get());

@@ -173,6 +173,7 @@ void FunctionSpec::swapWith (FunctionSpec& other) noexcept
     args.swapWith (other.args);
     codeToInsert.swapWith (other.codeToInsert);
     std::swap (inliner, other.inliner);
+    std::swap (takesDataBlock, other.takesDataBlock);
 }
 
 } // namespace jit

@@ -101,6 +101,10 @@ struct FunctionSpec
     juce::String codeToInsert;
     Inliner::Ptr inliner;
 
+    /** A program function compiled to serve several copies of its class data: it takes the
+        address of the copy to work on as its last argument, after the declared ones. */
+    bool takesDataBlock = false;
+
 private:
     template <typename T>
     static constexpr bool isNativeArgument()

@@ -312,7 +312,7 @@ inline CorpusRun& referenceRun (const juce::StringArray& optimisations)
     lines of the calls, or "error: ..." for a refused program, or "crash: ..." when the child
     died or used more than ten seconds of processor time
     (two minutes in a sanitizer build). */
-inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::StringArray& optimisations)
+inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::StringArray& optimisations, bool onACopyOfTheData = false)
 {
     auto& run = referenceRun (optimisations);
 
@@ -339,7 +339,22 @@ inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::
         juce::String text;
 
         {
-            auto obj = run.compile (p.jitCode);
+            auto obj = run.compile (p.jitCode, onACopyOfTheData);
+            std::vector<char> copy;
+            char* data = nullptr;
+
+            // Compiled to take its class data: the calls work on a copy, and the compile's own
+            // block is filled with a NaN pattern, so that code still addressing it gives other
+            // values.
+            if (auto* compiled = obj.getCompiledClass(); onACopyOfTheData && compiled != nullptr && run.error.isEmpty())
+            {
+                copy.assign (compiled->getDataCopySize() + 16, 0);
+                data = copy.data() + (16 - reinterpret_cast<std::uintptr_t> (copy.data()) % 16) % 16;
+                compiled->copyInitialDataTo (data);
+
+                if (auto* root = compiled->getClassScope()->getOwnRootData())
+                    std::memset (root->getData(), 0xff, static_cast<size_t> (root->getAllocatedSize()));
+            }
 
             if (run.error.isNotEmpty())
                 text << "error: " << run.error << "\n";
@@ -350,7 +365,7 @@ inline juce::StringArray runJitIsolated (const ReferenceProgram& p, const juce::
                     TypedValue result;
                     const auto call = parseReferenceCall (c);
                     poisonStackBelow();
-                    const auto failure = runCorpusCall (obj, call, result);
+                    const auto failure = runCorpusCall (obj, call, result, data);
                     text << (failure.isNotEmpty() ? "error: " + failure : referenceText (result)) << "\n";
                 }
             }
@@ -420,6 +435,13 @@ inline juce::String compareWithReference (const ReferenceProgram& p, const juce:
         if (got != expected)
             problems << modeNames[m] << ": got " << got.joinIntoString (" ") << ", g++ gives " << expected.joinIntoString (" ") << "\n";
     }
+
+    // As a polyphonic code node compiles it, one program for many copies of its data: with its
+    // passes, and without any, where every call of a program function is made and passes the
+    // copy on.
+    for (size_t m : { modes.size() - 1, size_t (0) })
+        if (const auto got = runJitIsolated (p, modes[m], true); got != expected)
+            problems << modeNames[m] << " on a copy of the data: got " << got.joinIntoString (" ") << ", g++ gives " << expected.joinIntoString (" ") << "\n";
 
     return problems;
 }

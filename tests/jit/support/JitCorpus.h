@@ -98,9 +98,10 @@ inline std::vector<CorpusProgram> loadCorpus()
     return programs;
 }
 
-/** Calls an entry point with up to three int, float or double arguments. */
+/** Calls an entry point with up to three int, float or double arguments; a program compiled
+    to take its class data gets data as its last argument. */
 template <typename R, typename... Done>
-R callEntry (void* fp, const std::vector<TypedValue>& args, size_t i, Done... done)
+R callEntry (void* fp, void* data, const std::vector<TypedValue>& args, size_t i, Done... done)
 {
     if constexpr (sizeof...(Done) < 3)
     {
@@ -108,19 +109,22 @@ R callEntry (void* fp, const std::vector<TypedValue>& args, size_t i, Done... do
         {
             switch (args[i].getType())
             {
-                case Types::Integer: return callEntry<R> (fp, args, i + 1, done..., args[i].toInt());
-                case Types::Float: return callEntry<R> (fp, args, i + 1, done..., args[i].toFloat());
-                default: return callEntry<R> (fp, args, i + 1, done..., args[i].toDouble());
+                case Types::Integer: return callEntry<R> (fp, data, args, i + 1, done..., args[i].toInt());
+                case Types::Float: return callEntry<R> (fp, data, args, i + 1, done..., args[i].toFloat());
+                default: return callEntry<R> (fp, data, args, i + 1, done..., args[i].toDouble());
             }
         }
     }
+
+    if (data != nullptr)
+        return reinterpret_cast<R (*) (Done..., void*)> (fp) (done..., data);
 
     return reinterpret_cast<R (*) (Done...)> (fp) (done...);
 }
 
 /** The call's result as a value of the function's return type; an error text when it can't be
     made. */
-inline juce::String runCorpusCall (const JitObject& obj, const CorpusCall& c, TypedValue& result)
+inline juce::String runCorpusCall (const JitObject& obj, const CorpusCall& c, TypedValue& result, void* data = nullptr)
 {
     const auto f = obj.getFunction (juce::Identifier (c.name));
 
@@ -136,10 +140,10 @@ inline juce::String runCorpusCall (const JitObject& obj, const CorpusCall& c, Ty
 
     switch (f.returnType.type)
     {
-        case Types::Integer: result = TypedValue (callEntry<int> (f.functionPointer, c.args, 0)); break;
-        case Types::Float: result = TypedValue (callEntry<float> (f.functionPointer, c.args, 0)); break;
-        case Types::Double: result = TypedValue (callEntry<double> (f.functionPointer, c.args, 0)); break;
-        case Types::Void: callEntry<void> (f.functionPointer, c.args, 0); result = TypedValue(); break;
+        case Types::Integer: result = TypedValue (callEntry<int> (f.functionPointer, data, c.args, 0)); break;
+        case Types::Float: result = TypedValue (callEntry<float> (f.functionPointer, data, c.args, 0)); break;
+        case Types::Double: result = TypedValue (callEntry<double> (f.functionPointer, data, c.args, 0)); break;
+        case Types::Void: callEntry<void> (f.functionPointer, data, c.args, 0); result = TypedValue(); break;
         default: return "unsupported return type in " + c.text;
     }
 
@@ -162,9 +166,10 @@ struct CorpusRun
             global.addOptimizationPass (juce::Identifier (o));
     }
 
-    JitObject compile (const juce::String& code)
+    JitObject compile (const juce::String& code, bool passClassData = false)
     {
         Compiler c (global);
+        c.setClassDataPassedToFunctions (passClassData);
         auto obj = c.compileJitObject (code);
         error = c.getLastError();
         return obj;

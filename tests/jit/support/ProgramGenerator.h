@@ -1272,6 +1272,29 @@ private:
         if (r < 90)
         {
             bool made = false;
+
+            // An inlined result used where it returns: a call of another type converted to this
+            // one, or compared into a truth value.
+            if (chance (30))
+            {
+                const auto from = static_cast<Type> ((t + 1 + pick (2)) % 3);
+                const auto e = call (c, from, depth, made);
+
+                if (made && t == Int && chance (50))
+                {
+                    const auto other = leaf (c, from);
+                    const std::string op = chance (50) ? " > " : " <= ";
+                    return { "(" + e.jit + op + other.jit + ")",
+                             inOrder ({ e.cpp, other.cpp }, [&op] (const std::vector<std::string>& x) { return "((int) (" + x[0] + op + x[1] + "))"; }) };
+                }
+
+                if (made && t == Int)
+                    return { "(int) " + e.jit, "toInt_ (" + e.cpp + ")" };
+
+                if (made)
+                    return { std::string ("(") + typeName (t) + ") " + e.jit, std::string ("((") + typeName (t) + ") " + e.cpp + ")" };
+            }
+
             auto e = call (c, t, depth, made);
 
             if (made)

@@ -112,6 +112,30 @@ juce::String codeNodeScript()
            + code ("fbi", "void processChannel(block b, int c) { for (auto& s : b) { s = s * (float)(c + 1) - 0.25f; } }\n");
 }
 
+/** One place written and read through two names: an element with itself on the right of a
+    compound assignment, a compare after a compound assignment in one expression, an element
+    written before a reference loop over its span and read after it (sample mode); nested
+    reference loops over a span of spans, a dyn view walked around a loop over its span, an
+    inlined function writing the loop's element (frame mode). The operators C++ computes otherwise
+    (a float remainder, an int division by a variable) refuse the export instead
+    (JitNodeExport.OperationsWithoutTheSameCppResultRefuseTheExport). pitch follows the notes, so
+    that the voices of the polyphonic case differ. */
+const juce::String aliasSampleCode = "span<float, 4> s = { 0.25f, 0.5f, 0.75f, 1.0f };\nspan<float, 5> b;\nwrap<5> i;\nfloat g = 0.75f;\nfloat pitch = 0.0f;\n"
+                                     "void setG(double v) { g = (float)v; }\n"
+                                     "void handleEvent(OvraEvent& e) { pitch = (float)e.getNoteNumber() * 0.01f; }\n"
+                                     "float processSample(float x) {\n"
+                                     "  s[0] += s[0] * 0.25f; s[0] = s[0] * 0.5f + x; s[1] -= s[1] * x; s[3] *= s[3];\n"
+                                     "  s[2] += x; float r = s[2] + (s[2] > 0.5f ? 0.125f : -0.125f); s[2] *= 0.5f;\n"
+                                     "  b[i] -= x * 0.5f; for (auto& v : b) { v *= g; } r += b[i]; i += 1;\n"
+                                     "  return r + s[0] * 0.125f + s[1] + s[3] + pitch; }\n";
+const juce::String aliasFrameCode = "span<span<float, 3>, 2> m;\nspan<float, 4> line;\ndyn<float> view = line;\n"
+                                    "void bump(float& v, float k) { v = v * 0.5f + k; }\n"
+                                    "void processFrame(block f) {\n"
+                                    "  for (auto& row : m) { for (auto& v : row) { v = v * 0.5f + row[0] * 0.25f + f[0] * 0.125f; } }\n"
+                                    "  float t = 0.0f; for (auto& x : view) { for (auto& y : line) { y += x * 0.125f; } t += x; }\n"
+                                    "  for (auto& v : line) { bump(v, f[1] * 0.25f); }\n"
+                                    "  f[0] = f[0] + m[0][1] + m[1][2] + t * 0.25f; f[1] = f[1] * 0.5f + line[2] + (float)view.size() * 0.0625f; }\n";
+
 const juce::String typeScripts[] = {
     node ("container.split", "s", "n") + node ("core.ramp", "rp", "s", { { "PeriodTime", 30.0 } })
         + node ("core.ramp_envelope", "re", "s", { { "Gate", 1.0 }, { "Ramp Time", 40.0 } })
@@ -452,6 +476,10 @@ const Case cases[] = {
     // defaults (these codes have none).
     { "code_alone", node ("core.jit", "solo", "n") + code ("solo", rulesCode), {}, false, false, "solo" },
     { "code_alone_poly", node ("core.jit", "psolo", "n") + code ("psolo", pitchCode), {}, true, false, "psolo" },
+    { "code_alias_shapes", node ("core.jit", "as", "n") + code ("as", aliasSampleCode) + "as.getParameterReference(\"G\").setValueAndStoreAsync(0.6);\n"
+                               + node ("core.jit", "af", "n") + code ("af", aliasFrameCode) },
+    // The polyphonic node's voices share one compiled program, each with data of its own.
+    { "code_alias_poly", node ("core.jit", "pas", "n") + code ("pas", aliasSampleCode) + node ("core.jit", "paf", "n") + code ("paf", aliasFrameCode), {}, true },
     { "core_types", typeScripts[0] },
     { "math_types", typeScripts[1] },
     { "fx_types", typeScripts[2] },

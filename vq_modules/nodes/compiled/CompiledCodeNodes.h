@@ -3,7 +3,7 @@
 // The code node written out as C++: the class text pastes the node's code inside a struct that
 // derives from jit_base, so the code's globals become members and its functions member
 // functions. jit_base gives the code the language's types and maths under the names the
-// language uses (block, span, wrap, Math, OvraEvent) with the language's rules where C++'s
+// language uses (block, span, dyn, wrap, Math, OvraEvent) with the language's rules where C++'s
 // differ: a wrap holds its value by floor modulo, its division and remainder by 0 (and by -1)
 // give 0, Math's max and min answer as the compiled code's inlined forms do (and differ from
 // std::max for NaN and signed zeros), abs clears the sign bit. hardcoded_jit runs the struct as
@@ -75,6 +75,24 @@ struct jit_base
         static constexpr int size() noexcept { return N; }
 
         T data[N] {};
+    };
+
+    /** A view of a span's elements (bound by assigning the span), as the language's dyn. */
+    template <typename T>
+    struct dyn
+    {
+        dyn() = default;
+
+        template <int N>
+        dyn (span<T, N>& s) noexcept : data (s.data), numElements (N) {}
+
+        T& operator[] (int i) const noexcept { return data[i]; }
+        int size() const noexcept { return numElements; }
+        T* begin() const noexcept { return data; }
+        T* end() const noexcept { return data + numElements; }
+
+        T* data = nullptr;
+        int numElements = 0;
     };
 
     /** An index held to 0 .. N - 1 by floor modulo after every change. */

@@ -98,29 +98,43 @@ void JitObjectBase::prepareVoice (tumo::CallbackCollection& c) const
 bool JitObjectBase::compileInto (const juce::String& text, int first, int num)
 {
     // Compiling takes long: it runs while the old code plays on, and only the installation
-    // stops the audio thread's calls.
-    std::vector<tumo::jit::JitObject> objects;
-    objects.reserve ((size_t) juce::jmax (0, num));
+    // stops the audio thread's calls. One compile serves every voice: its functions take the
+    // voice's copy of the class data (a single voice keeps code that addresses its own block).
+    tumo::jit::Compiler compiler (*scope);
+    tumo::jit::registerLibraryTypes (compiler);
+    compiler.setAssemblyListing (false);
+    compiler.setFunctionBodiesKept (false);
+    compiler.setClassDataPassedToFunctions (isPolyphonic());
+    auto obj = compiler.compileJitObject (text);
+    ++numCompilerRuns;
+    const auto error = compiler.getLastError();
+
+    if (error.isNotEmpty())
+    {
+        lastError = error;
+        ++numFailed;
+        logError (error);
+        return false;
+    }
+
+    if (! installInto (obj, first, num))
+        return false;
+
+    lastError = {};
+    installedText = text;
+    installedObject = obj;
+    ++numInstalled;
+    return true;
+}
+
+bool JitObjectBase::installInto (const tumo::jit::JitObject& obj, int first, int num)
+{
+    // Each voice's data is made before the installation, which then allocates nothing.
+    std::vector<tumo::CallbackCollection::DataCopy> copies;
+    copies.reserve ((size_t) juce::jmax (0, num));
 
     for (int i = 0; i < num; ++i)
-    {
-        tumo::jit::Compiler compiler (*scope);
-        tumo::jit::registerLibraryTypes (compiler);
-        compiler.setAssemblyListing (false);
-        compiler.setFunctionBodiesKept (false);
-        auto obj = compiler.compileJitObject (text);
-        const auto error = compiler.getLastError();
-
-        if (error.isNotEmpty())
-        {
-            lastError = error;
-            ++numFailed;
-            logError (error);
-            return false;
-        }
-
-        objects.push_back (std::move (obj));
-    }
+        copies.push_back (tumo::CallbackCollection::makeDataCopy (obj));
 
     const CompileGuard::Exclusive exclusive (guard, compileAttempts);
 
@@ -134,7 +148,8 @@ bool JitObjectBase::compileInto (const juce::String& text, int first, int num)
     for (int i = 0; i < num; ++i)
     {
         auto& c = getVoice (first + i);
-        c.obj = objects[(size_t) i];
+        c.obj = obj;
+        c.useDataCopy (std::move (copies[(size_t) i]));
         c.setupCallbacks();
 
         if (! takesTheEvent (c.eventFunction))
@@ -143,9 +158,6 @@ bool JitObjectBase::compileInto (const juce::String& text, int first, int num)
         prepareVoice (c);
     }
 
-    lastError = {};
-    installedText = text;
-    ++numInstalled;
     return true;
 }
 
@@ -176,10 +188,11 @@ void jit_impl<NV>::prepare (PrepareSpecs specs)
     lastSpecs = specs;
     voices.prepare (specs.voiceIndex);
 
-    // Code compiled before the voices were known (at creation) reached the first voice only.
-    if (NV > 1 && specs.voiceIndex != nullptr && voicesWithCode > 0 && voicesWithCode < NV && installedText.isNotEmpty())
+    // Code compiled before the voices were known (at creation) reached the first voice only:
+    // the same compiled program now reaches the others, each with data of its own.
+    if (NV > 1 && specs.voiceIndex != nullptr && voicesWithCode > 0 && voicesWithCode < NV && installedObject.isValid())
     {
-        if (compileInto (installedText, voicesWithCode, NV - voicesWithCode))
+        if (installInto (installedObject, voicesWithCode, NV - voicesWithCode))
             voicesWithCode = NV;
     }
 
@@ -201,10 +214,10 @@ void jit_impl<NV>::handleEvent (ovra::OvraEvent& e)
 
     auto& c = voices.get();
 
-    if (auto* f = c.eventFunction.functionPointer)
+    if (c.eventFunction.functionPointer != nullptr)
     {
         auto copy = e;
-        reinterpret_cast<void (*) (void*)> (f) (&copy);
+        c.template call<void> (c.eventFunction, static_cast<void*> (&copy));
     }
 }
 
@@ -222,19 +235,19 @@ void jit_impl<NV>::process (ProcessBlockData& d) noexcept
     {
         case tumo::CallbackCollection::Channel:
         {
-            auto* f = reinterpret_cast<void (*) (void*, int)> (c.callbacks[tumo::CallbackCollection::Channel].functionPointer);
+            const auto& f = c.callbacks[tumo::CallbackCollection::Channel];
 
             for (int ch = 0; ch < d.numChannels; ++ch)
             {
                 tumo::TypedValue record (tumo::block (d.data[ch], d.numSamples));
-                f (&record, ch);
+                c.template call<void> (f, static_cast<void*> (&record), ch);
             }
 
             break;
         }
         case tumo::CallbackCollection::Frame:
         {
-            auto* f = reinterpret_cast<void (*) (void*)> (c.callbacks[tumo::CallbackCollection::Frame].functionPointer);
+            const auto& f = c.callbacks[tumo::CallbackCollection::Frame];
             auto cursor = d.toFrameCursor();
             float frame[maxFrameChannels] {};
 
@@ -242,7 +255,7 @@ void jit_impl<NV>::process (ProcessBlockData& d) noexcept
             {
                 cursor.read (frame);
                 tumo::TypedValue record (tumo::block (frame, cursor.numChannels));
-                f (&record);
+                c.template call<void> (f, static_cast<void*> (&record));
                 cursor.write (frame);
             }
 
@@ -250,11 +263,11 @@ void jit_impl<NV>::process (ProcessBlockData& d) noexcept
         }
         case tumo::CallbackCollection::Sample:
         {
-            auto* f = reinterpret_cast<float (*) (float)> (c.callbacks[tumo::CallbackCollection::Sample].functionPointer);
+            const auto& f = c.callbacks[tumo::CallbackCollection::Sample];
 
             for (int ch = 0; ch < d.numChannels; ++ch)
                 for (int i = 0; i < d.numSamples; ++i)
-                    d.data[ch][i] = f (d.data[ch][i]);
+                    d.data[ch][i] = c.template call<float> (f, d.data[ch][i]);
 
             break;
         }
@@ -279,26 +292,26 @@ void jit_impl<NV>::processFrame (float* frame, int numChannels) noexcept
         case tumo::CallbackCollection::Frame:
         {
             tumo::TypedValue record (tumo::block (frame, n));
-            reinterpret_cast<void (*) (void*)> (c.callbacks[tumo::CallbackCollection::Frame].functionPointer) (&record);
+            c.template call<void> (c.callbacks[tumo::CallbackCollection::Frame], static_cast<void*> (&record));
             break;
         }
         case tumo::CallbackCollection::Sample:
         {
-            auto* f = reinterpret_cast<float (*) (float)> (c.callbacks[tumo::CallbackCollection::Sample].functionPointer);
+            const auto& f = c.callbacks[tumo::CallbackCollection::Sample];
 
             for (int ch = 0; ch < n; ++ch)
-                frame[ch] = f (frame[ch]);
+                frame[ch] = c.template call<float> (f, frame[ch]);
 
             break;
         }
         case tumo::CallbackCollection::Channel:
         {
-            auto* f = reinterpret_cast<void (*) (void*, int)> (c.callbacks[tumo::CallbackCollection::Channel].functionPointer);
+            const auto& f = c.callbacks[tumo::CallbackCollection::Channel];
 
             for (int ch = 0; ch < n; ++ch)
             {
                 tumo::TypedValue record (tumo::block (frame + ch, 1));
-                f (&record, ch);
+                c.template call<void> (f, static_cast<void*> (&record), ch);
             }
 
             break;
@@ -318,8 +331,8 @@ void jit_impl<NV>::reset() noexcept
 
     forCurrentOrAllVoices ([] (tumo::CallbackCollection& c)
                            {
-                               if (auto* f = c.resetFunction.functionPointer)
-                                   reinterpret_cast<void (*)()> (f)();
+                               if (c.resetFunction.functionPointer != nullptr)
+                                   c.template call<void> (c.resetFunction);
                            });
 }
 

@@ -75,10 +75,17 @@ public:
     int getNumInstalledCompiles() const noexcept { return numInstalled; }
     int getNumFailedCompiles() const noexcept { return numFailed; }
 
+    /** The number of times the compiler ran: one per code change, whatever the voice count. */
+    int getNumCompilerRuns() const noexcept { return numCompilerRuns; }
+
 protected:
-    /** Compiles text into voices first .. first + num - 1: every voice is compiled first (so a
-        failure changes nothing), then installed at once under the guard. True when installed. */
+    /** Compiles text once into voices first .. first + num - 1 (so a failure changes nothing),
+        then installs it with installInto. True when installed. */
     bool compileInto (const juce::String& text, int first, int num);
+
+    /** Installs a compiled program into voices first .. first + num - 1, each with a copy of
+        its class data as the compile left it (made before), at once under the guard. */
+    bool installInto (const tumo::jit::JitObject& obj, int first, int num);
 
     /** The collection of voice i and the number of voices the store reaches now. */
     virtual tumo::CallbackCollection& getVoice (int index) noexcept = 0;
@@ -97,6 +104,7 @@ protected:
     /** The text in the property, and the text every installed voice holds (the text of the last
         compile that succeeded); voicesWithCode counts the leading voices that hold it. */
     juce::String codeText, installedText, lastError;
+    tumo::jit::JitObject installedObject;
     int voicesWithCode = 0;
     bool compilingDirectly = false;
 
@@ -106,13 +114,14 @@ protected:
 private:
     void logError (const juce::String& message) const;
 
-    int numInstalled = 0, numFailed = 0;
+    int numInstalled = 0, numFailed = 0, numCompilerRuns = 0;
 
     JUCE_DECLARE_NON_COPYABLE (JitObjectBase)
 };
 
-/** The DSP object of the code node "jit": Tumo code from "Code", compiled into one callback set
-    per voice (one, or 256 for the polyphonic node), run by the block mode (block processing) and
+/** The DSP object of the code node "jit": Tumo code from "Code", compiled once into one callback
+    set per voice (one, or 256 for the polyphonic node, which share the compiled program and each
+    keep a copy of its class data), run by the block mode (block processing) and
     the frame mode (frame processing), with one parameter per compiled "set" function (at most 13).
     Frames of more than 16 channels process their first 16; the rest pass unchanged. A call that
     finds a compile installing new code leaves the signal, the event and the value as they are.
@@ -137,7 +146,7 @@ public:
     bool isPolyphonic() const override { return NV > 1; }
 
     /** Stores the specs and the voice-index source; the first prepare that brings the source
-        compiles the installed code into every voice that lacks it; then every reachable voice's
+        installs the compiled program into every voice that lacks it; then every reachable voice's
         compiled prepare and reset run (under the guard). Never on the audio thread. */
     void prepare (PrepareSpecs specs) override;
 
@@ -195,8 +204,10 @@ inline void jit_impl<NV>::callParameter (tumo::CallbackCollection& c, int index,
     if (! juce::isPositiveAndBelow (index, c.parameters.size()))
         return;
 
-    if (auto* f = c.parameters.getReference (index).second.functionPointer)
-        reinterpret_cast<void (*) (double)> (f) (value);
+    const auto& f = c.parameters.getReference (index).second;
+
+    if (f.functionPointer != nullptr)
+        c.template call<void> (f, value);
 }
 
 template <int NV>

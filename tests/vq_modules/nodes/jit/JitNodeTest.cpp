@@ -439,6 +439,81 @@ TEST (JitNode, PolyValuesReachVoicesByTheVoiceRule)
     EXPECT_EQ (callGetter (object.getCollection (0), "getResets"), resets[0] + 1);
 }
 
+TEST (JitNode, APolyNodeCompilesOncePerCodeChangeAndEveryVoiceKeepsItsOwnData)
+{
+    // State of each kind a voice keeps: a struct, a span written through a wrap, a dyn bound to
+    // the span at class level (its pointer must name the voice's own span), a float set by a
+    // parameter, and a function the others call.
+    const char* code = "struct Osc { float phase = 0.0f; float step = 0.125f; };\n"
+                       "span<float, 8> line = { 0.5f, 0.25f, 0.125f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };\n"
+                       "dyn<float> view = line;\nwrap<8> pos;\nOsc osc;\nfloat gain = 1.0f;\n"
+                       "void setGain(double v) { gain = (float)v; }\n"
+                       "float sum() { float s = 0.0f; for (auto& v : view) { s += v; } return s; }\n"
+                       "void reset() { osc.phase = 0.0f; }\n"
+                       "float processSample(float x) { osc.phase += osc.step * x; float before = line[pos]; line[pos] = x * gain; pos += 1;\n"
+                       "  return before + 0.5f * sum() + osc.phase; }\n";
+
+    Rig rig (true);
+    auto* node = rig.add (withParameters (jitTree ("code", code), { { "Gain", 1.0, 0.0, 1.0 } }));
+    ASSERT_NE (node, nullptr);
+    auto& object = objectOf<256> (node);
+    ASSERT_EQ (object.getLastError(), "");
+    EXPECT_EQ (object.getNumCompilerRuns(), 1);
+
+    // The first prepare brings the compiled program to every voice without compiling it again.
+    rig.network.prepareToPlay (sampleRate, 64);
+    EXPECT_EQ (object.getNumCompilerRuns(), 1);
+
+    for (int v : { 0, 1, 100, 255 })
+        EXPECT_NE (object.getCollection (v).getData(), nullptr) << v;
+
+    EXPECT_NE (object.getCollection (1).getData(), object.getCollection (2).getData());
+
+    // Voices rendered block by block in turn, each with its own input (one voice not at all),
+    // render as separate mono objects of the same text fed that voice's input alone.
+    const int voices[] = { 0, 1, 7, 200 };
+    const int blocksOfVoice[] = { 9, 6, 0, 9 };
+    const int blockSize = 64;
+    std::vector<std::unique_ptr<Direct>> references;
+
+    for (size_t i = 0; i < std::size (voices); ++i)
+    {
+        references.push_back (std::make_unique<Direct> (code));
+        ASSERT_EQ (references.back()->error, "");
+        const auto specs = object.getLastSpecs();
+        references.back()->set (0, 1.0);
+        references.back()->cc.prepare (specs.sampleRate, specs.blockSize, specs.numChannels);
+        references.back()->reset();
+        references.back()->set (0, 1.0);
+    }
+
+    for (int block = 0; block < 9; ++block)
+    {
+        for (size_t i = 0; i < std::size (voices); ++i)
+        {
+            if (block >= blocksOfVoice[i])
+                continue;
+
+            SCOPED_TRACE ("voice " + juce::String (voices[i]) + ", block " + juce::String (block));
+            const auto x = testSignal (2, blockSize, 0.37 * (double) (i + 1) + (double) block);
+            auto expected = x;
+            references[i]->block (expected, 0, blockSize);
+            ASSERT_EQ (rig.render (x, blockSize, {}, voices[i]), expected);
+        }
+    }
+
+    // A voice never rendered still has the data as compiled.
+    EXPECT_EQ (callGetter (object.getCollection (7), "sum"), 1.875);
+    EXPECT_NE (callGetter (object.getCollection (1), "sum"), 1.875);
+
+    // A code change compiles once more, for all 256 voices.
+    setCode (*node, juce::String (code).replace ("0.125f; };", "0.25f; };"));
+    ASSERT_EQ (object.getLastError(), "");
+    EXPECT_EQ (object.getNumCompilerRuns(), 2);
+    EXPECT_EQ (object.getNumInstalledCompiles(), 2);
+    EXPECT_EQ (callGetter (object.getCollection (255), "sum"), 1.875);
+}
+
 TEST (JitNode, AResetWhileTheCodeCompilesOnlyEndsTheBypassCrossfade)
 {
     // The code silences its input; bypassing starts the node's crossfade towards the dry signal.

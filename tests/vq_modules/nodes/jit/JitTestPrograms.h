@@ -194,12 +194,13 @@ inline double callGetter (tumo::CallbackCollection& c, const char* name)
     if (f.functionPointer == nullptr)
         return -12345.0;
 
+    // A polyphonic node's voices share one program and pass their own data to it.
     if (f.returnType.type == tumo::Types::Integer)
-        return (double) reinterpret_cast<int (*)()> (f.functionPointer)();
+        return (double) c.call<int> (f);
 
     if (f.returnType.type == tumo::Types::Float)
-        return (double) reinterpret_cast<float (*)()> (f.functionPointer)();
+        return (double) c.call<float> (f);
 
-    return reinterpret_cast<double (*)()> (f.functionPointer)();
+    return c.call<double> (f);
 }
 } // namespace vennet::jittest
