@@ -115,7 +115,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& preset, juce::Input
 
     // Unless an editor opens first, the interface timers rest half a second from now.
     suspendUpdater.shouldSuspend = true;
-    suspendUpdater.startTimer (suspendDelayMs);
+    suspendUpdater.startDelay (suspendDelayMs);
 }
 
 FrontendProcessor::~FrontendProcessor()
@@ -179,7 +179,7 @@ void FrontendProcessor::incActiveEditors()
     // lock (JUCE's VST 3 client does); the tree is walked under the iterator lock, which may not
     // be taken there, so the message thread resumes the timers as soon as the host lets it go.
     if (LockHelpers::holdsMessageManagerLockOffMessageThread())
-        suspendUpdater.startTimer (1);
+        suspendUpdater.startDelay (1);
     else
         updateSuspendState();
 }
@@ -191,7 +191,7 @@ void FrontendProcessor::decActiveEditors()
     if (activeEditors == 0)
     {
         suspendUpdater.shouldSuspend = true;
-        suspendUpdater.startTimer (suspendDelayMs);
+        suspendUpdater.startDelay (suspendDelayMs);
     }
 }
 
@@ -488,7 +488,7 @@ void FrontendProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         const juce::ScopedLock sl (suspendLock);
         suspendUpdater.shouldSuspend = true;
-        suspendUpdater.startTimer (suspendDelayMs);
+        suspendUpdater.startDelay (suspendDelayMs);
     }
 }
 

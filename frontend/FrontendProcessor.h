@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cmath>
 
 #include <memory>
 
@@ -136,14 +137,33 @@ private:
     struct SuspendUpdater : public juce::Timer
     {
         explicit SuspendUpdater (FrontendProcessor& p) : processor (p) {}
+
+        /** Updates the suspension no sooner than `delayMs` from now. */
+        void startDelay (int delayMs)
+        {
+            due.store (juce::Time::getMillisecondCounterHiRes() + delayMs);
+            startTimer (delayMs);
+        }
+
         void timerCallback() override
         {
+            // JUCE's timer thread takes the time since it last woke off a timer started meanwhile,
+            // so a timer can come that much early: the rest of the delay is waited again.
+            const auto left = due.load() - juce::Time::getMillisecondCounterHiRes();
+
+            if (left >= 1.0)
+            {
+                startTimer ((int) std::ceil (left));
+                return;
+            }
+
             processor.updateSuspendState();
             stopTimer();
         }
 
         FrontendProcessor& processor;
         std::atomic<bool> shouldSuspend { false };
+        std::atomic<double> due { 0.0 };
     };
 
     static constexpr int suspendDelayMs = 500;

@@ -4,6 +4,8 @@
 #include "scripting/engine/ScriptParser.h"
 #include "scripting/engine/ScriptCycleCollector.h"
 
+#include <ctime>
+
 namespace ovra
 {
 
@@ -17,6 +19,20 @@ thread_local std::atomic<juce::int64>* runningDeadline = nullptr;
 
 /** The time limit, in seconds, of the outermost call of that script (null outside one). */
 thread_local const double* runningTimeLimit = nullptr;
+
+/** The clock of the execution-time limit, in milliseconds: the processor time of the calling
+    thread, so that a limit ends a script that runs too long and never one the system preempted
+    (a loaded machine would otherwise stop a short callback half-way through and leave half its
+    changes made). A script runs on one thread from its outermost entry to its end. */
+double scriptClockMs() noexcept
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    timespec t {};
+    if (clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+#endif
+    return juce::Time::getMillisecondCounterHiRes();
+}
 } // namespace
 
 /** The milliseconds the outermost call of the script that runs on this thread may take in all
@@ -116,7 +132,7 @@ void Root::checkTimeoutNow (const CodeLocation& location)
     if (deadline == 0)
         location.throwError ("Execution stopped");
 
-    if (juce::Time::getMillisecondCounterHiRes() > (double) deadline)
+    if (scriptClockMs() > (double) deadline)
         location.throwError ("Execution timed out: the script ran longer than its time limit");
 }
 
@@ -142,7 +158,7 @@ struct OvraJavascriptEngine::EntryGuard
     {
         if (engine.entryDepth++ == 0 && engine.root != nullptr)
         {
-            engine.root->timeout = (juce::int64) (juce::Time::getMillisecondCounterHiRes() + engine.executionTimeLimit * 1000.0);
+            engine.root->timeout = (juce::int64) (scriptClockMs() + engine.executionTimeLimit * 1000.0);
             engine.root->callDepth = 0;
         }
 

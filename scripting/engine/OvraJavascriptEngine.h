@@ -26,8 +26,9 @@ class ApiClass;
     Its owner serialises every call (under the owner's script lock); the engine also holds its own
     re-entrant entry lock, so it is never run by two threads at once. stop() may be called from any
     thread. A running script is stopped with a located error once the execution-time limit
-    (`executionTimeLimit`, seconds from the start of the outermost call, moved by `extendTimeout`)
-    has passed.
+    (`executionTimeLimit`, seconds of the running thread's processor time from the start of the
+    outermost call, moved by `extendTimeout`) has passed: time the system gives other threads does
+    not count, so a busy machine stops no callback that a quiet one would finish.
 
     For the developer tools the engine is an ApiProviderBase: its debug records (rebuildDebugInformation)
     are the provider's list. */

@@ -116,7 +116,7 @@ public:
 
     static constexpr int maxCallDepth = 200;
 
-    /** Deadline of the execution-time limit in ms of juce::Time::getMillisecondCounterHiRes; 0 means
+    /** Deadline of the execution-time limit in ms of the running thread's processor time; 0 means
         stopped. Atomic, because stop() may come from another thread than the one running the script. */
     std::atomic<juce::int64> timeout { 0 };
     juce::ReferenceCountedObjectPtr<OvraSpecialData> specialData;

@@ -131,6 +131,11 @@ TEST (TestHost, BlockSizeListsAreParsed)
 
 TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
 {
+    // Six renders compared to a millionth: every one reads the same settings in a home of this
+    // test's own, never the run's shared one, which other programs of a parallel run write
+    // meanwhile.
+    ovra::test::ScopedHome home;
+
     // The host that needs fixed internal blocks is told apart by its file name.
     ovra::test::ScopedTempDir tmp;
     const auto ringHost = tmp.dir.getChildFile ("FL-ovra-host");

@@ -3,6 +3,7 @@
 #include "scripting/engine/ScriptCallArguments.h"
 
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 namespace ovra::test
@@ -89,9 +90,22 @@ TEST (ScriptEngine, ExtendTimeoutMovesTheDeadline)
                 return juce::var::undefined();
             });
 
-            // Wall-clock milliseconds, so the script can run for a fixed time whatever the speed
-            // of the build (sanitizers slow the interpreter down many times).
-            addFunction ("now", [] (ApiClass*) -> juce::var { return juce::Time::getMillisecondCounterHiRes(); });
+            // The thread's processor milliseconds, the clock of the limit, so the script runs for
+            // a fixed time of its own whatever the speed of the build (sanitizers slow the
+            // interpreter down many times) and however busy the machine is.
+            addFunction ("now", [] (ApiClass*) -> juce::var
+            {
+                timespec t {};
+                clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+                return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+            });
+
+            // Time the thread spends without running, as when a loaded system preempts it.
+            addFunction ("sleep", [] (ApiClass*, juce::var ms) -> juce::var
+            {
+                juce::Thread::sleep ((int) ms);
+                return juce::var::undefined();
+            });
         }
 
         juce::Identifier getObjectName() const override { return "Engine"; }
@@ -111,6 +125,11 @@ TEST (ScriptEngine, ExtendTimeoutMovesTheDeadline)
     // Without the extension the same loop times out.
     auto r2 = engine.execute ("var start2 = Engine.now(); while (Engine.now() - start2 < 300) { }");
     EXPECT_TRUE (r2.getErrorMessage().contains ("Execution timed out")) << r2.getErrorMessage();
+    // Time the thread did not run is no time the script ran: four times the limit asleep, then
+    // enough checks of the deadline (every call and loop) that one comes after it.
+    auto r3 = engine.execute ("for (i = 0; i < 4; i++) Engine.sleep(50);\n"
+                              "var n = 0; for (j = 0; j < 1000; j++) { n++; }");
+    EXPECT_TRUE (r3.wasOk()) << r3.getErrorMessage();
 }
 
 TEST (ScriptEngine, InlineFunctionsCalledFromOutside)
