@@ -54,6 +54,9 @@ TEST (PercentageParametersBundle, LanesReadInPerCentAndAStoredSessionSoundsAsItD
     juce::String error;
     auto first = PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
     ASSERT_NE (first, nullptr) << error;
+    // Both sessions render as a bounce does: the samplers wait for their streamed samples, which
+    // a busy machine would otherwise deliver late in one render and not in the other.
+    first->getInstance().setNonRealtime (true);
 
     auto* space = parameterNamed (*first, "Space");
     auto* piano = parameterNamed (*first, "Piano");
@@ -89,6 +92,7 @@ TEST (PercentageParametersBundle, LanesReadInPerCentAndAStoredSessionSoundsAsItD
 
     auto second = PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
     ASSERT_NE (second, nullptr) << error;
+    second->getInstance().setNonRealtime (true);
     second->setState (session);
     second->settle();
     EXPECT_EQ (laneText (*parameterNamed (*second, "Space"), parameterNamed (*second, "Space")->getValue()), "50 %");
