@@ -54,8 +54,8 @@ TEST (PercentageParametersBundle, LanesReadInPerCentAndAStoredSessionSoundsAsItD
     juce::String error;
     auto first = PluginHost::load (ovra::test::vst3Bundle(), 44100.0, 512, error);
     ASSERT_NE (first, nullptr) << error;
-    // Offline the samplers read their samples inline, so the two renders compared below do not
-    // depend on how far the loading thread has got.
+    // Both sessions render as a bounce does: the samplers wait for their streamed samples, which
+    // a busy machine would otherwise deliver late in one render and not in the other.
     first->getInstance().setNonRealtime (true);
 
     auto* space = parameterNamed (*first, "Space");
