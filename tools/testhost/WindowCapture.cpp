@@ -94,24 +94,28 @@ std::vector<unsigned char> lightThemeSettings()
     std::vector<unsigned char> b;
     const auto card16 = [&b] (unsigned v) { b.push_back ((unsigned char) (v & 0xff)); b.push_back ((unsigned char) (v >> 8)); };
     const auto card32 = [&b] (unsigned v) { for (int i = 0; i < 4; ++i) b.push_back ((unsigned char) ((v >> (8 * i)) & 0xff)); };
+    // Byte by byte: GCC 12 at -O3 with ThreadSanitizer warns (falsely) of an overflow when an
+    // initializer list is inserted into the empty vector.
+    const auto raw = [&b] (std::initializer_list<unsigned char> bytes) { for (auto c : bytes) b.push_back (c); };
     const auto padded = [&b] (const std::string& text) {
-        b.insert (b.end(), text.begin(), text.end());
+        for (auto c : text)
+            b.push_back ((unsigned char) c);
         while (b.size() % 4 != 0)
             b.push_back (0);
     };
 
-    b.insert (b.end(), { 0 /* LSBFirst */, 0, 0, 0 });
+    raw ({ 0 /* LSBFirst */, 0, 0, 0 });
     card32 (1); // serial
     card32 (2); // settings
 
-    b.insert (b.end(), { 1 /* string */, 0 });
+    raw ({ 1 /* string */, 0 });
     card16 (13);
     padded ("Net/ThemeName");
     card32 (0);
     card32 (7);
     padded ("Adwaita");
 
-    b.insert (b.end(), { 0 /* integer */, 0 });
+    raw ({ 0 /* integer */, 0 });
     card16 (23);
     padded ("Gdk/WindowScalingFactor");
     card32 (0);
