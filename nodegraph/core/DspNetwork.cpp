@@ -8,9 +8,9 @@
 #include "vq_core/notification/text/BoundedTreeReader.h"
 #include "vq_core/processor/Processor.h"
 #include "vq_core/threading/KillStateHandler.h"
+#include "vq_core/util/ThreadCpuTime.h"
 
 #include <cmath>
-#include <ctime>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,19 +19,6 @@ namespace vennet
 {
 namespace
 {
-/** The calling thread's CPU time: a block's cost without the time the system ran others. */
-juce::int64 threadCpuNanoseconds() noexcept
-{
-#if JUCE_LINUX || JUCE_MAC
-    timespec t {};
-
-    if (clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) == 0)
-        return (juce::int64) t.tv_sec * 1000000000 + (juce::int64) t.tv_nsec;
-#endif
-    return (juce::int64) (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks()) * 1.0e9);
-}
-
-
 juce::String describePath (const juce::Array<int>& path)
 {
     if (path.isEmpty())
@@ -1108,7 +1095,7 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
 
 juce::int64 DspNetwork::startLateCount() const noexcept
 {
-    return countsLate.load (std::memory_order_relaxed) ? threadCpuNanoseconds() : -1;
+    return countsLate.load (std::memory_order_relaxed) ? ovra::threadCpuNanoseconds() : -1;
 }
 
 void DspNetwork::countRenderedBlock (juce::int64 startedNs, int numSamples) noexcept
@@ -1119,7 +1106,7 @@ void DspNetwork::countRenderedBlock (juce::int64 startedNs, int numSamples) noex
     {
         const double budgetNs = (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
 
-        if ((double) (threadCpuNanoseconds() - startedNs) > budgetNs)
+        if ((double) (ovra::threadCpuNanoseconds() - startedNs) > budgetNs)
             numLate.store (numLate.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 

@@ -3,8 +3,7 @@
 #include "scripting/engine/BuiltinClasses.h"
 #include "scripting/engine/ScriptParser.h"
 #include "scripting/engine/ScriptCycleCollector.h"
-
-#include <ctime>
+#include "vq_core/util/ThreadCpuTime.h"
 
 namespace ovra
 {
@@ -26,12 +25,7 @@ thread_local const double* runningTimeLimit = nullptr;
     changes made). A script runs on one thread from its outermost entry to its end. */
 double scriptClockMs() noexcept
 {
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-    timespec t {};
-    if (clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) == 0)
-        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
-#endif
-    return juce::Time::getMillisecondCounterHiRes();
+    return threadCpuMilliseconds();
 }
 } // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "vq_core/util/ThreadCpuTime.h"
 
-#include <time.h>
+#include <juce_events/juce_events.h>
 
 namespace ovra::test
 {
@@ -40,12 +40,7 @@ public:
     int getNumTicks() const noexcept { return numTicks; }
 
     /** The CPU time the calling thread has used, in milliseconds. */
-    static double threadCpuMs()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-    }
+    static double threadCpuMs() { return threadCpuMilliseconds(); }
 
 private:
     void timerCallback() override

@@ -1,9 +1,9 @@
 #include "tests/scripting/engine/ScriptTestHelpers.h"
 #include "scripting/api/ApiClass.h"
 #include "scripting/engine/ScriptCallArguments.h"
+#include "vq_core/util/ThreadCpuTime.h"
 
 #include <atomic>
-#include <ctime>
 #include <thread>
 
 namespace ovra::test
@@ -93,12 +93,7 @@ TEST (ScriptEngine, ExtendTimeoutMovesTheDeadline)
             // The thread's processor milliseconds, the clock of the limit, so the script runs for
             // a fixed time of its own whatever the speed of the build (sanitizers slow the
             // interpreter down many times) and however busy the machine is.
-            addFunction ("now", [] (ApiClass*) -> juce::var
-            {
-                timespec t {};
-                clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-                return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
-            });
+            addFunction ("now", [] (ApiClass*) -> juce::var { return threadCpuMilliseconds(); });
 
             // Time the thread spends without running, as when a loaded system preempts it.
             addFunction ("sleep", [] (ApiClass*, juce::var ms) -> juce::var
