@@ -18,6 +18,69 @@ KeyCode keyCodeOf (Display* d, unsigned long keySymbol)
 {
     return keySymbol != NoSymbol ? XKeysymToKeycode (d, (KeySym) keySymbol) : 0;
 }
+
+/** A JUCE client reads its X events only when its socket turns readable, but several of its own
+    calls (the shared-memory paint's completion check, a round trip such as XGetInputFocus) read
+    every event waiting on the socket into Xlib's queue without handing them on: a key or click
+    that arrives during such a call then waits in the queue, unseen, until the next byte reaches
+    the socket, which on an idle test display may be never. While this layer has sent events, a
+    client message to every window (ignored by every client) keeps each socket receiving, so that
+    what was queued is handed on within a tick. */
+class ClientWaker : public juce::Timer, private juce::DeletedAtShutdown
+{
+public:
+    static void start()
+    {
+        if (instance == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            instance = new ClientWaker();
+    }
+
+    ~ClientWaker() override
+    {
+        stopTimer();
+        instance = nullptr;
+    }
+
+private:
+    ClientWaker() { startTimer (10); }
+
+    void timerCallback() override
+    {
+        if (auto* d = display())
+        {
+            wakeBelow (d, DefaultRootWindow (d), 0);
+            XFlush (d);
+        }
+    }
+
+    static void wakeBelow (Display* d, Window parent, int depth)
+    {
+        Window root = 0, parentOfParent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (depth > 3 || XQueryTree (d, parent, &root, &parentOfParent, &children, &count) == 0)
+            return;
+
+        static const Atom wake = XInternAtom (d, "OVRA_TEST_WAKE", False);
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = children[i];
+            e.xclient.message_type = wake;
+            e.xclient.format = 32;
+            // With no event mask the server hands the event to the client that made the window.
+            XSendEvent (d, children[i], False, NoEventMask, &e);
+            wakeBelow (d, children[i], depth + 1);
+        }
+
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    static inline ClientWaker* instance = nullptr;
+};
 } // namespace
 
 bool isAvailable()
@@ -43,6 +106,7 @@ void focusWindow (juce::uint64 window)
 {
     if (auto* d = display())
     {
+        ClientWaker::start();
         XRaiseWindow (d, (Window) window);
         XSetInputFocus (d, (Window) window, RevertToParent, CurrentTime);
         XSync (d, False);
@@ -53,6 +117,7 @@ void moveTo (juce::Point<int> p)
 {
     if (auto* d = display())
     {
+        ClientWaker::start();
         XTestFakeMotionEvent (d, -1, p.x, p.y, CurrentTime);
         XSync (d, False);
     }
@@ -62,6 +127,7 @@ void setButtonDown (bool down)
 {
     if (auto* d = display())
     {
+        ClientWaker::start();
         XTestFakeButtonEvent (d, 1, down ? True : False, CurrentTime);
         XSync (d, False);
     }
@@ -75,6 +141,7 @@ bool setKeyDown (unsigned long keySymbol, bool down)
     if (code == 0)
         return false;
 
+    ClientWaker::start();
     XTestFakeKeyEvent (d, code, down ? True : False, CurrentTime);
     XSync (d, False);
     return true;

@@ -11,7 +11,9 @@ namespace ovra::testhost
     ones do, so that a plug-in's editor in a native window of its own (which the host's components
     do not reach) gets them through its own connection. Every test that needs real input goes
     through here. Message thread; one connection kept for the run, and each call waits until the
-    server has taken its events, so what a caller pumps afterwards is what the window was sent. */
+    server has taken its events, so what a caller pumps afterwards is what the window was sent
+    (once an event has gone out, every window is woken each 10 ms, so that no event stays behind
+    in a client's queue). */
 namespace XInput
 {
 /** Whether the display is there and offers the test extension. */
