@@ -65,4 +65,7 @@ if(OVRA_SANITIZE STREQUAL "address")
     # the program (halt_on_error=1, as scripts/test sets it).
     set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
                  TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=bounds)
+    # The same for the audio formats module, for the one entry of its MP3 decoder there.
+    set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
+                 TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=bounds)
 endif()
