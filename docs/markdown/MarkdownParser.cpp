@@ -431,7 +431,10 @@ void MarkdownParser::setNewText (const juce::String& newText)
     bold = italic = code = false;
     header = {};
     elements.clear();
-    markdownCode = newText;
+    // Every walk of the parser steps through the page with JUCE's UTF-8 pointer, which trusts each
+    // lead byte and steps past the end of a cut sequence: a page from a script or a caller that
+    // read its bytes itself is repaired here, once, as the page files are when they are read.
+    markdownCode = OutsideText::repaired (newText);
     cursor = Cursor (markdownCode);
     parse();
 }

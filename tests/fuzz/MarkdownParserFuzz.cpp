@@ -6,6 +6,7 @@
 // link span outside its block. What parses is then laid out at two widths, every height must be finite, and
 // every element is drawn at both, at its top and (when taller than the small screen) its middle.
 #include "docs/markdown/MarkdownElements.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -171,7 +172,10 @@ void layOutAndDraw (P& parser)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto page = pageOf (data, size);
-    const auto length = (std::int64_t) page.length();
+
+    // The parser reads broken UTF-8 as the page files' reader does, each byte that begins no valid
+    // sequence as U+FFFD: that is the text its elements may keep.
+    const auto length = (std::int64_t) ovra::OutsideText::repaired (page).length();
 
     P parser ({});
     const auto heapBefore = heapInUse();

@@ -481,6 +481,30 @@ TEST (MarkdownParser, TitlesAndLinkTextsFromPageHeaders)
     EXPECT_EQ (MarkdownLink (root, "/guide/missing-page").getTitle(), "Missing Page");
     EXPECT_EQ (MarkdownLink::createWithoutRoot ("/guide/first-steps").getTitle(), "First Steps") << "no root folder";
 }
+
+// Broken UTF-8 handed to the parser as a juce::String (a script's text, bytes a caller read
+// itself): every walk of the parser would trust the lead bytes and run past the text's end. The
+// page reads as the page file of the same bytes reads, each broken byte one U+FFFD.
+TEST (MarkdownParser, BrokenUtf8HandedOverReadsAsThePageFileOfTheSameBytes)
+{
+    const char* pages[] = { "---\nkeywords: \xeak\n---\ntext \xeake\xe0n", "`@`javascr\nr\xeet\x97\x97\x97pvi x", "# Head \xf0\x9f\n- item \xc3",
+                            "| a \xe2\x82 | b |\n|---|---|\n| \xff | \x80 |" };
+    test::ScopedTempDir temp;
+
+    for (auto* bytes : pages)
+    {
+        SCOPED_TRACE (shown (bytes));
+        const auto raw = juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
+        const auto file = temp.dir.getChildFile ("page.md");
+        ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
+
+        P handed ({}), read ({});
+        handed.setNewText (raw);
+        read.setNewText (P::readPageFile (file));
+        EXPECT_EQ (describe (handed), describe (read));
+        EXPECT_TRUE (describe (handed).containsChar (0xfffd));
+    }
+}
 } // namespace MarkdownParserTest
 
 namespace MarkdownParserTest
