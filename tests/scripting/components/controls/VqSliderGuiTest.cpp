@@ -3,6 +3,7 @@
 // the modes and the mode switches.
 #include "tests/scripting/components/controls/BoundControlTestHelpers.h"
 #include "tests/support/HostileNumbers.h"
+#include "tests/support/RealKeyboard.h"
 
 #include "vq_modules/modulators/lfo/LfoModulator.h"
 #include "vq_modules/synthesisers/GlobalModulatorContainer.h"
@@ -113,11 +114,15 @@ TEST (VqSlider, TheTextEntryTakesValuesInTheRangeAndItsMaximumOnReturnOnly)
 
         b.window.mouse.setKeys (juce::ModifierKeys::shiftModifier);
         b.window.mouse.click (b.slider, b.window.at (0.5f));
+        // Shift let go, as a hand does before it types (the made click left it held in JUCE's state).
+        b.window.mouse.setKeys ({});
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
         auto* editor = b.slider.getInputEditor();
         ASSERT_NE (editor, nullptr) << c.text;
 
         editor->setText (c.text, juce::sendNotification);
-        editor->keyPressed (juce::KeyPress (c.key));
+        ovra::test::RealKeyboard keyboard;
+        EXPECT_TRUE (keyboard.press (*editor, c.key == juce::KeyPress::returnKey ? "Return" : "Escape").arrived) << c.text;
         EXPECT_TRUE (pumpUntil ([&] { return b.slider.getInputEditor() == nullptr; })) << c.text << ": the entry closes";
 
         EXPECT_FLOAT_EQ (tree.attribute (ControlTree::knob), c.expected) << c.text;

@@ -6,6 +6,7 @@
 #include "scripting/components/wrappers/DummyComponent.h"
 #include "scripting/components/wrappers/ViewportWrapper.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/RealKeyboard.h"
 #include "vq_core/fonts/EmbeddedFonts.h"
 
 namespace ViewportWrapperGuiTest
@@ -81,15 +82,18 @@ TEST (ViewportWrapper, AClickAndTheReturnKeyMakeTheRowTheValueAndRunTheCallback)
     ASSERT_EQ (list->getRowHeight(), 28);
     t.p->probe.clear();
 
-    MouseDriver mouse (*t.cc);
-    mouse.click (*list, { 50, 2 * 28 + 14 });
+    // A real click and a real key, as the X server delivers them (after a made click, the first
+    // real X event put the list's selection back on the clicked row).
+    ovra::test::clickOnScreen (*list, { 50, 2 * 28 + 14 });
     ASSERT_TRUE (t.waitForRecords (1));
     EXPECT_EQ ((int) t.p->probe.get().getLast().value, 2);
     EXPECT_EQ ((int) t.component<SV> (0)->getValue(), 2);
     EXPECT_EQ (list->getSelectedRow(), 2);
 
     list->selectRow (3);
-    EXPECT_TRUE (list->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ovra::test::RealKeyboard keyboard;
+    const auto delivery = keyboard.press (*list, "Return");
+    EXPECT_TRUE (delivery.arrived && delivery.consumed);
     ASSERT_TRUE (t.waitForRecords (2));
     EXPECT_EQ ((int) t.p->probe.get().getLast().value, 3);
     EXPECT_EQ ((int) t.component<SV> (0)->getValue(), 3);
