@@ -1,8 +1,11 @@
 #include "jit/types/Identifier.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace tumo

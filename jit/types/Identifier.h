@@ -150,12 +150,3 @@ public:
 
 } // namespace jit
 } // namespace tumo
-
-namespace std
-{
-template <>
-struct hash<tumo::jit::Identifier>
-{
-    size_t operator() (const tumo::jit::Identifier& id) const noexcept { return std::hash<const void*>() (id.getText()); }
-};
-} // namespace std
