@@ -85,7 +85,7 @@ void describeClassVariables (const JitCompiledFunctionClass& compiledClass, juce
         const int kind = t.isComplexType() ? 9003 : (int) t.type;
 
         list.add (new ovra::ManualDebugObject::Holder (new CompiledVariable (
-            e.symbol.id.getIdentifier(), t.toString(), startValueText (t, e.dataPointer), kind)));
+            e.symbol.id.getIdentifier().toJuce(), t.toString(), startValueText (t, e.dataPointer), kind)));
     }
 }
 } // namespace
@@ -114,7 +114,7 @@ void describeCompiledProgram (JitObject& compiled)
             parameterNames.add (a.id.getIdentifier().toString());
 
         list.add (new ovra::ManualDebugObject::Holder (
-            new CompiledFunction (id.getIdentifier(), f.getSignature (parameterNames), f.returnType.toString())));
+            new CompiledFunction (id.getIdentifier().toJuce(), f.getSignature (parameterNames), f.returnType.toString())));
     }
 
     describeClassVariables (*compiledClass, list);

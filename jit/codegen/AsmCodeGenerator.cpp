@@ -1981,7 +1981,7 @@ juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSp
 
     // The callee may read class data: written class variables go there first (the breakpoint
     // function stores them itself).
-    if (f.id.getIdentifier() != juce::Identifier ("stop"))
+    if (f.id.getIdentifier() != Identifier ("stop"))
         storeDirtyGlobals();
 
     asmjit::x86::Gp p;

@@ -408,7 +408,7 @@ private:
         unsigned generation = 0;
     };
 
-    // Chosen by the last namespace's pooled text and the number of namespaces.
+    // Chosen by the last namespace's interned text and the number of namespaces.
     static constexpr size_t numDeclaringScopes = 16;
     DeclaringScope declaringScopes[numDeclaringScopes];
 

@@ -7,7 +7,7 @@ namespace tumo
 namespace jit
 {
 
-juce::Identifier FunctionClass::getSpecialSymbol (SpecialSymbols s)
+Identifier FunctionClass::getSpecialSymbol (SpecialSymbols s)
 {
     switch (s)
     {
@@ -145,7 +145,7 @@ FunctionSpec& FunctionClass::createSpecialFunction (SpecialSymbols s)
     return *f;
 }
 
-void FunctionClass::addConstant (const juce::Identifier& id, const TypedValue& value)
+void FunctionClass::addConstant (const Identifier& id, const TypedValue& value)
 {
     constants.add ({ id, value });
 }
@@ -210,7 +210,7 @@ void FunctionClass::setDescription (const juce::String& text, const juce::String
         f->setDescription (text, parameterNames);
 }
 
-void FunctionClass::addInliner (const juce::Identifier& name, const Inliner::Func& asmGenerator)
+void FunctionClass::addInliner (const Identifier& name, const Inliner::Func& asmGenerator)
 {
     const auto id = classSymbol.getChildId (name);
 

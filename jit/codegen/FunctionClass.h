@@ -31,7 +31,7 @@ public:
     };
 
     /** "operator=", "type_cast", "operator[]"; an empty identifier for any other value. */
-    static juce::Identifier getSpecialSymbol (SpecialSymbols s);
+    static Identifier getSpecialSymbol (SpecialSymbols s);
 
     explicit FunctionClass (const QualifiedId& id) : classSymbol (id) {}
     ~FunctionClass() override { masterReference.clear(); }
@@ -90,11 +90,11 @@ public:
     /** A named value of the class. */
     struct Constant
     {
-        juce::Identifier id;
+        Identifier id;
         TypedValue value;
     };
 
-    void addConstant (const juce::Identifier& id, const TypedValue& value);
+    void addConstant (const Identifier& id, const TypedValue& value);
 
     /** True when the id names a constant of this class (its parent is the class id) or of a
         nested class. */
@@ -119,7 +119,7 @@ public:
     /** Gives every overload of class id::name an inliner of its own with that assembly-level
         generator, unless the first overload already has an inliner (then nothing changes). No
         function of that name: nothing happens. */
-    void addInliner (const juce::Identifier& name, const Inliner::Func& asmGenerator);
+    void addInliner (const Identifier& name, const Inliner::Func& asmGenerator);
 
     /** Stores the address of a compiled function in the first function with the same id, return
         and argument types; false when there is none. */
@@ -184,7 +184,7 @@ private:
 
     void indexLastFunction();
 
-    // The functions by final identifier (one pooled text each), with the next function of the
+    // The functions by final identifier (one interned text each), with the next function of the
     // same name after each one. A class whose owner appended to the list itself is not indexed
     // from then on, and its look-ups walk the list.
     struct SameName

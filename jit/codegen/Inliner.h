@@ -62,7 +62,7 @@ struct Inliner : public juce::ReferenceCountedObject
         or less, changes nothing and answers the native member `settledResult` (a smoothed
         value's advance): a loop may then take its calls for that member's value. Unset for
         other functions. */
-    juce::Identifier settledCounter, settledResult;
+    Identifier settledCounter, settledResult;
 
     Func asmInliner;
     Func highLevelInliner;

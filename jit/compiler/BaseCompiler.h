@@ -62,7 +62,7 @@ public:
     struct OptimizationPassBase
     {
         virtual ~OptimizationPassBase() = default;
-        virtual juce::Identifier getName() const = 0;
+        virtual Identifier getName() const = 0;
         virtual void reset() {}
 
         /** The pass as a tree optimisation, null otherwise: asked at every node in the

@@ -149,7 +149,7 @@ JitCompiledFunctionClass* ClassCompiler::compileCode (ParserHelpers::CodeLocatio
         parser.scope = classScope;
 
         setCurrentPass (ParsingClassStatements);
-        NamespaceHandler::NamespaceScope namespaceScope (namespaceHandler, juce::Identifier());
+        NamespaceHandler::NamespaceScope namespaceScope (namespaceHandler, Identifier());
         syntaxTree = parser.parseStatementList();
 
         runClassPasses (classScope, syntaxTree.get());

@@ -12,7 +12,7 @@ namespace tumo
 namespace jit
 {
 
-FunctionSpec JitObject::getFunction (const juce::Identifier& name) const
+FunctionSpec JitObject::getFunction (const Identifier& name) const
 {
     return getFunction (QualifiedId().getChildId (name));
 }
@@ -39,7 +39,7 @@ juce::ValueTree JitObject::createValueTree() const
         tree = data->createApiTree();
 
     if (auto* global = scope->getGlobalScope())
-        if (auto* console = global->getGlobalFunctionClass (QualifiedId().getChildId (juce::Identifier ("Console"))))
+        if (auto* console = global->getGlobalFunctionClass (QualifiedId().getChildId (Identifier ("Console"))))
             tree.addChild (console->createDocumentationTree(), -1, nullptr);
 
     return tree;

@@ -17,15 +17,15 @@ namespace jit
 namespace
 {
 // A hash of the names from the outermost on (the namespaces, then the final identifier when it
-// is valid), so that equal ids hash alike. Pooled names are compared by address, so the
+// is valid), so that equal ids hash alike. Interned names are compared by address, so the
 // addresses are what is hashed.
-size_t combineNamespaceNameHash (size_t h, const juce::Identifier& name) noexcept
+size_t combineNamespaceNameHash (size_t h, const Identifier& name) noexcept
 {
     const auto address = reinterpret_cast<size_t> (name.getCharPointer().getAddress());
     return (h ^ address) * 1099511628211ull + (h >> 7);
 }
 
-size_t getNamespaceNamesHash (const juce::Array<juce::Identifier>& namespaces, const juce::Identifier* finalName) noexcept
+size_t getNamespaceNamesHash (const juce::Array<Identifier>& namespaces, const Identifier* finalName) noexcept
 {
     size_t h = 14695981039346656037ull;
 
@@ -44,7 +44,7 @@ bool complexTypePrintsAsTemplate (const ComplexType& t)
     return type == typeid (SpanType) || type == typeid (DynType) || type == typeid (WrapType) || type == typeid (VariadicTypeBase);
 }
 
-bool nameHasBracket (const juce::Identifier& name) noexcept
+bool nameHasBracket (const Identifier& name) noexcept
 {
     return std::strchr (name.getCharPointer().getAddress(), '<') != nullptr;
 }
@@ -81,8 +81,8 @@ private:
         return index == 2 * numNames ? last.getCharPointer().getAddress() : nullptr;
     }
 
-    const juce::Array<juce::Identifier>& names;
-    const juce::Identifier& last;
+    const juce::Array<Identifier>& names;
+    const Identifier& last;
     int piece = 0;
     const char* p;
 };
@@ -216,13 +216,13 @@ bool NamespaceHandler::Namespace::contains (const QualifiedId& symbolId) const
     return findFirstNamed (symbolId.getIdentifier(), [&] (const Symbol& s) { return s.id == symbolId; }) != nullptr;
 }
 
-const QualifiedId* NamespaceHandler::Namespace::findChild (const juce::Identifier& name) const
+const QualifiedId* NamespaceHandler::Namespace::findChild (const Identifier& name) const
 {
     const auto* s = findChildSymbol (name);
     return s != nullptr ? &s->id : nullptr;
 }
 
-const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (const juce::Identifier& name) const
+const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (const Identifier& name) const
 {
     // A child of an id without a final identifier keeps the namespaces, so its parent is not this.
     if (! id.getIdentifier().isValid() && ! id.getNamespaces().isEmpty())
@@ -236,7 +236,7 @@ const NamespaceHandler::Symbol* NamespaceHandler::Namespace::findChildSymbol (co
     return findFirstNamed (name, [&] (const Symbol& s) { return id.isChildOfThis (s.id, name); });
 }
 
-QualifiedId NamespaceHandler::Namespace::getChildId (const juce::Identifier& name) const
+QualifiedId NamespaceHandler::Namespace::getChildId (const Identifier& name) const
 {
     if (childPrefix.isValid() || ! childPrefix.getNamespaces().isEmpty())
         return childPrefix.withIdentifier (name);
@@ -257,7 +257,7 @@ NamespaceHandler::NamespaceScope::NamespaceScope (NamespaceHandler& h)
 {
 }
 
-NamespaceHandler::NamespaceScope::NamespaceScope (NamespaceHandler& h, const juce::Identifier& childId)
+NamespaceHandler::NamespaceScope::NamespaceScope (NamespaceHandler& h, const Identifier& childId)
     : NamespaceScope (h)
 {
     if (childId.isValid())
@@ -347,7 +347,7 @@ void NamespaceHandler::removeAddedBetween (const Snapshot& from, const Snapshot&
     currentParent = nullptr;
 }
 
-void NamespaceHandler::pushNamespace (const juce::Identifier& childId)
+void NamespaceHandler::pushNamespace (const Identifier& childId)
 {
     if (currentNamespace == nullptr)
     {
@@ -418,7 +418,7 @@ QualifiedId NamespaceHandler::getCurrentNamespaceId() const
     return currentNamespace != nullptr ? currentNamespace->id : QualifiedId();
 }
 
-QualifiedId NamespaceHandler::getCurrentNamespaceChildId (const juce::Identifier& name) const
+QualifiedId NamespaceHandler::getCurrentNamespaceChildId (const Identifier& name) const
 {
     return currentNamespace != nullptr ? currentNamespace->getChildId (name) : QualifiedId().getChildId (name);
 }
@@ -680,13 +680,13 @@ juce::Result NamespaceHandler::resolve (QualifiedId& id, bool allowZeroMatches) 
     return juce::Result::fail (name.toString() + " can't be resolved");
 }
 
-juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches) const
+juce::Result NamespaceHandler::resolveName (const Identifier& name, QualifiedId& id, bool allowZeroMatches) const
 {
     const Symbol* found = nullptr;
     return resolveName (name, id, allowZeroMatches, found);
 }
 
-juce::Result NamespaceHandler::resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const
+juce::Result NamespaceHandler::resolveName (const Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const
 {
     found = nullptr;
     const auto asWritten = [&] { return getCurrentNamespaceId().getChildId (name); };

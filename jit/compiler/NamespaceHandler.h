@@ -61,13 +61,13 @@ public:
 
         /** The id of the symbol that contains (id.getChildId (name)) would find, without making
             the child id (or a copy of the found one); null when there is none. */
-        const QualifiedId* findChild (const juce::Identifier& name) const;
+        const QualifiedId* findChild (const Identifier& name) const;
 
         /** The symbol whose id findChild answers, or null. */
-        const Symbol* findChildSymbol (const juce::Identifier& name) const;
+        const Symbol* findChildSymbol (const Identifier& name) const;
 
         /** id.getChildId (name), the children sharing one namespace list. */
-        QualifiedId getChildId (const juce::Identifier& name) const;
+        QualifiedId getChildId (const Identifier& name) const;
 
         /** The first symbol with exactly that id, or null. */
         Symbol* findSymbol (const QualifiedId& symbolId);
@@ -78,7 +78,7 @@ public:
             every look-up grows with the square of the count); a short one, as most are, is
             walked, without an index to build. */
         template <typename Test>
-        const Symbol* findFirstNamed (const juce::Identifier& name, Test&& test) const
+        const Symbol* findFirstNamed (const Identifier& name, Test&& test) const
         {
             if (symbols.size() <= maxSymbolsWalked)
             {
@@ -127,8 +127,8 @@ public:
         // Brings the index up to the end of the list.
         void indexSymbolsByName() const;
 
-        // The identifier's pooled text, which equal names share (never null: a table key).
-        const void* nameKeyOf (const juce::Identifier& name) const noexcept
+        // The identifier's interned text, which equal names share (never null: a table key).
+        const void* nameKeyOf (const Identifier& name) const noexcept
         {
             const void* text = name.getCharPointer().getAddress();
             return text != nullptr ? text : this;
@@ -167,7 +167,7 @@ public:
 
         /** Remembers the current namespace and enters its child of that name (created when
             missing); an empty name stays where it is. */
-        NamespaceScope (NamespaceHandler& h, const juce::Identifier& childId);
+        NamespaceScope (NamespaceHandler& h, const Identifier& childId);
 
         ~NamespaceScope();
 
@@ -186,7 +186,7 @@ public:
     /** Opens the child namespace of that name under the current one (entering it when it
         exists). Without a current namespace it creates and enters the root, whatever the name;
         an empty name enters the root. */
-    void pushNamespace (const juce::Identifier& childId);
+    void pushNamespace (const Identifier& childId);
 
     /** Makes the namespace with that id current, creating it and its missing ancestors (the
         root first). Never fails. */
@@ -196,7 +196,7 @@ public:
     QualifiedId getCurrentNamespaceId() const;
 
     /** getCurrentNamespaceId().getChildId (name), without a new namespace list for each. */
-    QualifiedId getCurrentNamespaceChildId (const juce::Identifier& name) const;
+    QualifiedId getCurrentNamespaceChildId (const Identifier& name) const;
 
     /** The outermost namespace, null when none exists. */
     Namespace::WeakPtr getRoot() const;
@@ -265,12 +265,12 @@ public:
 
     /** resolve with id = getCurrentNamespaceId().getChildId (name), which is made only when the
         name resolves to no symbol (and stays as written). */
-    juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches = false) const;
+    juce::Result resolveName (const Identifier& name, QualifiedId& id, bool allowZeroMatches = false) const;
 
     /** resolveName that also answers the symbol the name resolved to (null when it resolved to
         none, or by a path that did not look at the symbol): a parser that reads a name asks
         for its type and kind next, and the symbol holds both without a second look-up. */
-    juce::Result resolveName (const juce::Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const;
+    juce::Result resolveName (const Identifier& name, QualifiedId& id, bool allowZeroMatches, const Symbol*& found) const;
 
     // Types --------------------------------------------------------------------------------
 

@@ -29,7 +29,7 @@ juce::StringArray getParameterNames (const JitObject& obj)
 
 FunctionSpec getParameterFunction (const juce::String& name, const JitObject& obj)
 {
-    auto f = obj.getFunction (juce::Identifier ("set" + name));
+    auto f = obj.getFunction (jit::Identifier ("set" + name));
 
     if (f.matchesArgumentTypes (Types::Void, { Types::Double }))
         return f;
@@ -42,7 +42,7 @@ namespace CallbackHelpers
 {
 jit::FunctionSpec fetchChecked (const jit::JitObject& obj, const char* name, Types::ID returnType, const juce::Array<Types::ID>& args)
 {
-    auto f = obj.getFunction (juce::Identifier (name));
+    auto f = obj.getFunction (jit::Identifier (name));
     return f.matchesArgumentTypes (returnType, args) ? f : jit::FunctionSpec();
 }
 } // namespace CallbackHelpers
@@ -93,7 +93,7 @@ void CallbackCollection::setupCallbacks()
     pendingData = nullptr;
     prepareFunction = fetchChecked (obj, "prepare", Types::Void, { Types::Double, Types::Integer, Types::Integer });
     resetFunction = fetchChecked (obj, "reset", Types::Void, {});
-    eventFunction = obj.getFunction (juce::Identifier ("handleEvent"));
+    eventFunction = obj.getFunction (jit::Identifier ("handleEvent"));
     callbacks[Sample] = fetchChecked (obj, "processSample", Types::Float, { Types::Float });
     callbacks[Frame] = fetchChecked (obj, "processFrame", Types::Void, { Types::Block });
     callbacks[Channel] = fetchChecked (obj, "processChannel", Types::Void, { Types::Block, Types::Integer });
@@ -104,7 +104,7 @@ void CallbackCollection::setupCallbacks()
     parameters.clear();
 
     for (const auto& name : jit::getParameterNames (obj))
-        parameters.add ({ juce::Identifier (name.isEmpty() ? juce::String ("set") : name), jit::getParameterFunction (name, obj) });
+        parameters.add ({ jit::Identifier (name.isEmpty() ? juce::String ("set") : name), jit::getParameterFunction (name, obj) });
 
     if (auto* l = listener.get())
         l->initialised (*this);
@@ -198,7 +198,7 @@ JitExpression::JitExpression (const juce::String& expression, jit::DebugHandler*
 
     if (errorMessage.isEmpty())
     {
-        f = obj.getFunction (juce::Identifier ("get"));
+        f = obj.getFunction (jit::Identifier ("get"));
 
         if (handler != nullptr)
             memory.addDebugHandler (handler);

@@ -89,7 +89,7 @@ public:
     jit::JitObject obj;
     jit::FunctionSpec callbacks[numCallbackTypes];
     jit::FunctionSpec resetFunction, prepareFunction, eventFunction, unusedFunction;
-    juce::Array<std::pair<juce::Identifier, jit::FunctionSpec>> parameters;
+    juce::Array<std::pair<jit::Identifier, jit::FunctionSpec>> parameters;
     juce::WeakReference<Listener> listener;
 
 private:

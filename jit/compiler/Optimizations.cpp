@@ -20,10 +20,10 @@ namespace jit
 
 namespace OptimizationIds
 {
-const juce::Identifier ConstantFolding ("ConstantFolding");
-const juce::Identifier Inlining ("Inlining");
-const juce::Identifier DeadCodeElimination ("DeadCodeElimination");
-const juce::Identifier BinaryOpOptimisation ("BinaryOpOptimisation");
+const Identifier ConstantFolding ("ConstantFolding");
+const Identifier Inlining ("Inlining");
+const Identifier DeadCodeElimination ("DeadCodeElimination");
+const Identifier BinaryOpOptimisation ("BinaryOpOptimisation");
 } // namespace OptimizationIds
 
 namespace FoldingHelpers
@@ -902,9 +902,16 @@ bool BinaryOpOptimizer::optimise (BaseCompiler* compiler, BaseScope*, Statement:
 
 namespace
 {
+// The texts of the final name and the last namespace: equal ids have equal keys.
 const void* keyOfName (const QualifiedId& id) noexcept
 {
-    return id.getIdentifier().getCharPointer().getAddress();
+    return id.getIdentifier().getText();
+}
+
+const void* keyOfNamespace (const QualifiedId& id) noexcept
+{
+    const auto& namespaces = id.getNamespaces();
+    return namespaces.isEmpty() ? nullptr : namespaces.getLast().getText();
 }
 
 bool isInsideInlinedBody (const Statement& s)
@@ -935,7 +942,7 @@ bool DeadcodeEliminator::isReferencedTwice (BaseCompiler* compiler, const Statem
     {
         countedTree = top;
         countedChanges = compiler->numTreeChanges;
-        referenceCounts.clear();
+        referenceCounts.clear (referenceCounts.size());
         std::vector<const Statement*> pending { top };
 
         while (! pending.empty())
@@ -948,13 +955,10 @@ bool DeadcodeEliminator::isReferencedTwice (BaseCompiler* compiler, const Statem
 
             if (auto* v = cachedCast<const Operations::VariableReference> (s))
             {
-                auto& named = referenceCounts[keyOfName (v->symbol.id)];
-                auto found = std::find_if (named.begin(), named.end(), [v] (const auto& e) { return e.first == v->symbol.id; });
+                const auto& vid = v->symbol.id;
 
-                if (found != named.end())
+                if (auto* found = referenceCounts.findOrAdd (keyOfName (vid), keyOfNamespace (vid), [&vid] (const auto& e) { return e.first == vid; }, { vid, 1 }))
                     ++found->second;
-                else
-                    named.push_back ({ v->symbol.id, 1 });
             }
 
             for (int i = 0; i < s->getNumChildStatements(); ++i)
@@ -962,12 +966,8 @@ bool DeadcodeEliminator::isReferencedTwice (BaseCompiler* compiler, const Statem
         }
     }
 
-    if (auto named = referenceCounts.find (keyOfName (id)); named != referenceCounts.end())
-        for (const auto& e : named->second)
-            if (e.first == id)
-                return e.second > 1;
-
-    return false;
+    const auto* counted = referenceCounts.find (keyOfName (id), keyOfNamespace (id), [&id] (const auto& e) { return e.first == id; });
+    return counted != nullptr && counted->second > 1;
 }
 
 bool DeadcodeEliminator::removeUnusedStore (BaseCompiler* compiler, BaseScope* scope, Operations::Assignment& a)
@@ -1161,7 +1161,7 @@ OptimizationFactory::OptimizationFactory()
     entries.add ({ OptimizationIds::ConstantFolding, [] { return static_cast<BaseCompiler::OptimizationPassBase*> (new ConstExprEvaluator()); } });
 }
 
-BaseCompiler::OptimizationPassBase* OptimizationFactory::createOptimization (const juce::Identifier& id) const
+BaseCompiler::OptimizationPassBase* OptimizationFactory::createOptimization (const Identifier& id) const
 {
     for (const auto& e : entries)
         if (e.id == id)

@@ -2,9 +2,9 @@
 
 #include "jit/compiler/BaseCompiler.h"
 #include "jit/parser/JitTokens.h"
+#include "jit/types/AddressPairTable.h"
 
 #include <functional>
-#include <unordered_map>
 
 namespace tumo
 {
@@ -21,10 +21,10 @@ class FunctionCall;
 
 namespace OptimizationIds
 {
-extern const juce::Identifier ConstantFolding;
-extern const juce::Identifier Inlining;
-extern const juce::Identifier DeadCodeElimination;
-extern const juce::Identifier BinaryOpOptimisation;
+extern const Identifier ConstantFolding;
+extern const Identifier Inlining;
+extern const Identifier DeadCodeElimination;
+extern const Identifier BinaryOpOptimisation;
 } // namespace OptimizationIds
 
 // The four optimisations. Constant folding and the binary-operation optimiser rewrite the tree;
@@ -35,7 +35,7 @@ extern const juce::Identifier BinaryOpOptimisation;
 class ConstExprEvaluator : public OptimizationPass
 {
 public:
-    juce::Identifier getName() const override { return OptimizationIds::ConstantFolding; }
+    Identifier getName() const override { return OptimizationIds::ConstantFolding; }
     void reset() override { warnedSymbols.clearQuick(); }
 
     /** Replaces what is known at compile time by an immediate: operations, comparisons, logic
@@ -87,7 +87,7 @@ class BinaryOpOptimizer : public OptimizationPass
 public:
     BinaryOpOptimizer() : currentSymbol (QualifiedId::null(), TypeDesc (Types::Void)) {}
 
-    juce::Identifier getName() const override { return OptimizationIds::BinaryOpOptimisation; }
+    Identifier getName() const override { return OptimizationIds::BinaryOpOptimisation; }
 
     /** Stage 1: a subtraction or division by a constant becomes an addition or multiplication,
         else a constant left operand of "+" or "*" moves right. Stage 2: the same for compound
@@ -117,7 +117,7 @@ private:
 class DeadcodeEliminator : public OptimizationPass
 {
 public:
-    juce::Identifier getName() const override { return OptimizationIds::DeadCodeElimination; }
+    Identifier getName() const override { return OptimizationIds::DeadCodeElimination; }
 
     /** Stage 2 only: a constant standing alone in a block becomes a no-op, and so does the
         store to a local whose name nothing else in its tree mentions ("Unused variable ", a
@@ -142,13 +142,14 @@ private:
 
     const Operations::Statement* countedTree = nullptr;
     unsigned countedChanges = 0;
-    std::unordered_map<const void*, std::vector<std::pair<QualifiedId, int>>> referenceCounts;
+    // One flat block (a map of vectors cost two allocations per local, scattered over the heap).
+    AddressPairTable<std::pair<QualifiedId, int>> referenceCounts;
 };
 
 class FunctionInliner : public OptimizationPass
 {
 public:
-    juce::Identifier getName() const override { return OptimizationIds::Inlining; }
+    Identifier getName() const override { return OptimizationIds::Inlining; }
 
     /** In every optimisation stage: an if statement without else whose true branch ends in a
         return on every path takes the statements after it in its block as its else branch (a
@@ -175,14 +176,14 @@ class OptimizationFactory
 public:
     struct Entry
     {
-        juce::Identifier id;
+        Identifier id;
         std::function<BaseCompiler::OptimizationPassBase*()> create;
     };
 
     OptimizationFactory();
 
     /** A new optimisation for the id, or null for an unknown one. */
-    BaseCompiler::OptimizationPassBase* createOptimization (const juce::Identifier& id) const;
+    BaseCompiler::OptimizationPassBase* createOptimization (const Identifier& id) const;
 
     const juce::Array<Entry>& getEntries() const noexcept { return entries; }
 

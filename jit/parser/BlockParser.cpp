@@ -247,7 +247,9 @@ bool BlockParser::DefinedIds::insert (const QualifiedId& id)
         return true;
     }
 
-    return hashed.insert (id).second;
+    const auto& namespaces = id.getNamespaces();
+    const void* lastNamespace = namespaces.isEmpty() ? nullptr : namespaces.getLast().getText();
+    return hashed.findOrAdd (id.getIdentifier().getText(), lastNamespace, [&] (const QualifiedId& d) { return d == id; }, id) == nullptr;
 }
 
 BlockParser::DefinedSignatures::Argument BlockParser::DefinedSignatures::Argument::of (const TypeDesc& t)

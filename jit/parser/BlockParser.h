@@ -1,6 +1,5 @@
 #pragma once
 
-#include <unordered_set>
 #include <vector>
 
 #include "jit/parser/TypeParser.h"
@@ -110,20 +109,6 @@ public:
         before (two variables of one scope, parameters included). */
     void checkNewDefinition (const QualifiedId& id);
 
-    /** By the pooled texts of its parts: no text is made for an id. */
-    struct IdHash
-    {
-        size_t operator() (const QualifiedId& id) const noexcept
-        {
-            auto h = reinterpret_cast<uintptr_t> (id.getIdentifier().getCharPointer().getAddress());
-
-            for (const auto& n : id.getNamespaces())
-                h = (h * 0x9e3779b97f4a7c15ull) ^ reinterpret_cast<uintptr_t> (n.getCharPointer().getAddress());
-
-            return static_cast<size_t> (h ^ (h >> 31));
-        }
-    };
-
     /** The signatures of the functions a parser defined: a function's id and its parameter
         types, equal where the texts of the types are equal, without making the texts of native
         types. All in three lists that grow as a whole, found by the final name of the id: a set
@@ -157,9 +142,11 @@ public:
         AddressPairTable<size_t> byName;
     };
 
-    /** A set of ids: the first few in a list of its own, the rest hashed. Most bodies define
-        a handful of names, for which the hash set's node and bucket allocations cost more than
-        the comparisons; a long body (thousands of locals) still asks the hash. */
+    /** A set of ids: the first few in a list of its own, the rest in one flat table keyed by
+        the texts of the final name and the last namespace. Most bodies define a handful of
+        names, for which a table costs more than the comparisons; a long body (thousands of
+        locals) asks the table, which keeps the ids in one block (a node per id, as a hash set
+        keeps them, cost an allocation per local and scattered them over the heap). */
     class DefinedIds
     {
     public:
@@ -170,7 +157,7 @@ public:
         static constexpr int numListed = 8;
         QualifiedId listed[numListed];
         int numUsed = 0;
-        std::unordered_set<QualifiedId, IdHash> hashed;
+        AddressPairTable<QualifiedId> hashed;
     };
 
     /** The ids this parser defined (parameters included) and the signatures of its

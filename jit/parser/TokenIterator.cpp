@@ -185,18 +185,17 @@ bool startsWithToken (const char* s, const char* token, size_t length) noexcept
 }
 
 // Names read before, by the hash of their text, so that a name read again (every name of a
-// program is read several times) needs neither a new string nor the locked global pool, whose
-// look-up is a binary search over every pooled text. Each thread keeps its own table; the
-// identifiers it holds keep their pooled strings alive. Large enough (256 KB) that the names
+// program is read several times) needs no trip through the locked name table. Each thread keeps
+// its own cache; the identifiers it holds keep their records in the table. Large enough (256 KB) that the names
 // of a long body, thousands of locals, stay in it from one compile of the text to the next;
 // made on a thread's first read, so that threads which never compile do not carry it.
 struct NameCache
 {
     static constexpr size_t numEntries = 32768;
-    juce::Identifier entries[numEntries];
+    Identifier entries[numEntries];
 
     // hash: the text's, as findWordEndOfLexer makes it.
-    const juce::Identifier& get (const char* start, size_t length, size_t hash)
+    const Identifier& get (const char* start, size_t length, size_t hash)
     {
         auto& e = entries[(hash >> 7) & (numEntries - 1)];
         const auto* text = e.getCharPointer().getAddress();
@@ -205,7 +204,7 @@ struct NameCache
         if (startsWithToken (text, start, length) && text[length] == 0 && e.isValid())
             return e;
 
-        e = juce::Identifier (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length)));
+        e = Identifier::fromBytes (start, length);
         return e;
     }
 };
@@ -346,7 +345,7 @@ const BlockByteTable& getBlockByteTable()
     return table;
 }
 
-const juce::Identifier& getCachedName (const char* start, size_t length, size_t hash)
+const Identifier& getCachedName (const char* start, size_t length, size_t hash)
 {
     static thread_local std::unique_ptr<NameCache> cache;
 
@@ -597,12 +596,12 @@ juce::String TokenIterator::getTokenName (TokenType t)
     return "'" + text + "'";
 }
 
-juce::Identifier TokenIterator::parseIdentifier()
+Identifier TokenIterator::parseIdentifier()
 {
     if (currentTokenType != JitTokens::identifier)
         match (JitTokens::identifier);
 
-    // Handed over, not copied: the next token replaces it anyway, and a copy of a pooled name
+    // Handed over, not copied: the next token replaces it anyway, and a copy of an interned name
     // takes and drops a reference count (an atomic operation) for every name a parser reads.
     auto id = std::move (currentIdentifier);
     skip();

@@ -41,9 +41,9 @@ public:
     /** identifier, eof, literal for the three $-types; keywords and operators in single quotes. */
     static juce::String getTokenName (TokenType t);
 
-    /** The current identifier (pooled), handed over as the lexer reads on; fails with the
+    /** The current identifier (interned), handed over as the lexer reads on; fails with the
         mismatch when it is no identifier. */
-    juce::Identifier parseIdentifier();
+    Identifier parseIdentifier();
 
     /** A number literal with an optional leading "-" (or one the caller has read already):
         Integer (32 bits; a decimal or octal one beyond the int range is a located error)
@@ -69,8 +69,8 @@ public:
         token starts with, unless a comment does. */
     char getByteAfterToken() const noexcept;
 
-    /** The pooled name of the current identifier token (nothing to go by for other tokens). */
-    const juce::Identifier& getCurrentIdentifier() const noexcept { return currentIdentifier; }
+    /** The interned name of the current identifier token (nothing to go by for other tokens). */
+    const Identifier& getCurrentIdentifier() const noexcept { return currentIdentifier; }
 
     CodeLocation location;
     TokenType currentTokenType = JitTokens::eof;
@@ -90,7 +90,7 @@ public:
     struct TokensByFirstByte;
 
 private:
-    juce::Identifier currentIdentifier;
+    Identifier currentIdentifier;
 
     // The tables of keywords and operators, fetched once: a look-up of the tables themselves
     // (a guarded static) in every token put their construction, and its frame, on the hot path.

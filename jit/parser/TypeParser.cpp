@@ -44,7 +44,7 @@ void SymbolParser::readId()
     readIdFrom (parent.parseIdentifier());
 }
 
-void SymbolParser::readIdFrom (juce::Identifier first)
+void SymbolParser::readIdFrom (Identifier first)
 {
     // A name written with "::" is rooted at the top level; a single name is relative to the
     // current namespace, and is made only when it is needed as written (see makeSingleName).
@@ -101,7 +101,7 @@ void SymbolParser::parseExistingId()
     resolve (false);
 }
 
-void SymbolParser::parseExistingIdFrom (juce::Identifier first)
+void SymbolParser::parseExistingIdFrom (Identifier first)
 {
     readIdFrom (std::move (first));
     resolve (false);

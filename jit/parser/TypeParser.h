@@ -21,7 +21,7 @@ public:
     void parseExistingId();
 
     /** parseExistingId for a name whose first part the parent has read already. */
-    void parseExistingIdFrom (juce::Identifier first);
+    void parseExistingIdFrom (Identifier first);
 
     /** The name may resolve to nothing (it stays as read) but not to several symbols. */
     void parseTypeId();
@@ -48,12 +48,12 @@ public:
 
 private:
     void readId();
-    void readIdFrom (juce::Identifier first);
+    void readIdFrom (Identifier first);
     void makeSingleName();
     void resolve (bool allowZeroMatches);
 
     // A name read without "::", not yet made into an id of the current namespace.
-    juce::Identifier singleName;
+    Identifier singleName;
 
     JUCE_DECLARE_NON_COPYABLE (SymbolParser)
 };

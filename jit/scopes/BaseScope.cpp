@@ -22,7 +22,7 @@ int getNumNamesOfScopeId (const QualifiedId& id) noexcept
     return id.getNamespaces().size() + (id.getIdentifier().isValid() ? 1 : 0);
 }
 
-const juce::Identifier& getNameOfScopeId (const QualifiedId& id, int index) noexcept
+const Identifier& getNameOfScopeId (const QualifiedId& id, int index) noexcept
 {
     const auto& namespaces = id.getNamespaces();
     return index < namespaces.size() ? namespaces.getReference (index) : id.getIdentifier();
@@ -47,7 +47,7 @@ bool scopeIdNamesStartWith (const QualifiedId& prefix, int numListNames, NameOfL
 
 bool scopeIdStartsWith (const QualifiedId& id, const QualifiedId& prefix) noexcept
 {
-    return scopeIdNamesStartWith (prefix, getNumNamesOfScopeId (id), [&id] (int i) -> const juce::Identifier& { return getNameOfScopeId (id, i); });
+    return scopeIdNamesStartWith (prefix, getNumNamesOfScopeId (id), [&id] (int i) -> const Identifier& { return getNameOfScopeId (id, i); });
 }
 } // namespace
 
@@ -63,7 +63,7 @@ struct BaseScope::SearchTarget
     bool isParentOfId;
 
     // The final identifier a matching scope id has: the id's own, or for its parent the id's last
-    // namespace (none for an id without namespaces). Identifiers are pooled, so comparing their
+    // namespace (none for an id without namespaces). Identifiers are interned, so comparing their
     // text addresses answers most scopes of a search, and of the remembered ones, at once.
     const char* finalName;
 
@@ -83,7 +83,7 @@ struct BaseScope::SearchTarget
             return scopeIdStartsWith (id, scopeId);
 
         const auto& namespaces = id.getNamespaces();
-        return scopeIdNamesStartWith (scopeId, namespaces.size(), [&namespaces] (int i) -> const juce::Identifier& { return namespaces.getReference (i); });
+        return scopeIdNamesStartWith (scopeId, namespaces.size(), [&namespaces] (int i) -> const Identifier& { return namespaces.getReference (i); });
     }
 
     QualifiedId make() const { return isParentOfId ? id.getParent() : id; }
@@ -95,7 +95,7 @@ private:
             return id.getIdentifier().getCharPointer().getAddress();
 
         const auto& namespaces = id.getNamespaces();
-        return namespaces.isEmpty() ? juce::Identifier().getCharPointer().getAddress()
+        return namespaces.isEmpty() ? Identifier().getCharPointer().getAddress()
                                     : namespaces.getReference (namespaces.size() - 1).getCharPointer().getAddress();
     }
 };
@@ -456,9 +456,9 @@ FunctionScope::FunctionScope (BaseScope* p, const QualifiedId& functionId) : Reg
 }
 
 const FunctionSpec FunctionScope::noFunctionData;
-const juce::Array<juce::Identifier> FunctionScope::noParameters;
+const juce::Array<Identifier> FunctionScope::noParameters;
 
-void FunctionScope::setFunction (const FunctionSpec& data, const juce::Array<juce::Identifier>& parameterNames) noexcept
+void FunctionScope::setFunction (const FunctionSpec& data, const juce::Array<Identifier>& parameterNames) noexcept
 {
     functionData = &data;
     parameters = &parameterNames;

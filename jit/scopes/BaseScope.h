@@ -209,8 +209,8 @@ public:
         definition holds them (empty while none is set). The definition owns this scope, so it
         outlives it: a copy of each for every function cost two lists made and freed. */
     const FunctionSpec& getFunctionData() const noexcept { return *functionData; }
-    const juce::Array<juce::Identifier>& getParameters() const noexcept { return *parameters; }
-    void setFunction (const FunctionSpec& data, const juce::Array<juce::Identifier>& parameterNames) noexcept;
+    const juce::Array<Identifier>& getParameters() const noexcept { return *parameters; }
+    void setFunction (const FunctionSpec& data, const juce::Array<Identifier>& parameterNames) noexcept;
 
     /** Set by the function that compiles this body, for as long as its asmjit function is open:
         the function (parameters bind to its arguments) and, for a member function, the register
@@ -228,10 +228,10 @@ private:
     // Every name a body binds asks for the parameters: empty ones stand in until a function is
     // set, so that the answer needs no test.
     static const FunctionSpec noFunctionData;
-    static const juce::Array<juce::Identifier> noParameters;
+    static const juce::Array<Identifier> noParameters;
 
     const FunctionSpec* functionData = &noFunctionData;
-    const juce::Array<juce::Identifier>* parameters = &noParameters;
+    const juce::Array<Identifier>* parameters = &noParameters;
 };
 
 } // namespace jit

@@ -15,7 +15,7 @@ JitCallableObject::~JitCallableObject()
     masterReference.clear();
 }
 
-FunctionSpec* JitCallableObject::createMemberFunction (Types::ID returnType, const juce::Identifier& name, const juce::Array<Types::ID>& argumentTypes)
+FunctionSpec* JitCallableObject::createMemberFunction (Types::ID returnType, const Identifier& name, const juce::Array<Types::ID>& argumentTypes)
 {
     auto* f = new FunctionSpec();
     f->id = classSymbol.getChildId (name);

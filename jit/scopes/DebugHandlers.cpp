@@ -5,12 +5,12 @@ namespace tumo
 namespace jit
 {
 
-juce::Identifier BufferHandler::getBufferId (int index, bool isTable)
+Identifier BufferHandler::getBufferId (int index, bool isTable)
 {
-    return juce::Identifier ((isTable ? "Table" : "AudioFile") + juce::String (index));
+    return Identifier ((isTable ? "Table" : "AudioFile") + juce::String (index));
 }
 
-TypedValue BufferHandler::getData (const juce::Identifier& id, const TypedValue& b)
+TypedValue BufferHandler::getData (const Identifier& id, const TypedValue& b)
 {
     for (auto* e : entries)
         if (e->id == id)

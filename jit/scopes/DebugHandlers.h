@@ -28,7 +28,7 @@ public:
     struct Entry
     {
         juce::String text;
-        juce::Identifier id;
+        Identifier id;
         TypedValue block;
         bool createdOnDemand = false;
         int reserved0 = 0;
@@ -41,10 +41,10 @@ public:
     virtual void registerExternalItems() {}
 
     /** "Table" or "AudioFile" followed by the index. */
-    static juce::Identifier getBufferId (int index, bool isTable);
+    static Identifier getBufferId (int index, bool isTable);
 
     /** The block registered for the id; an unknown id registers the given block first. */
-    TypedValue getData (const juce::Identifier& id, const TypedValue& block);
+    TypedValue getData (const Identifier& id, const TypedValue& block);
 
     /** Lets the host register its buffers again; entries registered before stay. */
     void reset() { registerExternalItems(); }

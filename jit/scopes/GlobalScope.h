@@ -60,8 +60,8 @@ public:
     ClassScope* getCurrentClassScope() const;
     void setCurrentClassScope (BaseScope* s) { currentClassScope = s; }
 
-    void addOptimizationPass (const juce::Identifier& id) { optimizationPassIds.addIfNotAlreadyThere (id); }
-    const juce::Array<juce::Identifier>& getOptimizationList() const noexcept { return optimizationPassIds; }
+    void addOptimizationPass (const Identifier& id) { optimizationPassIds.addIfNotAlreadyThere (id); }
+    const juce::Array<Identifier>& getOptimizationList() const noexcept { return optimizationPassIds; }
     void clearOptimizationList() { optimizationPassIds.clear(); }
 
     int getNumObjectClasses() const { return objectClasses.size(); }
@@ -85,7 +85,7 @@ private:
     BreakpointHandler breakpointHandler;
     juce::WeakReference<BaseScope> currentClassScope;
     std::unique_ptr<BufferHandler> bufferHandler;
-    juce::Array<juce::Identifier> optimizationPassIds;
+    juce::Array<Identifier> optimizationPassIds;
     juce::Array<juce::WeakReference<DebugHandler>> debugHandlers;
     juce::OwnedArray<JitCallableObject> objectClasses;
 

@@ -173,7 +173,7 @@ juce::Result RootClassData::initData (BaseScope* scope, const QualifiedId& id, I
     return juce::Result::fail ("not found");
 }
 
-juce::Result RootClassData::initSubClassMembers (ComplexType::Ptr structType, const juce::Identifier& memberId, InitialiserList::Ptr values)
+juce::Result RootClassData::initSubClassMembers (ComplexType::Ptr structType, const Identifier& memberId, InitialiserList::Ptr values)
 {
     auto result = juce::Result::ok();
 

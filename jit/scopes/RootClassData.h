@@ -59,7 +59,7 @@ public:
     juce::Result initData (BaseScope* scope, const QualifiedId& id, InitialiserList::Ptr values);
 
     /** Initialises the member of that name in every instance of the struct type. */
-    juce::Result initSubClassMembers (ComplexType::Ptr structType, const juce::Identifier& memberId, InitialiserList::Ptr values);
+    juce::Result initSubClassMembers (ComplexType::Ptr structType, const Identifier& memberId, InitialiserList::Ptr values);
 
     /** "Dumping root data table", a line break, then each member with its value. */
     juce::String dumpTable() const;

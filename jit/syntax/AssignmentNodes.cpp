@@ -105,7 +105,7 @@ Assignment::TargetType Assignment::getTargetType() const
     if (cachedCast<MemoryReference> (target) != nullptr)
         return Reference;
 
-    static const juce::Identifier subscriptId ("Subscript");
+    static const Identifier subscriptId ("Subscript");
 
     if (target != nullptr && target->getStatementId() == subscriptId)
         return Span;
@@ -690,7 +690,7 @@ void DotOperator::process (BaseCompiler* compiler, BaseScope* scope)
         return;
     }
 
-    static const juce::Identifier callId ("FunctionCall");
+    static const Identifier callId ("FunctionCall");
 
     if (isPass (compiler, BaseCompiler::CheckingTypes) && member != nullptr && member->getStatementId() == callId)
         if (auto* object = getObject(); object == nullptr || object->getType() != Types::Pointer)

@@ -87,7 +87,7 @@ bool forEachNode (Statement* root, const Visit& visit, bool& metEmptyChild, std:
 
 void emitStatementsReleasingLocals (Statement& block, BaseCompiler* compiler, BaseScope* scope, int firstToEmit)
 {
-    // In one block each, indexed by the final identifier's pooled text (the full id decides
+    // In one block each, indexed by the final identifier's interned text (the full id decides
     // among equal names): a block of ten thousand locals made a heap node and a list for each.
     auto& scratch = compiler->blockLocals;
     auto& locals = scratch.locals;

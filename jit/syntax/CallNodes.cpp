@@ -201,7 +201,7 @@ bool FunctionCall::shouldInlineFunctionCall (BaseScope*) const
 
 bool FunctionCall::isBreakpointCall() const
 {
-    static const juce::Identifier stopId ("stop");
+    static const Identifier stopId ("stop");
     auto* c = functionClass.get();
     return function.id.getIdentifier() == stopId && c != nullptr && dynamic_cast<ConsoleFunctions*> (c) != nullptr;
 }
@@ -223,7 +223,7 @@ void FunctionCall::process (BaseCompiler* compiler, BaseScope* scope)
     {
         case BaseCompiler::AllocatingData:
         {
-            static const juce::Identifier simdId ("toSimd");
+            static const Identifier simdId ("toSimd");
 
             // The element a variadic container's function names is typed before the names
             // around the call (a member access of its result) are bound.
@@ -634,7 +634,7 @@ void FunctionCall::generateCode (BaseCompiler* compiler, BaseScope* scope)
 
     // The console copies the class data when it dumps: its room is made now, not in the code.
     if (auto* console = dynamic_cast<ConsoleFunctions*> (functionClass.get()))
-        if (function.id.getIdentifier() == juce::Identifier ("dump"))
+        if (function.id.getIdentifier() == Identifier ("dump"))
             if (auto* data = scope->getRootData())
                 console->prepareDump (*data);
 

@@ -637,7 +637,7 @@ juce::Result readIndex (const juce::Array<TemplateParameter>& parameters, int& i
 FunctionSpec makeVariadicGetFunction (const QualifiedId& templateId)
 {
     FunctionSpec f;
-    f.id = templateId.getChildId (juce::Identifier ("get"));
+    f.id = templateId.getChildId (Identifier ("get"));
 
     auto highLevel = [] (InlineData* d) -> juce::Result {
         auto* data = d != nullptr ? d->toSyntaxTreeData() : nullptr;

@@ -130,7 +130,7 @@ juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& sp
     if (data->object != nullptr)
     {
         auto object = cloneExpression (data->object, l);
-        block->addInlinedParameter (-1, TypedSymbol (QualifiedId().getChildId (juce::Identifier ("this")), TypeDesc (Types::Void)), object);
+        block->addInlinedParameter (-1, TypedSymbol (QualifiedId().getChildId (Identifier ("this")), TypeDesc (Types::Void)), object);
 
         // A member's name becomes a member access of the object, but only where the name was
         // resolved to the member: a local of the same name stays a local.

@@ -55,7 +55,7 @@ public:
     std::unique_ptr<FunctionScope> functionScope;
     Statement::Ptr statements;
     FunctionSpec data;
-    juce::Array<juce::Identifier> parameters;
+    juce::Array<Identifier> parameters;
     TypedSymbol symbol;
     AssemblyRegister::Ptr objectPtr;
     bool hasObjectPtr = false;

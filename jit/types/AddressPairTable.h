@@ -11,7 +11,7 @@ namespace tumo
 namespace jit
 {
 
-/** An open-addressing table from a pair of addresses (such as a pooled name's text and a scope)
+/** An open-addressing table from a pair of addresses (such as an interned name's text and a scope)
     to a value, for the indices a compile keeps with one entry per local. All entries live in one
     block that a look-up probes without leaving it: a node per entry, as in std::unordered_map,
     costs an allocation per local and scatters the entries over the heap, and a table that keeps

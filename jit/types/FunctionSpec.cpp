@@ -5,7 +5,7 @@ namespace tumo
 namespace jit
 {
 
-void FunctionSpec::addArg (const juce::Identifier& name, const TypeDesc& type)
+void FunctionSpec::addArg (const Identifier& name, const TypeDesc& type)
 {
     args.add (TypedSymbol (id.getChildId (name), type));
 }

@@ -26,7 +26,7 @@ struct FunctionSpec
         return type (Void for none), the pointer, and one argument "Param0", "Param1" ... per
         parameter. */
     template <typename R, typename... Args>
-    FunctionSpec (const juce::Identifier& name, R (*f) (Args...))
+    FunctionSpec (const Identifier& name, R (*f) (Args...))
     {
         static_assert ((std::is_void_v<R> || isNativeArgument<R>()) && (isNativeArgument<Args>() && ...),
                        "native functions of the language take int, float or double and return one or nothing");
@@ -41,7 +41,7 @@ struct FunctionSpec
     }
 
     /** Appends the argument symbol id::name of that type. */
-    void addArg (const juce::Identifier& name, const TypeDesc& type);
+    void addArg (const Identifier& name, const TypeDesc& type);
 
     /** The argument symbol id::Param<index> of a native type; not appended. */
     TypedSymbol addArgs (int index, Types::ID type) const;

@@ -350,7 +350,7 @@ bool isPlainRead (const Operations::Expression* e)
 
 /** Rewrites container.m(args) into a block of one call of m per element, each on the element at
     its offset in the container. */
-juce::Result forwardToElements (InlineData* d, const juce::Identifier& method)
+juce::Result forwardToElements (InlineData* d, const Identifier& method)
 {
     using namespace Operations;
     using Operations::NodeHelpers::cloneExpression;
@@ -445,7 +445,7 @@ juce::Result forwardToElements (InlineData* d, const juce::Identifier& method)
 
 /** Emits container.m(args) as one call per element, each given the element's address; an
     element whose overloads none fits the argument registers fails naming the element. */
-juce::Result forwardInAssembly (InlineData* d, const juce::Identifier& method)
+juce::Result forwardInAssembly (InlineData* d, const Identifier& method)
 {
     auto* data = d != nullptr ? d->toAsmInlineData() : nullptr;
 
@@ -525,7 +525,7 @@ juce::Result forwardInAssembly (InlineData* d, const juce::Identifier& method)
 
 /** A container function that forwards the call to each element; its arguments are checked
     against each element's functions. */
-FunctionSpec makeForwardingFunction (const QualifiedId& templateId, const juce::Identifier& method, int numArguments)
+FunctionSpec makeForwardingFunction (const QualifiedId& templateId, const Identifier& method, int numArguments)
 {
     FunctionSpec f;
     f.id = templateId.getChildId (method);

@@ -12,7 +12,7 @@ QualifiedId QualifiedId::fromString (const juce::String& text)
 
     // A text without any ':' still splits into one token; an empty text into none.
     for (const auto& token : tokens)
-        result.push (token.isEmpty() ? juce::Identifier() : juce::Identifier (token));
+        result.push (token.isEmpty() ? Identifier() : Identifier (token));
 
     return result;
 }
@@ -23,9 +23,9 @@ const QualifiedId& QualifiedId::null()
     return nullId;
 }
 
-const juce::Array<juce::Identifier> QualifiedId::noNames;
+const juce::Array<Identifier> QualifiedId::noNames;
 
-juce::Array<juce::Identifier>& QualifiedId::getOwnNames()
+juce::Array<Identifier>& QualifiedId::getOwnNames()
 {
     if (namespaces == nullptr)
     {
@@ -41,7 +41,7 @@ juce::Array<juce::Identifier>& QualifiedId::getOwnNames()
     return namespaces->names;
 }
 
-void QualifiedId::push (const juce::Identifier& newId)
+void QualifiedId::push (const Identifier& newId)
 {
     if (id.isValid())
         getOwnNames().add (id);
@@ -71,7 +71,7 @@ juce::Result QualifiedId::pop()
     return juce::Result::ok();
 }
 
-QualifiedId QualifiedId::getChildId (const juce::Identifier& childId) const
+QualifiedId QualifiedId::getChildId (const Identifier& childId) const
 {
     auto copy = *this;
     copy.push (childId);
@@ -112,7 +112,7 @@ bool QualifiedId::isParentOf (const QualifiedId& other) const noexcept
     if (numOther == 0)
     {
         // The empty identifier's text, kept: making one to compare with cost two calls.
-        static const auto* const emptyText = juce::Identifier().getCharPointer().getAddress();
+        static const auto* const emptyText = Identifier().getCharPointer().getAddress();
         return numOwn == 0 && id.getCharPointer().getAddress() == emptyText;
     }
 
@@ -128,7 +128,7 @@ bool QualifiedId::isParentOf (const QualifiedId& other) const noexcept
     return true;
 }
 
-bool QualifiedId::isChildOfThis (const QualifiedId& other, const juce::Identifier& childId) const noexcept
+bool QualifiedId::isChildOfThis (const QualifiedId& other, const Identifier& childId) const noexcept
 {
     // The child of an id with an invalid final identifier keeps its namespaces.
     if (! id.isValid())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jit/types/Identifier.h"
+
 #include <juce_core/juce_core.h>
 
 namespace tumo
@@ -26,22 +28,22 @@ public:
 
     /** A final identifier that is not empty, and not the null id. */
     bool isValid() const noexcept { return id.isValid() && (namespaces != nullptr || ! isNullName()); }
-    const juce::Identifier& getIdentifier() const noexcept { return id; }
-    const juce::Array<juce::Identifier>& getNamespaces() const noexcept { return namespaces != nullptr ? namespaces->names : getNoNames(); }
+    const Identifier& getIdentifier() const noexcept { return id; }
+    const juce::Array<Identifier>& getNamespaces() const noexcept { return namespaces != nullptr ? namespaces->names : getNoNames(); }
 
     /** Appends an identifier: the old final identifier, when valid, becomes the last namespace. */
-    void push (const juce::Identifier& newId);
+    void push (const Identifier& newId);
 
     /** The last namespace becomes the final identifier. Fails with "Can't pop namespace" on an
         invalid id and changes nothing. */
     juce::Result pop();
 
-    QualifiedId getChildId (const juce::Identifier& childId) const;
+    QualifiedId getChildId (const Identifier& childId) const;
 
     /** The id with another final identifier and the same namespaces, which it shares: for a
         child id of x, x.getChildId (a).withIdentifier (b) equals x.getChildId (b), without a new
         namespace list. */
-    QualifiedId withIdentifier (const juce::Identifier& newId) const
+    QualifiedId withIdentifier (const Identifier& newId) const
     {
         auto copy = *this;
         copy.id = newId;
@@ -54,7 +56,7 @@ public:
     /** The namespaces each followed by "::", then the final identifier. */
     juce::String toString() const;
 
-    // Inline: most compares end at the final identifiers, pooled and told apart by address, or
+    // Inline: most compares end at the final identifiers, interned and told apart by address, or
     // at a namespace list the two copies share.
     bool operator== (const QualifiedId& other) const noexcept
     {
@@ -67,22 +69,22 @@ public:
     bool isParentOf (const QualifiedId& other) const noexcept;
 
     /** getChildId (childId) == other, without making the child. */
-    bool isChildOfThis (const QualifiedId& other, const juce::Identifier& childId) const noexcept;
+    bool isChildOfThis (const QualifiedId& other, const Identifier& childId) const noexcept;
 
 private:
     /** The namespace list, shared by the copies of an id and copied only when one of them
         changes it; null when there are no namespaces. */
     struct NameList : public juce::ReferenceCountedObject
     {
-        juce::Array<juce::Identifier> names;
+        juce::Array<Identifier> names;
     };
 
     // The names of an id without namespaces. A member rather than a function's static: ids are
     // compared all through a compile, and the call and its initialisation guard cost more than
     // the comparison. An empty array is all zeros, so it reads right before its constructor ran.
-    static const juce::Array<juce::Identifier> noNames;
-    static const juce::Array<juce::Identifier>& getNoNames() noexcept { return noNames; }
-    juce::Array<juce::Identifier>& getOwnNames();
+    static const juce::Array<Identifier> noNames;
+    static const juce::Array<Identifier>& getNoNames() noexcept { return noNames; }
+    juce::Array<Identifier>& getOwnNames();
     bool haveEqualNamespaces (const QualifiedId& other) const noexcept;
 
     // Every register and reference asks isValid, a register without a symbol holding the null
@@ -90,12 +92,12 @@ private:
     // more than the comparison.
     bool isNullName() const noexcept
     {
-        static const juce::Identifier nullIdentifier ("null");
+        static const Identifier nullIdentifier ("null");
         return id == nullIdentifier;
     }
 
     juce::ReferenceCountedObjectPtr<NameList> namespaces;
-    juce::Identifier id;
+    Identifier id;
 };
 
 } // namespace jit

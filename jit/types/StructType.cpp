@@ -10,7 +10,7 @@ namespace jit
 
 StructType::StructType (const QualifiedId& structId) : id (structId) {}
 
-void StructType::addMember (const juce::Identifier& memberId, const TypeDesc& type, InitialiserList::Ptr defaultValues)
+void StructType::addMember (const Identifier& memberId, const TypeDesc& type, InitialiserList::Ptr defaultValues)
 {
     auto* m = new Member();
     m->id = memberId;
@@ -19,14 +19,14 @@ void StructType::addMember (const juce::Identifier& memberId, const TypeDesc& ty
     members.add (m);
 }
 
-void StructType::addMemberAt (const juce::Identifier& memberId, const TypeDesc& type, size_t offset, InitialiserList::Ptr defaultValues)
+void StructType::addMemberAt (const Identifier& memberId, const TypeDesc& type, size_t offset, InitialiserList::Ptr defaultValues)
 {
     addMember (memberId, type, defaultValues);
     members.getLast()->offset = offset;
     hasExternalMembers = true;
 }
 
-const StructType::Member* StructType::findMember (const juce::Identifier& memberId) const
+const StructType::Member* StructType::findMember (const Identifier& memberId) const
 {
     for (auto* m : members)
         if (m->id == memberId)
@@ -35,24 +35,24 @@ const StructType::Member* StructType::findMember (const juce::Identifier& member
     return nullptr;
 }
 
-size_t StructType::getMemberOffset (const juce::Identifier& memberId) const
+size_t StructType::getMemberOffset (const Identifier& memberId) const
 {
     auto* m = findMember (memberId);
     return m != nullptr ? m->offset + m->padding : 0;
 }
 
-TypeDesc StructType::getMemberTypeInfo (const juce::Identifier& memberId) const
+TypeDesc StructType::getMemberTypeInfo (const Identifier& memberId) const
 {
     auto* m = findMember (memberId);
     return m != nullptr ? m->typeInfo : TypeDesc();
 }
 
-bool StructType::hasMember (const juce::Identifier& memberId) const
+bool StructType::hasMember (const Identifier& memberId) const
 {
     return findMember (memberId) != nullptr;
 }
 
-bool StructType::setDefaultValues (const juce::Identifier& memberId, InitialiserList::Ptr defaultValues)
+bool StructType::setDefaultValues (const Identifier& memberId, InitialiserList::Ptr defaultValues)
 {
     for (auto* m : members)
     {
@@ -66,19 +66,19 @@ bool StructType::setDefaultValues (const juce::Identifier& memberId, Initialiser
     return false;
 }
 
-ComplexType::Ptr StructType::getMemberComplexType (const juce::Identifier& memberId) const
+ComplexType::Ptr StructType::getMemberComplexType (const Identifier& memberId) const
 {
     auto* m = findMember (memberId);
     return m != nullptr ? m->typeInfo.complexType : nullptr;
 }
 
-bool StructType::isNativeMember (const juce::Identifier& memberId) const
+bool StructType::isNativeMember (const Identifier& memberId) const
 {
     auto* m = findMember (memberId);
     return m != nullptr && m->typeInfo.complexType == nullptr;
 }
 
-void StructType::addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator, bool reachesMembersThroughGenerator)
+void StructType::addInliner (const Identifier& functionId, const Inliner::Func& asmGenerator, bool reachesMembersThroughGenerator)
 {
     const auto fullId = id.getChildId (functionId);
     bool first = true;
@@ -97,7 +97,7 @@ void StructType::addInliner (const juce::Identifier& functionId, const Inliner::
     }
 }
 
-void StructType::setSettledForm (const juce::Identifier& functionId, const juce::Identifier& counter, const juce::Identifier& result)
+void StructType::setSettledForm (const Identifier& functionId, const Identifier& counter, const Identifier& result)
 {
     const auto fullId = id.getChildId (functionId);
 

@@ -28,7 +28,7 @@ public:
         /** The gap between the slot and the member's data. */
         size_t padding = 0;
 
-        juce::Identifier id;
+        Identifier id;
         TypeDesc typeInfo;
 
         /** The member's own default values; null when it has none. */
@@ -42,12 +42,12 @@ public:
     explicit StructType (const QualifiedId& structId);
 
     /** Appends a member; its offset is fixed by finaliseLayout. */
-    void addMember (const juce::Identifier& memberId, const TypeDesc& type, InitialiserList::Ptr defaultValues = nullptr);
+    void addMember (const Identifier& memberId, const TypeDesc& type, InitialiserList::Ptr defaultValues = nullptr);
 
     /** Appends an int, float or double member that mirrors a field of a host object: its offset
         is the field's place in the object, its default value the field's current value. */
     template <typename T>
-    void addExternalMember (const juce::Identifier& memberId, const void* object, const T& field)
+    void addExternalMember (const Identifier& memberId, const void* object, const T& field)
     {
         static_assert (std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, double>,
                        "external members are int, float or double");
@@ -59,7 +59,7 @@ public:
     /** Appends a member function implemented natively: the function gets the object's address
         first, then the arguments, which are named Param1, Param2 ... */
     template <typename R, typename... Args>
-    void addExternalMemberFunction (const juce::Identifier& functionId, R (*f) (void*, Args...))
+    void addExternalMemberFunction (const Identifier& functionId, R (*f) (void*, Args...))
     {
         // The plain signature without the object pointer gives the language's types.
         const FunctionSpec plain (functionId, reinterpret_cast<R (*) (Args...)> (reinterpret_cast<void*> (f)));
@@ -78,29 +78,29 @@ public:
         the first of them already has an inliner. A generator that reaches the object's members
         only through `AsmCodeGenerator::getMemberOperand` says so: a loop may then keep them in
         registers. */
-    void addInliner (const juce::Identifier& functionId, const Inliner::Func& asmGenerator, bool reachesMembersThroughGenerator = false);
+    void addInliner (const Identifier& functionId, const Inliner::Func& asmGenerator, bool reachesMembersThroughGenerator = false);
 
     /** Describes the inliner of every member function of that name as settled once the int
         member counter is 0 or less, answering the member result (see `Inliner`). */
-    void setSettledForm (const juce::Identifier& functionId, const juce::Identifier& counter, const juce::Identifier& result);
+    void setSettledForm (const Identifier& functionId, const Identifier& counter, const Identifier& result);
 
     /** offset + padding of the first member with that id; 0 when there is none. */
-    size_t getMemberOffset (const juce::Identifier& memberId) const;
+    size_t getMemberOffset (const Identifier& memberId) const;
 
     /** The member's type; a type not set when there is no such member. */
-    TypeDesc getMemberTypeInfo (const juce::Identifier& memberId) const;
+    TypeDesc getMemberTypeInfo (const Identifier& memberId) const;
 
-    bool hasMember (const juce::Identifier& memberId) const;
+    bool hasMember (const Identifier& memberId) const;
 
     /** Replaces the member's default values; false (and nothing changes) when it is missing. */
-    bool setDefaultValues (const juce::Identifier& memberId, InitialiserList::Ptr defaultValues);
+    bool setDefaultValues (const Identifier& memberId, InitialiserList::Ptr defaultValues);
 
     /** The complex type of the first member with that id; null for a native or missing member. */
-    ComplexType::Ptr getMemberComplexType (const juce::Identifier& memberId) const;
+    ComplexType::Ptr getMemberComplexType (const Identifier& memberId) const;
 
     /** True when the first member with that id has a native type; false when it is complex or
         missing. */
-    bool isNativeMember (const juce::Identifier& memberId) const;
+    bool isNativeMember (const Identifier& memberId) const;
 
     /** Appends a copy of a member function written in the language. */
     void addJitCompiledMemberFunction (const FunctionSpec& f);
@@ -130,8 +130,8 @@ public:
     bool hasExternalMembers = false;
 
 private:
-    void addMemberAt (const juce::Identifier& memberId, const TypeDesc& type, size_t offset, InitialiserList::Ptr defaultValues);
-    const Member* findMember (const juce::Identifier& memberId) const;
+    void addMemberAt (const Identifier& memberId, const TypeDesc& type, size_t offset, InitialiserList::Ptr defaultValues);
+    const Member* findMember (const Identifier& memberId) const;
 
     juce::OwnedArray<Member> members;
 

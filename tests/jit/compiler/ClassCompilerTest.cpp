@@ -45,7 +45,7 @@ struct RecordingNode : public Statement
 struct TestOptimization : public OptimizationPass
 {
     explicit TestOptimization (int changesToMake = 0) : changes (changesToMake) {}
-    juce::Identifier getName() const override { return "Test"; }
+    tumo::jit::Identifier getName() const override { return "Test"; }
 
     bool optimise (BaseCompiler*, BaseScope*, Statement::Ptr) override
     {
@@ -125,7 +125,7 @@ TEST_F (ClassCompiler_, AChangeRestartsTheSweepAndLogsTheRepeat)
 struct OrderOptimization : public OptimizationPass
 {
     OrderOptimization (juce::String& o, std::vector<int> changes) : order (o), changeAt (std::move (changes)) {}
-    juce::Identifier getName() const override { return "Order"; }
+    tumo::jit::Identifier getName() const override { return "Order"; }
 
     bool optimise (BaseCompiler*, BaseScope*, Statement::Ptr s) override
     {

@@ -20,7 +20,8 @@
 // assignment with its target on the right, a compound assignment and a compare of the same
 // place in one expression, an element written before a loop by reference over its span and
 // read after it, nested loops by reference over spans of spans or around a dyn view of a class
-// span, and inlined functions writing the inner loop's element.
+// span, inlined functions writing the inner loop's element, and spans of spans passed whole or
+// row by row to functions that write them and call one another.
 //
 // The two texts differ only where C++ needs the language's rules spelled out: integer division
 // and remainder, float remainder, float subtraction and conversions to int go through the
@@ -270,6 +271,11 @@ private:
         // Functions that write what they are passed, inlined into loops over the elements.
         line ("void addTo(float& v, float k) { v = v * 0.5f + k; }");
         line ("void addToI(int& v, int k) { v = v * 3 + k; }");
+        // Functions taking spans and spans of spans by reference, which write them and are
+        // inlined into one another and into loops over what they are passed.
+        line ("float rowSum(span<float, 3>& r, float k) { float s = 0.0f; for (auto& x : r) { x = x * 0.5f + k; s += x; } return s; }");
+        line ("float gridSum(span<span<float, 3>, 2>& q, float k) { float s = 0.0f; for (auto& r : q) { s += rowSum(r, k); r[1] += s; } return s + q[0][2]; }");
+        line ("int gridSumI(span<span<int, 2>, 3>& q, int k) { int s = 0; for (auto& r : q) { for (auto& x : r) { x = x * 3 + k; s += x; } r[0] -= s; } return s + q[2][1]; }");
         return numVariables;
     }
 
@@ -730,7 +736,7 @@ private:
         const auto t = chance (50) ? Float : Int;
         const auto literalOf = [this, t] { const auto l = literal (t); return Text { l, l }; };
 
-        switch (pick (c.loopDepth == 0 ? 6 : 3))
+        switch (pick (c.loopDepth == 0 ? 7 : 3))
         {
             case 0:
             {
@@ -823,6 +829,25 @@ private:
                 else
                     line (Text { in + "for (auto& " + a + " : " + span + ") { " + a + " *= " + g.jit + "; for (auto& " + b + " : " + d + ") { " + sum + " += " + b + "; " + b + " += " + g.jit + "; } }",
                                  in + "for (auto& " + a + " : " + span + ") { " + a + " *= " + g.cpp + "; for (auto& " + b + " : " + d + ") { " + sum + " += " + b + "; " + b + " += " + g.cpp + "; } }" });
+                return;
+            }
+            case 5:
+            {
+                // A span of spans passed whole, or row by row from a loop over it, to functions
+                // that write it; the loop reads the row after the call.
+                const auto sum = accumulator (c, depth, t);
+                const auto k = leaf (c, t);
+                const auto r = "x" + std::to_string (c.numLocals++);
+
+                if (t == Int)
+                    line (Text { in + sum + " += gridSumI(qi, " + k.jit + ");", in + sum + " += gridSumI(qi, " + k.cpp + ");" });
+                else if (chance (50))
+                    line (Text { in + sum + " += gridSum(qf, " + k.jit + ");", in + sum + " += gridSum(qf, " + k.cpp + ");" });
+                else
+                    // Two statements: C++ leaves the order of a call and a read beside it open.
+                    line (Text { in + "for (auto& " + r + " : qf) { " + sum + " += rowSum(" + r + ", " + k.jit + "); " + sum + " += " + r + "[0]; }",
+                                 in + "for (auto& " + r + " : qf) { " + sum + " += rowSum(" + r + ", " + k.cpp + "); " + sum + " += " + r + "[0]; }" });
+
                 return;
             }
             default:

@@ -96,7 +96,7 @@ public:
     void setParameters (const juce::StringArray& names)
     {
         for (const auto& n : names)
-            parameterNames.add (juce::Identifier (n));
+            parameterNames.add (tumo::jit::Identifier (n));
 
         h.functionScope.setFunction (functionData, parameterNames);
     }
@@ -165,7 +165,7 @@ public:
 
     // What a function definition holds for its scope; they outlive the harness's scope.
     FunctionSpec functionData;
-    juce::Array<juce::Identifier> parameterNames;
+    juce::Array<tumo::jit::Identifier> parameterNames;
 
     AsmFunctionHarness h;
     LogLines log;

@@ -269,6 +269,43 @@ TEST (JitNodeThreads, HostileCodeWhileAudioRendersIsRefusedAndTheOldCodePlaysOn)
     EXPECT_EQ (b.getSample (0, 3), 0.5f);
 }
 
+// A stored network whose code cannot run safely is restored as a node that passes the audio:
+// locals beyond the stack bound of a function would overflow the audio thread's stack on the
+// first block, and a span of no elements has no loop to run.
+TEST (JitNodeThreads, StoredCodeTheStackOrASpanSizeCannotHoldIsRefusedAtRestore)
+{
+    const struct
+    {
+        const char* code;
+        const char* reason;
+    } cases[] = {
+        { "float processSample(float x) {\n  span<double, 1000000> a;\n  span<double, 1000000> b;\n  a[0] = x;\n  b[1] = x;\n"
+          "  return (float) (a[0] + b[1]);\n}\n",
+          "code: Line 2: Stack frame too large: the objects of one function may take at most 1 MB" },
+        { "float processSample(float x) {\n  span<float, -1> s;\n  for (auto& e : s) { x += e; }\n  return x;\n}\n", "code: Line 2: Span size must be at least 1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptRig rig;
+        ASSERT_NE (rig.network, nullptr);
+        rig.takeConsoleMessages();
+        auto* node = rig.addCode ("code", c.code);
+        ASSERT_NE (node, nullptr) << c.code;
+        auto& object = dynamic_cast<JitNodeBase&> (*node).getJitObject();
+        const auto messages = rig.takeConsoleMessages().joinIntoString ("\n");
+        EXPECT_TRUE (messages.contains (c.reason)) << messages;
+        EXPECT_EQ (object.getNumInstalledCompiles(), 0) << c.code;
+
+        rig.network->prepareToPlay (44100.0, 64);
+        juce::AudioSampleBuffer b (2, 64);
+        b.clear();
+        b.setSample (0, 3, 0.25f);
+        ASSERT_TRUE (rig.network->process (b, nullptr));
+        EXPECT_EQ (b.getSample (0, 3), 0.25f) << c.code;
+    }
+}
+
 TEST (JitNodeThreads, AudioFileBlocksStayReadableAfterAReload)
 {
     ScriptRig rig;
