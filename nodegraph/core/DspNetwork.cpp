@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1029,6 +1030,11 @@ void DspNetwork::queue (const Pending& p) noexcept
 
 void DspNetwork::handOnPending() noexcept
 {
+    // A structural edit waits for this: it comes before the queued events, which may address
+    // the nodes it lists.
+    if (jobState.load (std::memory_order_relaxed) == jobPosted)
+        takePostedJob();
+
     // Nearly every block finds the queue empty: one plain load, and no store of the count.
     if (numPending.load (std::memory_order_relaxed) == 0)
         return;
@@ -1093,6 +1099,65 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     return true;
 }
 
+namespace
+{
+/** Its address tells the threads apart, without a call per block. */
+thread_local const char renderingThreadMark = 0;
+} // namespace
+
+void DspNetwork::takePostedJob() noexcept
+{
+    int expected = jobPosted;
+
+    // The poster may have given up waiting and taken the job back.
+    if (! jobState.compare_exchange_strong (expected, jobRunning, std::memory_order_acquire))
+        return;
+
+    postedJob.run (postedJob.context);
+    jobState.store (jobDone, std::memory_order_release);
+}
+
+void DspNetwork::runBetweenBlocks (BetweenBlocksJob job)
+{
+    const std::lock_guard<std::mutex> one (jobLock);
+    const auto rendered = numRendered.load();
+    const auto* renderer = lastRenderer.load (std::memory_order_relaxed);
+
+    if (! isPrepared() || rendered == renderedWhenIdle || renderer == nullptr || renderer == &renderingThreadMark)
+    {
+        const juce::ScopedLock sl (lock);
+        job.run (job.context);
+        return;
+    }
+
+    postedJob = job;
+    jobState.store (jobPosted, std::memory_order_release);
+
+    // A device asks for a block at least once per block length: four of them (at least 20 ms,
+    // for a loaded machine's scheduler) tell a renderer that stopped from one that is late.
+    const double blockMs = 1000.0 * (double) juce::jmax (1, getPreparedBlockSize()) / juce::jmax (1.0, getSampleRate());
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + juce::jlimit (20.0, 500.0, 4.0 * blockMs);
+
+    while (jobState.load (std::memory_order_acquire) == jobPosted && juce::Time::getMillisecondCounterHiRes() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+    int expected = jobPosted;
+
+    if (jobState.compare_exchange_strong (expected, noJob))
+    {
+        // Nothing rendered meanwhile: edits go straight on until a block is rendered again.
+        renderedWhenIdle = numRendered.load();
+        const juce::ScopedLock sl (lock);
+        job.run (job.context);
+        return;
+    }
+
+    while (jobState.load (std::memory_order_acquire) != jobDone)
+        std::this_thread::yield();
+
+    jobState.store (noJob, std::memory_order_release);
+}
+
 juce::int64 DspNetwork::startLateCount() const noexcept
 {
     return countsLate.load (std::memory_order_relaxed) ? ovra::threadCpuNanoseconds() : -1;
@@ -1111,6 +1176,9 @@ void DspNetwork::countRenderedBlock (juce::int64 startedNs, int numSamples) noex
     }
 
     numRendered.store (numRendered.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+
+    if (lastRenderer.load (std::memory_order_relaxed) != &renderingThreadMark)
+        lastRenderer.store (&renderingThreadMark, std::memory_order_relaxed);
 }
 
 bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) noexcept

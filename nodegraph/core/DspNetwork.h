@@ -115,6 +115,20 @@ public:
     /** Held by edits; the audio entries try-lock it. */
     juce::CriticalSection& getNetworkLock() noexcept { return lock; }
 
+    /** Runs f under the network lock where no audio entry can find the lock taken for it: while
+        another thread renders the network, that renderer runs f as its next block starts; else
+        (nothing rendered since the last wait found the renderer idle, or this thread is the
+        renderer) the caller does under the lock. Returns once f has run. f must neither allocate
+        nor wait: a structural edit hands over a list it built beforehand. Editing threads, never
+        while holding the network lock (the renderer could not take it: f would then run after a
+        wait of a few blocks). */
+    template <typename F>
+    void runBetweenBlocks (F&& f)
+    {
+        using Fn = std::remove_reference_t<F>;
+        runBetweenBlocks (BetweenBlocksJob { [] (void* c) noexcept { (*static_cast<Fn*> (c))(); }, &f });
+    }
+
     /** The fade buffers the bypass crossfades of this network's nodes borrow while they fade. */
     CrossfadeScratch::Ptr getCrossfadeScratch() const noexcept { return crossfadeScratch; }
 
@@ -334,6 +348,33 @@ private:
     bool isAudioThread() const noexcept;
 
     struct TransactionTimer;
+
+    struct BetweenBlocksJob
+    {
+        void (*run) (void*) noexcept = nullptr;
+        void* context = nullptr;
+    };
+
+    void runBetweenBlocks (BetweenBlocksJob job);
+    /** Runs the posted job, when there is one. Under the lock. */
+    void takePostedJob() noexcept;
+
+    enum JobState
+    {
+        noJob,
+        jobPosted,
+        jobRunning,
+        jobDone
+    };
+
+    /** One job at a time: editing threads wait here for each other. */
+    std::mutex jobLock;
+    BetweenBlocksJob postedJob;
+    std::atomic<int> jobState { noJob };
+    /** The rendered-block count when a posted job last found no renderer (under jobLock). */
+    juce::int64 renderedWhenIdle = -1;
+    /** The thread that rendered the last block (a thread-local address; null before any). */
+    std::atomic<const void*> lastRenderer { nullptr };
 
     NetworkParameterHandler parameterHandler;
     std::atomic<bool> undoEnabled { false };
