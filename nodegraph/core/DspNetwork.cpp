@@ -1,5 +1,6 @@
 #include "nodegraph/core/DspNetwork.h"
 
+#include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/containers/NodeContainerFactory.h"
 #include "nodegraph/core/RenderingLockMark.h"
 #include "nodegraph/parameters/ConnectionSteps.h"
@@ -1065,6 +1066,8 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     if (! canRender (buffer.getNumSamples()))
         return false;
 
+    takeUpValuesForEveryVoice (buffer.getNumSamples());
+
     const int numChannels = juce::jmin (maxChannels, buffer.getNumChannels());
 
     // Filled once, the block's channels then null to the end: a zero-initialised array became a
@@ -1158,6 +1161,42 @@ void DspNetwork::runBetweenBlocks (BetweenBlocksJob job)
     jobState.store (noJob, std::memory_order_release);
 }
 
+namespace
+{
+void takeUpValuesForEveryVoiceBelow (NodeBase& node)
+{
+    node.takeUpValuesForEveryVoice();
+
+    if (auto* c = dynamic_cast<NodeContainer*> (&node))
+        c->forEachChild ([] (NodeBase& child) { takeUpValuesForEveryVoiceBelow (child); });
+}
+} // namespace
+
+void DspNetwork::takeUpValuesForEveryVoice (int numSamples) noexcept
+{
+    // A plain load first: nearly every block finds nothing announced.
+    if (! valuesForEveryVoice.load (std::memory_order_relaxed) || ! valuesForEveryVoice.exchange (false, std::memory_order_acquire))
+        return;
+
+    const auto started = startLateCount();
+
+    try
+    {
+        takeUpValuesForEveryVoiceBelow (*signalPath);
+    }
+    catch (...)
+    {
+    }
+
+    if (started >= 0 && (double) (ovra::threadCpuNanoseconds() - started) > blockNanoseconds (numSamples))
+        numLateTakeUps.store (numLateTakeUps.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+double DspNetwork::blockNanoseconds (int numSamples) const noexcept
+{
+    return (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
+}
+
 juce::int64 DspNetwork::startLateCount() const noexcept
 {
     return countsLate.load (std::memory_order_relaxed) ? ovra::threadCpuNanoseconds() : -1;
@@ -1169,9 +1208,7 @@ void DspNetwork::countRenderedBlock (juce::int64 startedNs, int numSamples) noex
     // would be a locked instruction on every block.
     if (startedNs >= 0)
     {
-        const double budgetNs = (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
-
-        if ((double) (ovra::threadCpuNanoseconds() - startedNs) > budgetNs)
+        if ((double) (ovra::threadCpuNanoseconds() - startedNs) > blockNanoseconds (numSamples))
             numLate.store (numLate.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
@@ -1198,6 +1235,8 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
 
     if (! canRender (d.numSamples) || d.numChannels > maxChannels)
         return false;
+
+    takeUpValuesForEveryVoice (d.numSamples);
 
     if (clearFirst)
         for (int c = 0; c < d.numChannels; ++c)
