@@ -1,11 +1,11 @@
 // Every parameter of every node type the library registers, driven far outside its range the
 // ways a hostile preset or script can: a modulation source through SetValue, Add and Multiply
 // targets whose ranges reach +-1e30, a macro parameter through a Multiply connection of that
-// range, and a stored range widened to +-1e30. In mono and polyphonic networks, at blocks of 1, 64
-// and 512 samples, every block renders (the network's rendered-block counter) within the time it
-// lasts (its late-block counter, the rendering thread's CPU time), every block stays finite, and
-// every voice's value handed to the object lies inside the span a fresh node of that type holds
-// its parameter to.
+// range, a stored range widened to +-1e30 and the node editor's slider at +-1e30. In mono and
+// polyphonic networks, at blocks of 1, 64 and 512 samples, every block renders (the network's
+// rendered-block counter) within the time it lasts (its late-block counter, the rendering
+// thread's CPU time), every block stays finite, and every voice's value handed to the object
+// lies inside the span a fresh node of that type holds its parameter to.
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
 
 #include "nodegraph/containers/NodeContainer.h"
@@ -47,7 +47,8 @@ enum class Way
     add,
     multiply,
     macro,
-    storedRange
+    storedRange,
+    editor
 };
 
 const char* nameOf (Way w)
@@ -59,6 +60,7 @@ const char* nameOf (Way w)
         case Way::multiply: return "Multiply target";
         case Way::macro: return "macro, Multiply connection";
         case Way::storedRange: return "stored range +-1e30";
+        case Way::editor: return "editor slider +-1e30";
     }
 
     return "";
@@ -171,7 +173,7 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
             p->data.setProperty (PropertyIds::MaxValue, 1e30, nullptr);
             p->data.setProperty (PropertyIds::Value, i % 2 == 0 ? 1e30 : -1e30, nullptr);
         }
-        else if (way != Way::macro)
+        else if (way != Way::macro && way != Way::editor)
         {
             p->data.setProperty (PropertyIds::ModulationTarget, true, nullptr);
             source->getOrCreateModulationTargetTree().appendChild (
@@ -194,6 +196,13 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
     for (const int blockSize : { 1, 64, 512 })
     {
         n.prepareToPlay (44100.0, 512.0);
+
+        // What a parameter slider of the node editor hands over as it is dragged: the message
+        // thread's writes, for every voice, which the blocks take up.
+        if (way == Way::editor)
+            for (int i = 0; i < node->getNumParameters(); ++i)
+                node->getParameter (i)->setValueAndStoreAsync ((i + blockSize) % 2 == 0 ? 1e30 : -1e30);
+
         juce::int64 before = 0, lateBefore = 0, lateTakeUpsBefore = 0;
         juce::AudioSampleBuffer buffer (2, blockSize);
         constexpr int numBlocks = 24;
@@ -296,7 +305,7 @@ TEST (ParameterHandOverSweep, EveryParameterOfEveryNodeTypeReceivesOnlyValuesIns
     lateTakeUps.clear();
 
     for (const bool polyphonic : { false, true })
-        for (const auto way : { Way::setValue, Way::add, Way::multiply, Way::macro, Way::storedRange })
+        for (const auto way : { Way::setValue, Way::add, Way::multiply, Way::macro, Way::storedRange, Way::editor })
             for (const auto& path : paths)
             {
                 auto fault = sweep (path, way, polyphonic);
