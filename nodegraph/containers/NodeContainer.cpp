@@ -2,6 +2,7 @@
 
 #include "nodegraph/containers/DetachedPrepare.h"
 #include "nodegraph/core/DspNetwork.h"
+#include "nodegraph/nodes/ModulationSourceNode.h"
 #include "nodegraph/parameters/MacroParameter.h"
 
 namespace vennet
@@ -148,6 +149,12 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
 
     // The remaining children keep what they were prepared with.
     replaceChildList (list);
+
+    // What their prepare also did: the sources among them look their targets up again, so that
+    // a connection into the node that left the signal path turns off.
+    for (auto* n : collectAllNodes())
+        if (auto* source = dynamic_cast<ModulationSourceNode*> (n))
+            source->checkTargets();
 }
 
 void NodeContainer::replaceChildList (ChildList& next)
