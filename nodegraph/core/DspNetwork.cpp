@@ -1136,10 +1136,10 @@ void DspNetwork::runBetweenBlocks (BetweenBlocksJob job)
     postedJob = job;
     jobState.store (jobPosted, std::memory_order_release);
 
-    // A device asks for a block at least once per block length: four of them (at least 20 ms,
+    // A device asks for a block at least once per block length: four of them (at least 50 ms,
     // for a loaded machine's scheduler) tell a renderer that stopped from one that is late.
     const double blockMs = 1000.0 * (double) juce::jmax (1, getPreparedBlockSize()) / juce::jmax (1.0, getSampleRate());
-    const double deadline = juce::Time::getMillisecondCounterHiRes() + juce::jlimit (20.0, 500.0, 4.0 * blockMs);
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + juce::jlimit (50.0, 500.0, 4.0 * blockMs);
 
     while (jobState.load (std::memory_order_acquire) == jobPosted && juce::Time::getMillisecondCounterHiRes() < deadline)
         std::this_thread::sleep_for (std::chrono::microseconds (100));

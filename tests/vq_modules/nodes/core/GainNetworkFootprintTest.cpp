@@ -90,13 +90,14 @@ TEST (GainNetworkFootprint, TenThousandModulationSourcesWithoutADisplayFitInAHun
 }
 
 /** A device's callback on a thread of its own while it lives: one 512-sample block of the
-    network per block period (at the prepared rate; ten times less often in a sanitizer build,
-    whose edits run several times slower). */
+    network per block period at the prepared rate (ten times less often in a sanitizer build when
+    asked, for edits that hold the lock and run several times slower there). */
 struct DeviceThread
 {
-    explicit DeviceThread (DspNetwork& n)
+    explicit DeviceThread (DspNetwork& n, bool slowerInSanitizerBuilds = true)
         : network (n),
-          blockPeriod (std::chrono::microseconds ((juce::int64) (512.0e6 / n.getSampleRate() * (ovra::test::sanitizerBuild ? 10.0 : 1.0))))
+          blockPeriod (std::chrono::microseconds (
+              (juce::int64) (512.0e6 / n.getSampleRate() * (ovra::test::sanitizerBuild && slowerInSanitizerBuilds ? 10.0 : 1.0))))
     {
         thread = std::thread ([this]
         {
@@ -214,7 +215,8 @@ TEST (GainNetworkFootprint, InsertsRemovesAndMovesAmongAThousandModulationSource
     network->prepareToPlay (48000.0, 512.0);
     network->setCountsLateBlocks (true);
 
-    DeviceThread device (*network);
+    // At the device's own pace in every build: the edits keep the renderer out of nothing.
+    DeviceThread device (*network, false);
 
     // The edits come while blocks are rendered: the first block has gone by.
     while (network->getNumRenderedBlocks() == 0)
@@ -252,7 +254,12 @@ TEST (GainNetworkFootprint, InsertsRemovesAndMovesAmongAThousandModulationSource
     device.stop();
 
     EXPECT_EQ (network->getNumBusyBlocks() - busyBefore, 0);
-    EXPECT_EQ (network->getNumLateBlocks() - lateBefore, 0);
+    // A sanitizer build's blocks take several times their CPU time.
+    if (! ovra::test::sanitizerBuild)
+    {
+        EXPECT_EQ (network->getNumLateBlocks() - lateBefore, 0);
+    }
+
     ASSERT_EQ (nodes.getNumChildren(), 1000);
 
     // The renderer walks the children in the tree's order.
