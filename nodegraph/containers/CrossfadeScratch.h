@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodegraph/containers/DetachedPrepare.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vennet
@@ -11,8 +13,9 @@ namespace vennet
 
     Owned by its network and held by the nodes that use it (so a node that outlives its network
     never reaches a freed buffer). Threads: reserve runs while the network is prepared (under the
-    network lock, never while it renders); acquire and release run on the rendering thread under
-    the same lock. Nothing here allocates outside reserve. */
+    network lock, never while it renders; for a node not yet listed, DetachedPrepare, it takes
+    that lock only to grow a buffer); acquire and release run on the rendering thread under the
+    same lock. Nothing here allocates outside reserve. */
 class CrossfadeScratch : public juce::ReferenceCountedObject
 {
 public:
@@ -25,6 +28,32 @@ public:
         if (level < 0 || numChannels < 0 || numSamples <= 0)
             return;
 
+        // Only editing threads change the levels, one at a time: reading them needs no lock.
+        if (auto* networkLock = DetachedPrepare::getNetworkLock())
+        {
+            if (holds (level, numChannels, numSamples))
+                return;
+
+            const juce::ScopedLock sl (*networkLock);
+            grow (level, numChannels, numSamples);
+            return;
+        }
+
+        grow (level, numChannels, numSamples);
+    }
+
+private:
+    bool holds (int level, int numChannels, int numSamples) const noexcept
+    {
+        if (level >= levels.size())
+            return false;
+
+        const auto& b = levels.getUnchecked (level)->buffer;
+        return b.getNumChannels() >= numChannels && b.getNumSamples() >= numSamples;
+    }
+
+    void grow (int level, int numChannels, int numSamples)
+    {
         while (levels.size() <= level)
             levels.add (new Level());
 
@@ -37,6 +66,7 @@ public:
             l.buffer.setSize (juce::jmax (numChannels, l.buffer.getNumChannels()), juce::jmax (numSamples, l.buffer.getNumSamples()));
     }
 
+public:
     /** The buffer of `level` for one fade, when it is free and holds numChannels x numSamples;
         null otherwise. Give it back with release. Rendering thread. */
     juce::AudioBuffer<float>* acquire (int level, int numChannels, int numSamples) noexcept

@@ -1,12 +1,15 @@
 #include "nodegraph/containers/NodeContainer.h"
 
+#include "nodegraph/containers/DetachedPrepare.h"
 #include "nodegraph/core/DspNetwork.h"
+#include "nodegraph/nodes/ModulationSourceNode.h"
 #include "nodegraph/parameters/MacroParameter.h"
 
 namespace vennet
 {
 
-NodeContainer::ScopedNetworkLock::ScopedNetworkLock (const NodeContainer& c) : lock (c.getNetworkLock())
+NodeContainer::ScopedNetworkLock::ScopedNetworkLock (const NodeContainer& c)
+    : lock (DetachedPrepare::getNetworkLock() != nullptr ? nullptr : c.getNetworkLock())
 {
     if (lock != nullptr)
         lock->enter();
@@ -80,6 +83,12 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
     if (node == nullptr)
         return;
 
+    // Unprepared (a tree being built), the list changes in place: a copy per child would make
+    // building a container of n children cost n squared. A container that shares its channels out
+    // changes the list, the shares and the prepare under one lock, so no block meets one without
+    // the others.
+    const bool inPlace = ! isPrepared() || childSpecsFollowTheList();
+
     if (wasAdded)
     {
         // Only a node this container adopted can be in its list: a container of thousands of
@@ -97,26 +106,69 @@ void NodeContainer::nodeAddedOrRemoved (juce::ValueTree child, bool wasAdded)
         const int next = childNodes.size();
         const int index = nodesTree.getChild (next) == child ? next : nodesTree.indexOf (child);
 
-        const juce::ScopedLock sl (network->getNetworkLock());
+        if (inPlace)
+        {
+            const juce::ScopedLock sl (network->getNetworkLock());
+            childNodes.insert (juce::isPositiveAndBelow (index, childNodes.size()) ? index : -1, node);
+            numChannelsChanged (asNode().getValueTree(), PropertyIds::NumChannels);
+            return;
+        }
 
-        if (juce::isPositiveAndBelow (index, childNodes.size()))
-            childNodes.insert (index, node);
-        else
-            childNodes.add (node);
+        // No renderer reaches the node before it is listed, so it is prepared without the lock;
+        // the children listed already keep what they were prepared with.
+        {
+            const DetachedPrepare detached (network->getNetworkLock());
+            prepareChild (*node);
+        }
 
-        numChannelsChanged (asNode().getValueTree(), PropertyIds::NumChannels);
+        auto list = childNodes;
+        list.insert (juce::isPositiveAndBelow (index, list.size()) ? index : -1, node);
+        replaceChildList (list);
         return;
     }
 
     node->setParentNode (nullptr);
 
-    const juce::ScopedLock sl (network->getNetworkLock());
+    if (inPlace)
+    {
+        const juce::ScopedLock sl (network->getNetworkLock());
 
-    for (int i = childNodes.size(); --i >= 0;)
-        if (childNodes.getReference (i).get() == node)
-            childNodes.remove (i);
+        for (int i = childNodes.size(); --i >= 0;)
+            if (childNodes.getReference (i).get() == node)
+                childNodes.remove (i);
 
-    numChannelsChanged (asNode().getValueTree(), PropertyIds::NumChannels);
+        numChannelsChanged (asNode().getValueTree(), PropertyIds::NumChannels);
+        return;
+    }
+
+    auto list = childNodes;
+
+    for (int i = list.size(); --i >= 0;)
+        if (list.getReference (i).get() == node)
+            list.remove (i);
+
+    // The remaining children keep what they were prepared with.
+    replaceChildList (list);
+
+    // What their prepare also did: the sources among them look their targets up again, so that
+    // a connection into the node that left the signal path turns off.
+    for (auto* n : collectAllNodes())
+        if (auto* source = dynamic_cast<ModulationSourceNode*> (n))
+            source->checkTargets();
+}
+
+void NodeContainer::replaceChildList (ChildList& next)
+{
+    auto* network = asNode().getRootNetwork();
+
+    if (network == nullptr || ! isPrepared())
+    {
+        const ScopedNetworkLock sl (*this);
+        childNodes.swapWith (next);
+        return;
+    }
+
+    network->runBetweenBlocks ([this, &next]() noexcept { childNodes.swapWith (next); });
 }
 
 void NodeContainer::NodesListener::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
@@ -135,9 +187,16 @@ void NodeContainer::NodesListener::valueTreeChildOrderChanged (juce::ValueTree& 
                 if (w.get() == node)
                     reordered.add (w);
 
-    const juce::ScopedLock sl (network->getNetworkLock());
-    owner.childNodes.swapWith (reordered);
-    owner.numChannelsChanged (owner.asNode().getValueTree(), PropertyIds::NumChannels);
+    if (! owner.isPrepared() || owner.childSpecsFollowTheList())
+    {
+        const juce::ScopedLock sl (network->getNetworkLock());
+        owner.childNodes.swapWith (reordered);
+        owner.numChannelsChanged (owner.asNode().getValueTree(), PropertyIds::NumChannels);
+        return;
+    }
+
+    // The children keep their specs in any order.
+    owner.replaceChildList (reordered);
 }
 
 NodeBase::Parameter* NodeContainer::createParameterFor (const juce::ValueTree& parameterTree)
@@ -213,6 +272,7 @@ void NodeContainer::initPrepareSpecs (PrepareSpecs& specs)
         // Prepares never run on the audio thread, so waiting for the lock is safe here.
         const ScopedNetworkLock sl (*this);
 
+        storedNumChannels = specs.numChannels;
         storedSampleRate = specs.sampleRate;
         storedBlockSize = specs.blockSize;
         storedVoiceIndex = specs.voiceIndex;
@@ -222,16 +282,28 @@ void NodeContainer::initPrepareSpecs (PrepareSpecs& specs)
     specs.blockSize = getPreparedBlockSize();
 }
 
+PrepareSpecs NodeContainer::getChildSpecs (const NodeBase&) const
+{
+    PrepareSpecs specs;
+    specs.numChannels = storedNumChannels;
+    specs.blockSize = getPreparedBlockSize();
+    specs.sampleRate = getPreparedSampleRate();
+    specs.voiceIndex = storedVoiceIndex;
+    return specs;
+}
+
+void NodeContainer::prepareChild (NodeBase& child)
+{
+    const auto specs = getChildSpecs (child);
+    child.prepare (specs);
+    child.prepareParameters (specs);
+    child.reset();
+}
+
 void NodeContainer::prepareNodes (PrepareSpecs specs)
 {
     initPrepareSpecs (specs);
-
-    forEachChild ([&] (NodeBase& n)
-                  {
-                      n.prepare (specs);
-                      n.prepareParameters (specs);
-                      n.reset();
-                  });
+    forEachChild ([this] (NodeBase& n) { prepareChild (n); });
 }
 
 void NodeContainer::resetNodes()
@@ -272,7 +344,6 @@ bool NodeContainer::hasPolyphonicNodes() const
 
 void NodeContainer::assign (int index, juce::var newValue)
 {
-    const ScopedNetworkLock sl (*this);
     auto* undo = asNode().getUndoManager();
     auto nodes = getNodesTree();
 

@@ -17,8 +17,11 @@ struct CppExportContext;
 
     The network owns the nodes: the list holds weak references, and taking a child out of it never
     deletes the node. Threads: the tree is edited on the message or script thread, whose listeners
-    change the list only under the network lock (blocking), the lock the rendering thread holds
-    while it walks the list. Prepares run under that lock too, never on the audio thread. */
+    change the list under the network lock, the lock the rendering thread holds while it walks
+    the list. Once the container is prepared, an edit of the list keeps the renderer out only for
+    the exchange of a list built beforehand (DspNetwork::runBetweenBlocks), and prepares only what
+    it adds, before it is listed: a network of thousands of nodes renders on through an edit.
+    Prepares run under the network lock otherwise, never on the audio thread. */
 class NodeContainer : public ovra::AssignableObject
 {
 public:
@@ -78,6 +81,16 @@ public:
     virtual int getPreparedBlockSize() const { return storedBlockSize; }
     virtual double getPreparedSampleRate() const { return storedSampleRate; }
 
+    /** The specs the container hands that child at its last prepare: its own channel count, voice
+        index, prepared block size and rate here (containers that share their channels out say
+        otherwise). The one statement of them, for a whole prepare and for a child that comes later. */
+    virtual PrepareSpecs getChildSpecs (const NodeBase& child) const;
+
+    /** Whether adding, removing or moving a child changes what the other children are prepared
+        with (a container that shares its channels out): the whole container is then prepared
+        again under the lock; otherwise only an added child is, before it is listed. */
+    virtual bool childSpecsFollowTheList() const { return false; }
+
     /** Called when the container's own channel count (null) or a direct child's changed, before
         the container is prepared again. */
     virtual void channelLayoutChanged (NodeBase* changedChild) { juce::ignoreUnused (changedChild); }
@@ -134,7 +147,8 @@ public:
     // ------------------------------------------------------------------------------ subscripts
 
     /** container[index] = node moves the node here (an index out of range appends); any other
-        value removes the child tree at the index (nothing out of range). Under the network lock. */
+        value removes the child tree at the index (nothing out of range). Each list change keeps
+        the renderer out only for its exchange, as every edit of the "Nodes" tree does. */
     void assign (int index, juce::var newValue) override;
 
     /** The child at the index as a script object; an empty object value out of range. */
@@ -185,7 +199,15 @@ private:
 
     void prepareAgain();
 
+    /** Prepares, points at the voice index and resets the child with getChildSpecs. */
+    void prepareChild (NodeBase& child);
+
+    /** Makes `next` the child list (and `next` the old one) under the network lock; between two
+        blocks once the container is prepared. Editing threads. */
+    void replaceChildList (ChildList& next);
+
     ChildList childNodes;
+    int storedNumChannels = 0;
     double storedSampleRate = 0.0;
     int storedBlockSize = 0;
     bool channelGuard = false;

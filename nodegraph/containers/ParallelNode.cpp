@@ -158,12 +158,17 @@ void MultiChannelNode::prepare (PrepareSpecs specs)
             continue;
         }
 
-        auto childSpecs = specs;
-        childSpecs.numChannels = juce::jmax (0, count);
-        child->prepare (childSpecs);
+        child->prepare (getChildSpecs (*child));
         channelRanges[(size_t) i] = { start, juce::jmax (start, start + count) };
         start += count;
     }
+}
+
+PrepareSpecs MultiChannelNode::getChildSpecs (const NodeBase& child) const
+{
+    auto specs = NodeContainer::getChildSpecs (child);
+    specs.numChannels = juce::jmax (0, readChannelCount (child));
+    return specs;
 }
 
 void MultiChannelNode::process (ProcessBlockData& d)

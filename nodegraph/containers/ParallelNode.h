@@ -77,6 +77,12 @@ public:
 
     void channelLayoutChanged (NodeBase* changedChild) override;
 
+    /** A child's share of the channels is its own "NumChannels". */
+    PrepareSpecs getChildSpecs (const NodeBase& child) const override;
+
+    /** Every list change shares the channels out again. */
+    bool childSpecsFollowTheList() const override { return true; }
+
     struct Range
     {
         int start = 0, end = 0;

@@ -1,5 +1,6 @@
 #include "nodegraph/core/DspNetwork.h"
 
+#include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/containers/NodeContainerFactory.h"
 #include "nodegraph/core/RenderingLockMark.h"
 #include "nodegraph/parameters/ConnectionSteps.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1029,6 +1031,11 @@ void DspNetwork::queue (const Pending& p) noexcept
 
 void DspNetwork::handOnPending() noexcept
 {
+    // A structural edit waits for this: it comes before the queued events, which may address
+    // the nodes it lists.
+    if (jobState.load (std::memory_order_relaxed) == jobPosted)
+        takePostedJob();
+
     // Nearly every block finds the queue empty: one plain load, and no store of the count.
     if (numPending.load (std::memory_order_relaxed) == 0)
         return;
@@ -1058,6 +1065,8 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
 
     if (! canRender (buffer.getNumSamples()))
         return false;
+
+    takeUpValuesForEveryVoice (buffer.getNumSamples());
 
     const int numChannels = juce::jmin (maxChannels, buffer.getNumChannels());
 
@@ -1093,6 +1102,101 @@ bool DspNetwork::process (juce::AudioSampleBuffer& buffer, const ovra::OvraEvent
     return true;
 }
 
+namespace
+{
+/** Its address tells the threads apart, without a call per block. */
+thread_local const char renderingThreadMark = 0;
+} // namespace
+
+void DspNetwork::takePostedJob() noexcept
+{
+    int expected = jobPosted;
+
+    // The poster may have given up waiting and taken the job back.
+    if (! jobState.compare_exchange_strong (expected, jobRunning, std::memory_order_acquire))
+        return;
+
+    postedJob.run (postedJob.context);
+    jobState.store (jobDone, std::memory_order_release);
+}
+
+void DspNetwork::runBetweenBlocks (BetweenBlocksJob job)
+{
+    const std::lock_guard<std::mutex> one (jobLock);
+    const auto rendered = numRendered.load();
+    const auto* renderer = lastRenderer.load (std::memory_order_relaxed);
+
+    if (! isPrepared() || rendered == renderedWhenIdle || renderer == nullptr || renderer == &renderingThreadMark)
+    {
+        const juce::ScopedLock sl (lock);
+        job.run (job.context);
+        return;
+    }
+
+    postedJob = job;
+    jobState.store (jobPosted, std::memory_order_release);
+
+    // A device asks for a block at least once per block length: four of them (at least 50 ms,
+    // for a loaded machine's scheduler) tell a renderer that stopped from one that is late.
+    const double blockMs = 1000.0 * (double) juce::jmax (1, getPreparedBlockSize()) / juce::jmax (1.0, getSampleRate());
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + juce::jlimit (50.0, 500.0, 4.0 * blockMs);
+
+    while (jobState.load (std::memory_order_acquire) == jobPosted && juce::Time::getMillisecondCounterHiRes() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+
+    int expected = jobPosted;
+
+    if (jobState.compare_exchange_strong (expected, noJob))
+    {
+        // Nothing rendered meanwhile: edits go straight on until a block is rendered again.
+        renderedWhenIdle = numRendered.load();
+        const juce::ScopedLock sl (lock);
+        job.run (job.context);
+        return;
+    }
+
+    while (jobState.load (std::memory_order_acquire) != jobDone)
+        std::this_thread::yield();
+
+    jobState.store (noJob, std::memory_order_release);
+}
+
+namespace
+{
+void takeUpValuesForEveryVoiceBelow (NodeBase& node)
+{
+    node.takeUpValuesForEveryVoice();
+
+    if (auto* c = dynamic_cast<NodeContainer*> (&node))
+        c->forEachChild ([] (NodeBase& child) { takeUpValuesForEveryVoiceBelow (child); });
+}
+} // namespace
+
+void DspNetwork::takeUpValuesForEveryVoice (int numSamples) noexcept
+{
+    // A plain load first: nearly every block finds nothing announced.
+    if (! valuesForEveryVoice.load (std::memory_order_relaxed) || ! valuesForEveryVoice.exchange (false, std::memory_order_acquire))
+        return;
+
+    const auto started = startLateCount();
+
+    try
+    {
+        takeUpValuesForEveryVoiceBelow (*signalPath);
+    }
+    catch (...)
+    {
+    }
+
+    if (started >= 0 && (double) (ovra::threadCpuNanoseconds() - started) > blockNanoseconds (numSamples))
+        numLateTakeUps.store (numLateTakeUps.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+double DspNetwork::blockNanoseconds (int numSamples) const noexcept
+{
+    return (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
+}
+
 juce::int64 DspNetwork::startLateCount() const noexcept
 {
     return countsLate.load (std::memory_order_relaxed) ? ovra::threadCpuNanoseconds() : -1;
@@ -1104,13 +1208,14 @@ void DspNetwork::countRenderedBlock (juce::int64 startedNs, int numSamples) noex
     // would be a locked instruction on every block.
     if (startedNs >= 0)
     {
-        const double budgetNs = (double) numSamples / juce::jmax (1.0, preparedSampleRate.load (std::memory_order_relaxed)) * 1.0e9;
-
-        if ((double) (ovra::threadCpuNanoseconds() - startedNs) > budgetNs)
+        if ((double) (ovra::threadCpuNanoseconds() - startedNs) > blockNanoseconds (numSamples))
             numLate.store (numLate.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
 
     numRendered.store (numRendered.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+
+    if (lastRenderer.load (std::memory_order_relaxed) != &renderingThreadMark)
+        lastRenderer.store (&renderingThreadMark, std::memory_order_relaxed);
 }
 
 bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) noexcept
@@ -1130,6 +1235,8 @@ bool DspNetwork::renderVoice (ProcessBlockData& d, int voice, bool clearFirst) n
 
     if (! canRender (d.numSamples) || d.numChannels > maxChannels)
         return false;
+
+    takeUpValuesForEveryVoice (d.numSamples);
 
     if (clearFirst)
         for (int c = 0; c < d.numChannels; ++c)

@@ -115,6 +115,20 @@ public:
     /** Held by edits; the audio entries try-lock it. */
     juce::CriticalSection& getNetworkLock() noexcept { return lock; }
 
+    /** Runs f under the network lock where no audio entry can find the lock taken for it: while
+        another thread renders the network, that renderer runs f as its next block starts; else
+        (nothing rendered since the last wait found the renderer idle, or this thread is the
+        renderer) the caller does under the lock. Returns once f has run. f must neither allocate
+        nor wait: a structural edit hands over a list it built beforehand. Editing threads, never
+        while holding the network lock (the renderer could not take it: f would then run after a
+        wait of a few blocks). */
+    template <typename F>
+    void runBetweenBlocks (F&& f)
+    {
+        using Fn = std::remove_reference_t<F>;
+        runBetweenBlocks (BetweenBlocksJob { [] (void* c) noexcept { (*static_cast<Fn*> (c))(); }, &f });
+    }
+
     /** The fade buffers the bypass crossfades of this network's nodes borrow while they fade. */
     CrossfadeScratch::Ptr getCrossfadeScratch() const noexcept { return crossfadeScratch; }
 
@@ -268,9 +282,23 @@ public:
         the rendering thread's CPU time than the block lasts at the prepared rate (time the thread
         was not running does not count). */
     juce::int64 getNumLateBlocks() const noexcept { return numLate.load(); }
+    /** While counting is on: the take-ups of values for every voice (noteValuesForEveryVoice)
+        that took more of the rendering thread's CPU time than the block they came before lasts.
+        They are not part of that block's count: their cost belongs to the whole block of the
+        host, which every voice shares. */
+    juce::int64 getNumLateTakeUps() const noexcept { return numLateTakeUps.load(); }
     /** Off by default: reading the thread's CPU clock costs about a microsecond per block, so
         only a watcher (a test, a profiler) turns it on. Any thread. */
     void setCountsLateBlocks (bool shouldCount) noexcept { countsLate.store (shouldCount); }
+
+    /** A node of a polyphonic network holds values for every voice, set outside voice rendering:
+        the next audio entry applies them to every voice before it renders (takeUpValuesForEveryVoice
+        on every node of the signal path), not inside the block of the voice it renders. Any thread. */
+    void noteValuesForEveryVoice() noexcept
+    {
+        if (polyphonic && ! valuesForEveryVoice.load (std::memory_order_relaxed))
+            valuesForEveryVoice.store (true, std::memory_order_release);
+    }
 
     // ------------------------------------------------------------------------------ voices and parameters
 
@@ -335,6 +363,33 @@ private:
 
     struct TransactionTimer;
 
+    struct BetweenBlocksJob
+    {
+        void (*run) (void*) noexcept = nullptr;
+        void* context = nullptr;
+    };
+
+    void runBetweenBlocks (BetweenBlocksJob job);
+    /** Runs the posted job, when there is one. Under the lock. */
+    void takePostedJob() noexcept;
+
+    enum JobState
+    {
+        noJob,
+        jobPosted,
+        jobRunning,
+        jobDone
+    };
+
+    /** One job at a time: editing threads wait here for each other. */
+    std::mutex jobLock;
+    BetweenBlocksJob postedJob;
+    std::atomic<int> jobState { noJob };
+    /** The rendered-block count when a posted job last found no renderer (under jobLock). */
+    juce::int64 renderedWhenIdle = -1;
+    /** The thread that rendered the last block (a thread-local address; null before any). */
+    std::atomic<const void*> lastRenderer { nullptr };
+
     NetworkParameterHandler parameterHandler;
     std::atomic<bool> undoEnabled { false };
     std::atomic<bool> forwardControls { true };
@@ -367,11 +422,17 @@ private:
     std::atomic<juce::int64> numRendered { 0 };
     std::atomic<juce::int64> numLate { 0 };
     std::atomic<bool> countsLate { false };
+    std::atomic<bool> valuesForEveryVoice { false };
+    std::atomic<juce::int64> numLateTakeUps { 0 };
+    /** Under the lock, before a block of that length: what noteValuesForEveryVoice announced. */
+    void takeUpValuesForEveryVoice (int numSamples) noexcept;
     /** The thread's CPU time now while late blocks are counted, else -1. */
     juce::int64 startLateCount() const noexcept;
     /** Counts the block rendered since startedNs (thread CPU time; -1: not counted) when it ran
         over its duration; then counts it rendered. Under the lock. */
     void countRenderedBlock (juce::int64 startedNs, int numSamples) noexcept;
+    /** How long a block of that length lasts at the prepared rate. */
+    double blockNanoseconds (int numSamples) const noexcept;
 
     struct HolderLink;
     std::unique_ptr<HolderLink> holderLink;

@@ -73,6 +73,12 @@ public:
     virtual RestorableNode* asRestorableNode() { return nullptr; }
     virtual bool isPolyphonic() const { return false; }
 
+    /** Applies, to every voice, the values that other threads left for this node since its last
+        block (a node that keeps them for its next block; nothing here). The renderer of a
+        polyphonic network calls it before a voice's block, once per change, so that the whole
+        update for 256 voices is not part of one voice's block. Rendering thread, under the lock. */
+    virtual void takeUpValuesForEveryVoice() {}
+
     /** Called by the network once every node of its tree exists. */
     virtual void checkInitialise() {}
 

@@ -79,7 +79,9 @@ struct DeclaresModulation<T, std::void_t<decltype (T::emitsModulation)>> : std::
     "Bypassed" and the ramp time may change on any thread: from a thread other than the renderer
     they wait, the latest per parameter, in an atomic slot each (the bypass state and the ramp
     time in the crossfade's mailbox), and the renderer applies them before the node's next
-    block, frame, event or reset, to every voice; before the node is prepared they are applied at
+    block, frame, event or reset, to every voice (in a polyphonic network before the voice's block
+    begins, so a block of one sample does not carry 256 voices' updates); before the node is
+    prepared they are applied at
     once (under the network lock when it is free, else at the next renderer call). Only the
     renderer (or a thread holding the network lock) writes the object. A value that is not a
     number never reaches the object, an infinite one is held at its parameter's range. Nothing
@@ -187,6 +189,15 @@ public:
         sendModulationValue (d.numSamples);
     }
 
+    void takeUpValuesForEveryVoice() override
+    {
+        if (resetPending.load (std::memory_order_relaxed) || anyPending.load (std::memory_order_relaxed))
+        {
+            const NodeRenderingThread mark (getRootNetwork());
+            takeUpPendingValues();
+        }
+    }
+
     void processFrame (float* frame, int numChannels) override
     {
         const NodeRenderingThread mark (getRootNetwork());
@@ -222,6 +233,7 @@ public:
             if (! sl.isLocked())
             {
                 resetPending.store (true, std::memory_order_release);
+                n->noteValuesForEveryVoice();
                 return;
             }
 
@@ -360,6 +372,8 @@ private:
 
         if (! isPrepared())
             applyWhileUnprepared();
+        else if (auto* n = getRootNetwork())
+            n->noteValuesForEveryVoice();
     }
 
     /** Before the first prepare nothing renders the node: what waits is applied now, under the

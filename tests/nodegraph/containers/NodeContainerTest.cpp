@@ -79,7 +79,7 @@ TEST (NodeContainer, ABuiltTreeGivesEachContainerTheChildrenBuiltForItsOwnTree)
     EXPECT_EQ (t.network().findNode ("x")->findParentNode(), innerChain);
 }
 
-TEST (NodeContainer, ListChangesPrepareAgainOnlyWhenPreparedAndCountsBelowChildrenStayInside)
+TEST (NodeContainer, AnAddedChildAloneIsPreparedOnlyWhenPreparedAndCountsBelowChildrenStayInside)
 {
     NetworkRig t;
     auto& outer = addContainer<ChainNode> (t, "container.chain", "outer");
@@ -92,8 +92,8 @@ TEST (NodeContainer, ListChangesPrepareAgainOnlyWhenPreparedAndCountsBelowChildr
     first->clear();
 
     auto* second = addTo<RecorderNode> (t, outer, "test.recorder", "second");
-    EXPECT_EQ (first->prepares(), juce::StringArray ({ "2/256/48000" })) << "every child again, with the current count";
-    EXPECT_EQ (second->prepares(), juce::StringArray ({ "2/256/48000" }));
+    EXPECT_TRUE (first->prepares().isEmpty()) << "the children listed before keep their prepare";
+    EXPECT_EQ (second->prepares(), juce::StringArray ({ "2/256/48000" })) << "the new one, with the current count";
 
     // A count two levels down is the inner container's business.
     auto& inner = *addTo<ChainNode> (t, outer, "container.chain", "inner");

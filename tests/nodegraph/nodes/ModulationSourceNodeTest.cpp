@@ -371,11 +371,12 @@ TEST (ModulationSourceNode, ANodeOutsideTheSignalPathIsDisabledAtTheNextCheck)
     auto* target = rig.connect();
     ASSERT_NE (target, nullptr);
 
-    // Removing the container that holds the node keeps the target (the next check, here the
-    // prepare that follows, switches it off).
+    // Removing the container that holds the node keeps the target, switched off by the check
+    // the removal from a prepared container makes (and again by the prepare that follows).
     auto cTree = c->getValueTree();
     cTree.getParent().removeChild (cTree, nullptr);
     EXPECT_EQ (rig.src->getOrCreateModulationTargetTree().getNumChildren(), 1);
+    EXPECT_FALSE (target->isActive());
 
     rig.t.network().prepareToPlay (44100.0, 512);
     ASSERT_EQ (rig.src->getNumModulationTargets(), 1);

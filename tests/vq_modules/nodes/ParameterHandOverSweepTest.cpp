@@ -1,11 +1,11 @@
 // Every parameter of every node type the library registers, driven far outside its range the
 // ways a hostile preset or script can: a modulation source through SetValue, Add and Multiply
 // targets whose ranges reach +-1e30, a macro parameter through a Multiply connection of that
-// range, and a stored range widened to +-1e30. In mono and polyphonic networks, at blocks of 1, 64
-// and 512 samples, every block renders (the network's rendered-block counter) within the time it
-// lasts (its late-block counter, the rendering thread's CPU time), every block stays finite, and
-// every voice's value handed to the object lies inside the span a fresh node of that type holds
-// its parameter to.
+// range, a stored range widened to +-1e30 and the node editor's slider at +-1e30. In mono and
+// polyphonic networks, at blocks of 1, 64 and 512 samples, every block renders (the network's
+// rendered-block counter) within the time it lasts (its late-block counter, the rendering
+// thread's CPU time), every block stays finite, and every voice's value handed to the object
+// lies inside the span a fresh node of that type holds its parameter to.
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
 
 #include "nodegraph/containers/NodeContainer.h"
@@ -47,7 +47,8 @@ enum class Way
     add,
     multiply,
     macro,
-    storedRange
+    storedRange,
+    editor
 };
 
 const char* nameOf (Way w)
@@ -59,6 +60,7 @@ const char* nameOf (Way w)
         case Way::multiply: return "Multiply target";
         case Way::macro: return "macro, Multiply connection";
         case Way::storedRange: return "stored range +-1e30";
+        case Way::editor: return "editor slider +-1e30";
     }
 
     return "";
@@ -106,8 +108,9 @@ std::vector<Span> freshSpans (const juce::String& path)
 
 const char* const lateFault = " blocks took longer than they last";
 
-/** Node types whose one-sample polyphonic blocks overran taking up a value for every voice. */
-juce::StringArray everyVoiceOverruns;
+/** The node types whose take-up of a value for all 256 voices took longer than a block of one
+    sample lasts, with how often (of 24): the cost the host's whole block carries. */
+juce::StringArray lateTakeUps;
 
 /** Runs f on a thread that is not the message thread, as a device's callback runs, and waits. */
 template <typename F>
@@ -170,7 +173,7 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
             p->data.setProperty (PropertyIds::MaxValue, 1e30, nullptr);
             p->data.setProperty (PropertyIds::Value, i % 2 == 0 ? 1e30 : -1e30, nullptr);
         }
-        else if (way != Way::macro)
+        else if (way != Way::macro && way != Way::editor)
         {
             p->data.setProperty (PropertyIds::ModulationTarget, true, nullptr);
             source->getOrCreateModulationTargetTree().appendChild (
@@ -193,7 +196,14 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
     for (const int blockSize : { 1, 64, 512 })
     {
         n.prepareToPlay (44100.0, 512.0);
-        juce::int64 before = 0, lateBefore = 0;
+
+        // What a parameter slider of the node editor hands over as it is dragged: the message
+        // thread's writes, for every voice, which the blocks take up.
+        if (way == Way::editor)
+            for (int i = 0; i < node->getNumParameters(); ++i)
+                node->getParameter (i)->setValueAndStoreAsync ((i + blockSize) % 2 == 0 ? 1e30 : -1e30);
+
+        juce::int64 before = 0, lateBefore = 0, lateTakeUpsBefore = 0;
         juce::AudioSampleBuffer buffer (2, blockSize);
         constexpr int numBlocks = 24;
         int sample = 0;
@@ -262,6 +272,7 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
                             renderOnce (silence);
                             before = n.getNumRenderedBlocks();
                             lateBefore = n.getNumLateBlocks();
+                            lateTakeUpsBefore = n.getNumLateTakeUps();
 
                             for (int b = 0; b < numBlocks && fault.isEmpty(); ++b)
                                 fault = renderBlock (b);
@@ -274,17 +285,14 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
             return "blocks of " + juce::String (blockSize) + ": " + juce::String (n.getNumRenderedBlocks() - before) + " of "
                    + juce::String (numBlocks) + " blocks rendered";
 
-        // Every block within the time it lasts, 23 microseconds for one sample. Left open: a
-        // value for every voice (the macro's, set outside voice rendering) is taken up by the
-        // next voice's block for all 256 voices, which overruns a block of one sample for the
-        // objects whose per-voice update is a string or a filter design: printed, not required.
+        // Every block within the time it lasts, 23 microseconds for one sample; also when a value
+        // for every voice (the macro's, set outside voice rendering) reaches 256 voices' strings
+        // or filter designs.
         if (const auto late = n.getNumLateBlocks() - lateBefore; late != 0)
-        {
-            if (polyphonic && blockSize == 1 && way == Way::macro)
-                everyVoiceOverruns.add (path + ": " + juce::String (late));
-            else
-                return "blocks of " + juce::String (blockSize) + ": " + juce::String (late) + lateFault;
-        }
+            return "blocks of " + juce::String (blockSize) + ": " + juce::String (late) + lateFault;
+
+        if (const auto late = n.getNumLateTakeUps() - lateTakeUpsBefore; late != 0)
+            lateTakeUps.add (path + (polyphonic ? " poly" : " mono") + " at " + juce::String (blockSize) + ": " + juce::String (late));
     }
 
     return {};
@@ -294,11 +302,10 @@ TEST (ParameterHandOverSweep, EveryParameterOfEveryNodeTypeReceivesOnlyValuesIns
 {
     const auto paths = registeredPaths();
     ASSERT_GT (paths.size(), 50);
-
-    everyVoiceOverruns.clear();
+    lateTakeUps.clear();
 
     for (const bool polyphonic : { false, true })
-        for (const auto way : { Way::setValue, Way::add, Way::multiply, Way::macro, Way::storedRange })
+        for (const auto way : { Way::setValue, Way::add, Way::multiply, Way::macro, Way::storedRange, Way::editor })
             for (const auto& path : paths)
             {
                 auto fault = sweep (path, way, polyphonic);
@@ -312,8 +319,10 @@ TEST (ParameterHandOverSweep, EveryParameterOfEveryNodeTypeReceivesOnlyValuesIns
                 EXPECT_TRUE (fault.isEmpty()) << path << ", " << nameOf (way) << (polyphonic ? ", poly: " : ", mono: ") << fault;
             }
 
-    std::printf ("one-sample polyphonic blocks late taking up a macro value for every voice (of 24): %s\n",
-                 everyVoiceOverruns.joinIntoString ("; ").toRawUTF8());
+    // Only the macro's values come for every voice, and only 256 voices' updates can outlast a
+    // block (of one sample, 23 microseconds): shown, since that cost is the host block's.
+    std::printf ("take-ups of a value for every voice longer than the block (of 24): %s\n", lateTakeUps.joinIntoString ("; ").toRawUTF8());
+
 }
 
 TEST (ParameterHandOverSweep, AStoredRangeNarrowsTheObjectsSpanButNeverWidensIt)

@@ -1,5 +1,7 @@
 #include "vq_modules/nodes/containers/OversampleNode.h"
 
+#include "nodegraph/containers/DetachedPrepare.h"
+
 #include <limits>
 
 namespace vennet
@@ -63,7 +65,8 @@ void OversampleNode<N>::prepare (PrepareSpecs specs)
     }
 
     {
-        const OptionalScopedLock sl (lock);
+        // A node not yet listed is out of the renderer's reach: its prepare keeps nobody out.
+        const OptionalScopedLock sl (DetachedPrepare::getNetworkLock() != nullptr ? nullptr : lock);
         BypassSwitchedContainer::prepare (specs);
 
         // Running: whatever was built for these specs, or nothing (blocks then pass untouched

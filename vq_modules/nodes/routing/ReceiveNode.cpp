@@ -2,6 +2,7 @@
 
 #include "vq_modules/nodes/OvraDspNodeBase.h"
 #include "vq_modules/nodes/routing/SendBaseComponent.h"
+#include "vq_modules/nodes/routing/SendNode.h"
 
 #include <cmath>
 
@@ -81,6 +82,13 @@ void ReceiveNode::prepare (PrepareSpecs specs)
         buffer.setSize (numChannels, blockSize);
 
     reset();
+
+    // A send named before this node existed links now: a node added to a prepared network is
+    // prepared alone, so the sends' own prepares do not come again.
+    if (auto* n = network.get())
+        for (auto& w : n->getListOfNodesWithType<OvraDspNodeBase<SendNode>>())
+            if (auto* send = dynamic_cast<OvraDspNodeBase<SendNode>*> (w.get()))
+                send->getObject().linkWhileUnlinked();
 }
 
 juce::Component* ReceiveNode::createDisplay (ovra::PooledUIUpdater* updater)

@@ -107,6 +107,11 @@ void SendNode::initialise (NodeBase* node)
 
 void SendNode::prepare (PrepareSpecs)
 {
+    linkWhileUnlinked();
+}
+
+void SendNode::linkWhileUnlinked()
+{
     if (receive.get() == nullptr)
         connection.retry();
 }

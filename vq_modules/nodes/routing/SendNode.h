@@ -57,6 +57,10 @@ public:
         Under the network lock. */
     void prepare (PrepareSpecs specs) override;
 
+    /** What prepare does: also called by a receive node as it is prepared, since adding one to a
+        prepared network prepares that node alone. */
+    void linkWhileUnlinked();
+
     /** True while no live receive node is linked (the network then binds it again). */
     bool needsInitialise() const override { return ! isConnected(); }
 
