@@ -38,11 +38,16 @@ struct NameBlock
     static constexpr size_t usualBytes = 65536;
 
     size_t numBytes, used, numRecords;
-    alignas (8) char data[8];
+
+    /** The records' bytes, right after the header (whose three words keep them 8-aligned). A
+        pointer past the header rather than a trailing array member: the bounds checks know that
+        member's size and take every record after the first for an overrun. */
+    char* data() noexcept { return reinterpret_cast<char*> (this + 1); }
 
     static NameBlock* make (size_t numBytes)
     {
-        auto* b = static_cast<NameBlock*> (std::malloc (offsetof (NameBlock, data) + numBytes));
+        static_assert (sizeof (NameBlock) % 8 == 0, "records start 8-aligned");
+        auto* b = static_cast<NameBlock*> (std::malloc (sizeof (NameBlock) + numBytes));
 
         if (b == nullptr)
             throw std::bad_alloc();
@@ -116,7 +121,7 @@ struct Table
 
     static Identifier::Record* place (NameBlock* b, const char* text, size_t length, uint64_t hash, size_t bytes)
     {
-        auto* r = reinterpret_cast<Identifier::Record*> (b->data + b->used);
+        auto* r = reinterpret_cast<Identifier::Record*> (b->data() + b->used);
         b->used += bytes;
         ++b->numRecords;
         new (&r->references) std::atomic<int32_t> (0);
