@@ -6,6 +6,7 @@
 // link span outside its block. What parses is then laid out at two widths, every height must be finite, and
 // every element is drawn at both, at its top and (when taller than the small screen) its middle.
 #include "docs/markdown/MarkdownElements.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -171,7 +172,11 @@ void layOutAndDraw (P& parser)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto page = pageOf (data, size);
-    const auto length = (std::int64_t) page.length();
+    // The parser reads the page with its broken UTF-8 repaired, one character for each byte that
+    // begins no sequence: that page is the measure of what it may keep (JUCE counts the characters
+    // and bytes of broken text by what its lead bytes announce).
+    const auto readPage = ovra::OutsideText::repaired (page);
+    const auto length = (std::int64_t) readPage.length();
 
     P parser ({});
     const auto heapBefore = heapInUse();
@@ -179,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // What a page keeps grows with the page: a few hundred bytes for each element of a couple of
     // characters, never kilobytes per character.
-    if (heapInUse() - heapBefore > 1024 * (std::int64_t) page.getNumBytesAsUTF8() + (32 << 20))
+    if (heapInUse() - heapBefore > 1024 * (std::int64_t) readPage.getNumBytesAsUTF8() + (32 << 20))
         fault ("the parsed page holds far more memory than the page has bytes");
 
     if (parser.getNumElements() > length + 1)

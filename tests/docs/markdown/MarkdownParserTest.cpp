@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace MarkdownParserTest
 {
 using namespace ovra;
@@ -581,5 +583,47 @@ TEST (MarkdownParser, ElementsKeepTheLinksOfTheirBlockAndTheirImageLinks)
         images.add (link.toString (MarkdownLink::UrlOnly));
 
     EXPECT_EQ (images.joinIntoString (" "), "/images/icon_a /images/t.png /images/pic.png");
+}
+} // namespace MarkdownParserTest
+
+namespace MarkdownParserTest
+{
+/** A text of raw bytes, broken UTF-8 kept as it is (String::fromUTF8 would assert). */
+juce::String rawText (const char* bytes)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
+}
+
+TEST (MarkdownParser, ABrokenPageReadsAsItsRepairedTextWhicheverWayItArrives)
+{
+    // Each byte that begins no UTF-8 sequence stands for U+FFFD ("\xef\xbf\xbd"), written out by
+    // hand here. The first page is the one that read past its end through a new text: a button
+    // whose link lacks its "(" throws an error quoting the text that follows, a broken byte in it.
+    struct Case
+    {
+        const char* broken;
+        const char* repaired;
+    };
+
+    for (const auto& c : { Case { "$[text]-u\xf6l", "$[text]-u\xef\xbf\xbdl" },
+                           Case { "# Head\xe2\x82", "# Head\xef\xbf\xbd\xef\xbf\xbd" },
+                           Case { "a \x80 b\n\nnext", "a \xef\xbf\xbd b\n\nnext" },
+                           Case { "[link\xf0](/x) and `\xff`", "[link\xef\xbf\xbd](/x) and `\xef\xbf\xbd`" },
+                           Case { "| a\xc3 | b |\n|---|---|\n| \xed\xa0\x80 | 2 |", "| a\xef\xbf\xbd | b |\n|---|---|\n| \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd | 2 |" } })
+    {
+        SCOPED_TRACE (shown (juce::String (c.repaired)));
+        MarkdownParser valid (juce::String::fromUTF8 (c.repaired));
+        valid.parse();
+        const auto expected = describe (valid);
+        EXPECT_EQ (expected.isEmpty(), c.broken[0] == '$') << "only the button's error leaves the page without elements";
+
+        MarkdownParser constructed (rawText (c.broken));
+        constructed.parse();
+        EXPECT_EQ (describe (constructed), expected);
+
+        MarkdownParser reused ("# An earlier page\n\nwith text");
+        reused.setNewText (rawText (c.broken));
+        EXPECT_EQ (describe (reused), expected);
+    }
 }
 } // namespace MarkdownParserTest
