@@ -1,4 +1,5 @@
 #include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cstring>
 #include <string_view>
@@ -228,6 +229,11 @@ private:
 
         const std::string_view text (reinterpret_cast<const char*> (p), (size_t) (zero - p));
         p = zero == end ? end : zero + 1;
+
+        // JUCE turns a name into an Identifier by decoding it as UTF-8: broken bytes come out as
+        // other characters (a NUL among them), so the tree would not write back as it read.
+        if (! OutsideText::isValidUtf8 (text.data(), text.size()))
+            return setReason ("a name is not valid UTF-8");
 
         if (auto* why = budget.addName (text))
             return setReason (why);
