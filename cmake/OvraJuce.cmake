@@ -68,4 +68,9 @@ if(OVRA_SANITIZE STREQUAL "address")
     # The same for the audio formats module, for the one entry of its MP3 decoder there.
     set_property(SOURCE ${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp
                  TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=bounds)
+    # JUCE writes a double as text by first casting it to int, NaN included (clang reports the
+    # cast; x86-64 gives INT_MIN and the text is "nan" all the same), and any script that joins
+    # NaN to a text goes through it: recoverable too, for its entry of scripts/ubsan.supp.
+    set_property(SOURCE ${JUCE_MODULES_DIR}/juce_core/juce_core.cpp
+                 TARGET_DIRECTORY ovra_juce APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=float-cast-overflow)
 endif()

@@ -5,7 +5,9 @@
 #include <zstd.h>
 
 #include <cstring>
+#include <limits>
 #include <new>
+#include <vector>
 
 namespace zstd
 {
@@ -114,6 +116,48 @@ int ZstdInputStream::read (void* destination, int maxBytesToRead)
     }
 
     return numDelivered;
+}
+
+size_t ZstdInputStream::readIntoMemoryBlock (juce::MemoryBlock& destBlock, ssize_t maxNumBytesToRead)
+{
+    // The length is unknown, so JUCE's way grows the block as the bytes come and copies it whole at
+    // each reallocation that cannot stay in place (always under AddressSanitizer): near the budget
+    // that held twice the budget at once. The content is gathered in pieces and copied once into
+    // its final place, so a bomb is refused with no more than the budget held.
+    constexpr size_t pieceSize = 1024 * 1024;
+    const auto wanted = maxNumBytesToRead < 0 ? std::numeric_limits<size_t>::max() : (size_t) maxNumBytesToRead;
+    std::vector<juce::HeapBlock<char>> pieces;
+    size_t total = 0, inLastPiece = pieceSize;
+
+    while (total < wanted)
+    {
+        if (inLastPiece == pieceSize)
+        {
+            pieces.emplace_back (pieceSize);
+            inLastPiece = 0;
+        }
+
+        const auto n = read (pieces.back().get() + inLastPiece, (int) juce::jmin (pieceSize - inLastPiece, wanted - total));
+
+        if (n <= 0)
+            break;
+
+        inLastPiece += (size_t) n;
+        total += (size_t) n;
+    }
+
+    const auto start = destBlock.getSize();
+    destBlock.setSize (start + total);
+    auto* target = static_cast<char*> (destBlock.getData()) + start;
+
+    for (size_t copied = 0, i = 0; copied < total; ++i)
+    {
+        const auto n = juce::jmin (pieceSize, total - copied);
+        std::memcpy (target + copied, pieces[i].get(), n);
+        copied += n;
+    }
+
+    return total;
 }
 
 juce::int64 ZstdInputStream::getPosition()

@@ -31,6 +31,9 @@ public:
     int read (void* destination, int maxBytesToRead) override;
     juce::int64 getPosition() override;
     bool setPosition (juce::int64) override { return false; }
+    /** Appends the content (up to the given count, all when negative) to the block, which grows
+        once, by exactly what was read; throws as read() does. */
+    size_t readIntoMemoryBlock (juce::MemoryBlock& destBlock, ssize_t maxNumBytesToRead = -1) override;
 
 private:
     struct State;

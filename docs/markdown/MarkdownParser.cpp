@@ -319,6 +319,8 @@ void MarkdownParser::DefaultLinkResolver::setWebLinkOpener (std::function<bool (
 
 // ---------------------------------------------------------------------------------- parser
 
+// Every page the parser reads comes from outside, and its cursor steps over as many bytes as a lead
+// byte announces: broken UTF-8 is repaired whichever way the page arrives.
 MarkdownParser::MarkdownParser (const juce::String& markdownText)
     : markdownCode (MarkdownUrl::replaceAll (OutsideText::repaired (markdownText), "\r\n", "\n")), cursor (markdownCode)
 {

@@ -172,10 +172,11 @@ void layOutAndDraw (P& parser)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto page = pageOf (data, size);
-
-    // The parser reads broken UTF-8 as the page files' reader does, each byte that begins no valid
-    // sequence as U+FFFD: that is the text its elements may keep.
-    const auto length = (std::int64_t) ovra::OutsideText::repaired (page).length();
+    // The parser reads the page with its broken UTF-8 repaired, one character for each byte that
+    // begins no sequence: that page is the measure of what it may keep (JUCE counts the characters
+    // and bytes of broken text by what its lead bytes announce).
+    const auto readPage = ovra::OutsideText::repaired (page);
+    const auto length = (std::int64_t) readPage.length();
 
     P parser ({});
     const auto heapBefore = heapInUse();
@@ -183,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // What a page keeps grows with the page: a few hundred bytes for each element of a couple of
     // characters, never kilobytes per character.
-    if (heapInUse() - heapBefore > 1024 * (std::int64_t) page.getNumBytesAsUTF8() + (32 << 20))
+    if (heapInUse() - heapBefore > 1024 * (std::int64_t) readPage.getNumBytesAsUTF8() + (32 << 20))
         fault ("the parsed page holds far more memory than the page has bytes");
 
     if (parser.getNumElements() > length + 1)

@@ -105,6 +105,31 @@ TEST (ZstdStreams, WrittenPiecesBecomeOneFrameThatReadsBack)
     EXPECT_EQ (compressor.expand (frame, expanded).getErrorMessage(), "Can't resolve content size");
 }
 
+TEST (ZstdStreams, ReadingIntoABlockAppendsTheCountAskedForAcrossPieces)
+{
+    // Longer than two of the pieces the stream gathers its content in (1 MB).
+    const auto content = noisyText (2500000);
+    juce::MemoryBlock frame;
+    ASSERT_TRUE (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (content, frame).wasOk());
+
+    const juce::MemoryBlock before ("kept", 4);
+    const auto whole = (ssize_t) content.getSize();
+
+    for (ssize_t count : { (ssize_t) -1, (ssize_t) 0, (ssize_t) 1, (ssize_t) 1048575, (ssize_t) 1048576, (ssize_t) 1048577,
+                           (ssize_t) 2097152, whole - 1, whole, whole + 1 })
+    {
+        SCOPED_TRACE (count);
+        zstd::ZstdInputStream in (new juce::MemoryInputStream (frame, false));
+        auto block = before;
+        const auto expected = count < 0 || count > whole ? (size_t) whole : (size_t) count;
+
+        EXPECT_EQ (in.readIntoMemoryBlock (block, count), expected);
+        juce::MemoryBlock wanted (before);
+        wanted.append (content.getData(), expected);
+        EXPECT_EQ (block, wanted);
+    }
+}
+
 TEST (ZstdStreams, EmptyWritesAndFailingDestinations)
 {
     juce::MemoryOutputStream compressed;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace MarkdownParserTest
 {
 using namespace ovra;
@@ -482,29 +484,6 @@ TEST (MarkdownParser, TitlesAndLinkTextsFromPageHeaders)
     EXPECT_EQ (MarkdownLink::createWithoutRoot ("/guide/first-steps").getTitle(), "First Steps") << "no root folder";
 }
 
-// Broken UTF-8 handed to the parser as a juce::String (a script's text, bytes a caller read
-// itself): every walk of the parser would trust the lead bytes and run past the text's end. The
-// page reads as the page file of the same bytes reads, each broken byte one U+FFFD.
-TEST (MarkdownParser, BrokenUtf8HandedOverReadsAsThePageFileOfTheSameBytes)
-{
-    const char* pages[] = { "---\nkeywords: \xeak\n---\ntext \xeake\xe0n", "`@`javascr\nr\xeet\x97\x97\x97pvi x", "# Head \xf0\x9f\n- item \xc3",
-                            "| a \xe2\x82 | b |\n|---|---|\n| \xff | \x80 |" };
-    test::ScopedTempDir temp;
-
-    for (auto* bytes : pages)
-    {
-        SCOPED_TRACE (shown (bytes));
-        const auto raw = juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
-        const auto file = temp.dir.getChildFile ("page.md");
-        ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
-
-        P handed ({}), read ({});
-        handed.setNewText (raw);
-        read.setNewText (P::readPageFile (file));
-        EXPECT_EQ (describe (handed), describe (read));
-        EXPECT_TRUE (describe (handed).containsChar (0xfffd));
-    }
-}
 } // namespace MarkdownParserTest
 
 namespace MarkdownParserTest
@@ -605,5 +584,47 @@ TEST (MarkdownParser, ElementsKeepTheLinksOfTheirBlockAndTheirImageLinks)
         images.add (link.toString (MarkdownLink::UrlOnly));
 
     EXPECT_EQ (images.joinIntoString (" "), "/images/icon_a /images/t.png /images/pic.png");
+}
+} // namespace MarkdownParserTest
+
+namespace MarkdownParserTest
+{
+/** A text of raw bytes, broken UTF-8 kept as it is (String::fromUTF8 would assert). */
+juce::String rawText (const char* bytes)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes), juce::CharPointer_UTF8 (bytes + std::strlen (bytes)));
+}
+
+TEST (MarkdownParser, ABrokenPageReadsAsItsRepairedTextWhicheverWayItArrives)
+{
+    // Each byte that begins no UTF-8 sequence stands for U+FFFD ("\xef\xbf\xbd"), written out by
+    // hand here. The first page is the one that read past its end through a new text: a button
+    // whose link lacks its "(" throws an error quoting the text that follows, a broken byte in it.
+    struct Case
+    {
+        const char* broken;
+        const char* repaired;
+    };
+
+    for (const auto& c : { Case { "$[text]-u\xf6l", "$[text]-u\xef\xbf\xbdl" },
+                           Case { "# Head\xe2\x82", "# Head\xef\xbf\xbd\xef\xbf\xbd" },
+                           Case { "a \x80 b\n\nnext", "a \xef\xbf\xbd b\n\nnext" },
+                           Case { "[link\xf0](/x) and `\xff`", "[link\xef\xbf\xbd](/x) and `\xef\xbf\xbd`" },
+                           Case { "| a\xc3 | b |\n|---|---|\n| \xed\xa0\x80 | 2 |", "| a\xef\xbf\xbd | b |\n|---|---|\n| \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd | 2 |" } })
+    {
+        SCOPED_TRACE (shown (juce::String (c.repaired)));
+        MarkdownParser valid (juce::String::fromUTF8 (c.repaired));
+        valid.parse();
+        const auto expected = describe (valid);
+        EXPECT_EQ (expected.isEmpty(), c.broken[0] == '$') << "only the button's error leaves the page without elements";
+
+        MarkdownParser constructed (rawText (c.broken));
+        constructed.parse();
+        EXPECT_EQ (describe (constructed), expected);
+
+        MarkdownParser reused ("# An earlier page\n\nwith text");
+        reused.setNewText (rawText (c.broken));
+        EXPECT_EQ (describe (reused), expected);
+    }
 }
 } // namespace MarkdownParserTest

@@ -34,6 +34,7 @@ juce::ValueTree richTree()
     root.setProperty ("List", juce::Array<juce::var> { 1, "two", 3.0, juce::Array<juce::var> { false }, juce::Array<juce::var>() }, nullptr);
     root.setProperty ("Blob", juce::MemoryBlock ("\x01\x02\x03", 3), nullptr);
     root.setProperty ("Nothing", juce::var(), nullptr);
+    root.setProperty (juce::Identifier (juce::String::fromUTF8 ("St\xc3\xa4rke \xe2\x86\x92 \xf0\x9f\x8e\xb9")), 1, nullptr);
     juce::ValueTree children ("ChildProcessors");
     children.appendChild (juce::ValueTree ("Processor"), nullptr);
     root.appendChild (children, nullptr);
@@ -94,6 +95,11 @@ TEST (BoundedTreeReader, RefusesHostileStreamsWithAReason)
     const unsigned char hugeBinary[] = { 'a', 0, 1, 1, 'd', 0, 4, 0x00, 0x00, 0x00, 0x40, 8, 1, 2, 3, 0 };
     const unsigned char shortInt[] = { 'a', 0, 1, 1, 'i', 0, 1, 2, 1, 0, 0, 0, 0, 0 };
     const unsigned char emptyName[] = { 'a', 0, 1, 1, 0, 0, 0 };
+    // JUCE decodes names as UTF-8: these come back as other names (0xC0 0x80 as a NUL), so the
+    // tree would not write back as it read.
+    const unsigned char brokenType[] = { 0xc0, 0x80, 'a', 0, 0, 0 };
+    const unsigned char brokenProperty[] = { 'a', 0, 1, 1, 0xa0, 0xa0, 0, 0, 0 };
+    const unsigned char brokenChildType[] = { 'a', 0, 0, 1, 1, 'b', 0xe2, 0x82, 0, 0, 0 };
 
     const Case cases[] = {
         { "50,000 nested nodes", nested (50000), "nests deeper than 256 levels" },
@@ -103,6 +109,9 @@ TEST (BoundedTreeReader, RefusesHostileStreamsWithAReason)
         { "a 1 GB binary", { hugeBinary, sizeof (hugeBinary) }, "claims more bytes" },
         { "an int of 2 bytes", { shortInt, sizeof (shortInt) }, "wrong size" },
         { "an empty property name", { emptyName, sizeof (emptyName) }, "name is empty" },
+        { "a type of broken UTF-8", { brokenType, sizeof (brokenType) }, "not valid UTF-8" },
+        { "a property name of stray continuation bytes", { brokenProperty, sizeof (brokenProperty) }, "not valid UTF-8" },
+        { "a child's type cut inside a character", { brokenChildType, sizeof (brokenChildType) }, "not valid UTF-8" },
         { "1,000 nested arrays", bytesOf ([] (auto& out) {
               juce::MemoryBlock value ("\0", 1); // void
               for (int i = 0; i < 1000; ++i)

@@ -178,11 +178,19 @@ TEST (OutsideText, HostileNumbersReadAsTheNearestDoubleOfTheirDigits)
         OutsideText::readDouble (p);
         ASSERT_EQ (juce::String (p), juce::String (tails[(index - 1) % std::size (tails)]));
 
+#if ! defined(__SANITIZE_ADDRESS__)
         misreadByJuce += text.getDoubleValue() != n.value ? 1 : 0;
+#endif
     }
 
-    // The generator reaches JUCE's faults (this is what the reader is for).
+    // The generator reaches JUCE's faults (this is what the reader is for). JUCE's reader adds the
+    // exponent's digits up in an int, which is undefined behaviour once it overflows: the address
+    // build (with UndefinedBehaviorSanitizer) would stop at the first, so JUCE is asked only here.
+#if ! defined(__SANITIZE_ADDRESS__)
     EXPECT_GT (misreadByJuce, 400);
+#else
+    juce::ignoreUnused (misreadByJuce);
+#endif
 }
 
 } // namespace outsideTextTest

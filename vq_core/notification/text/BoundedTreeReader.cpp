@@ -1,4 +1,5 @@
 #include "vq_core/notification/text/BoundedTreeReader.h"
+#include "vq_core/util/OutsideText.h"
 
 #include <cstring>
 #include <string_view>
@@ -228,6 +229,11 @@ private:
 
         const std::string_view text (reinterpret_cast<const char*> (p), (size_t) (zero - p));
         p = zero == end ? end : zero + 1;
+
+        // JUCE turns a name into an Identifier by decoding it as UTF-8: broken bytes come out as
+        // other characters (a NUL among them), so the tree would not write back as it read.
+        if (! OutsideText::isValidUtf8 (text.data(), text.size()))
+            return setReason ("a name is not valid UTF-8");
 
         if (auto* why = budget.addName (text))
             return setReason (why);
@@ -555,33 +561,59 @@ private:
 };
 } // namespace
 
-juce::Result inflate (const void* data, size_t numBytes, juce::MemoryBlock& out)
+namespace
 {
-    if (numBytes > Limits::maxCompressedBytes)
-        return juce::Result::fail ("the compressed data is larger than 48 MB");
-
+// Inflates the whole stream, handing each piece to the sink; the size it inflates to, or -1 when
+// that passes maxBytes (nothing past the limit is handed on).
+template <typename Sink>
+juce::int64 inflateInPieces (const void* data, size_t numBytes, Sink&& sink)
+{
     juce::MemoryInputStream source (data, numBytes, false);
     juce::GZIPDecompressorInputStream unzipper (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    juce::MemoryOutputStream result (out, false);
     char buffer[16384];
+    juce::int64 size = 0;
 
     for (;;)
     {
         const int n = unzipper.read (buffer, (int) sizeof (buffer));
 
         if (n <= 0)
-            break;
+            return size;
 
-        if ((juce::int64) result.getDataSize() + n > (juce::int64) Limits::maxBytes)
-            return juce::Result::fail ("it inflates to more than 64 MB");
+        if (size + n > (juce::int64) Limits::maxBytes)
+            return -1;
 
-        result.write (buffer, (size_t) n);
+        sink (buffer, (size_t) n, size);
+        size += n;
     }
+}
+} // namespace
 
-    result.flush();
-    out.setSize (result.getDataSize());
+juce::Result inflate (const void* data, size_t numBytes, juce::MemoryBlock& out)
+{
+    if (numBytes > Limits::maxCompressedBytes)
+        return juce::Result::fail ("the compressed data is larger than 48 MB");
 
-    if (out.isEmpty())
+    // zlib states no inflated size, and a block grown as the bytes come is copied whole at each
+    // reallocation that cannot stay in place (always under AddressSanitizer): near the limit that
+    // held twice the limit at once. Inflating twice, first only counting, takes the block once at
+    // its exact size, and a bomb is refused before anything is taken for it.
+    const auto size = inflateInPieces (data, numBytes, [] (const char*, size_t, juce::int64) {});
+
+    if (size < 0)
+        return juce::Result::fail ("it inflates to more than 64 MB");
+
+    if (size == 0)
+        return juce::Result::fail ("the compressed data does not inflate");
+
+    out.setSize ((size_t) size);
+    auto* target = static_cast<char*> (out.getData());
+    const auto written = inflateInPieces (data, numBytes, [target, size] (const char* piece, size_t n, juce::int64 offset) {
+        if (offset + (juce::int64) n <= size)
+            std::memcpy (target + offset, piece, n);
+    });
+
+    if (written != size)
         return juce::Result::fail ("the compressed data does not inflate");
 
     return juce::Result::ok();
