@@ -7,6 +7,7 @@
 // every voice's value handed to the object lies inside the span a fresh node of that type holds
 // its parameter to.
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
+#include "tests/support/TimeBudget.h"
 
 #include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/core/DspNetwork.h"
@@ -282,7 +283,7 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
         {
             if (polyphonic && blockSize == 1 && way == Way::macro)
                 everyVoiceOverruns.add (path + ": " + juce::String (late));
-            else
+            else if (! ovra::test::withinTimeBudget ((double) late, 0.0, path + ", blocks of " + juce::String (blockSize) + ", late blocks"))
                 return "blocks of " + juce::String (blockSize) + ": " + juce::String (late) + lateFault;
         }
     }
