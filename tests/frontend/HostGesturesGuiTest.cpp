@@ -12,6 +12,7 @@
 #include "frontend/editor/FrontendProcessorEditor.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/SpawnedProcess.h"
 #include "tests/support/TestPaths.h"
 
 #include <map>
@@ -258,14 +259,13 @@ TEST (HostGestures, TheTestHostHearsEveryChangeOfTheBuiltPlugInInsideAGesture)
         steps.add ("move 722," + juce::String (y));
     steps.addArray ({ "release 722,90", "wait 200" });
 
-    juce::ChildProcess host;
-    ASSERT_TRUE (host.start (juce::StringArray { ovra::test::binaryDir().getChildFile ("bin/ovra-host").getFullPathName(), "--plugin",
-                                                 ovra::test::vst3Bundle().getFullPathName(), "--gestures", steps.joinIntoString ("; "),
-                                                 "--gesture-log", log.getFullPathName(), "--length", "0.1" },
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = host.readAllProcessOutput();
-    ASSERT_TRUE (host.waitForProcessToFinish (60000));
-    ASSERT_EQ (host.getExitCode(), 0u) << output;
+    juce::String output;
+    ASSERT_EQ (ovra::test::runToEnd ({ ovra::test::binaryDir().getChildFile ("bin/ovra-host").getFullPathName(), "--plugin",
+                                       ovra::test::vst3Bundle().getFullPathName(), "--gestures", steps.joinIntoString ("; "),
+                                       "--gesture-log", log.getFullPathName(), "--length", "0.1" },
+                                     output, 60000),
+               0)
+        << output;
 
     std::vector<RecordingHost::Event> events;
     juce::StringArray lines;

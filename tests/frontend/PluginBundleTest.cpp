@@ -6,8 +6,11 @@
 #include "tests/support/TestPaths.h"
 #include "tools/testhost/PluginHost.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
+
+#include <pthread.h>
 
 namespace pluginBundleTest
 {
@@ -67,6 +70,33 @@ TEST (PluginBundle, RendersFiniteBlocksOfAnySize)
             for (int i = 0; i < audio.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (audio.getSample (ch, i)));
     }
+}
+
+TEST (PluginBundle, AnInstanceWithoutADisplayForksNoChild)
+{
+    // Rendering without a display, as CTest runs this program, the plug-in's interface script
+    // still sets its look-and-feel, which reaches every window; asking for the windows made JUCE's
+    // desktop, which without a display forks a child (gsettings) from the plug-in's message
+    // thread. Under a sanitizer such a child hangs in the allocator and outlives the test. Every
+    // fork of the process passes the handler; posix_spawn, which the tests use, does not.
+    static std::atomic<int> forks { 0 };
+    static const bool counting = pthread_atfork ([] { forks.fetch_add (1); }, nullptr, nullptr) == 0;
+    ASSERT_TRUE (counting);
+    const auto before = forks.load();
+
+    {
+        auto host = loadBundle();
+        ASSERT_NE (host, nullptr);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+
+        // The script's look-and-feel reaches the windows on the plug-in's message thread, which
+        // runs on its own while the host renders and waits.
+        EXPECT_GT (host->render (midi, 44100, { 512 }).getMagnitude (0, 44100), 0.0f);
+        juce::Thread::sleep (1000);
+    }
+
+    EXPECT_EQ (forks.load(), before);
 }
 
 TEST (PluginBundle, StateRoundTripsThroughTheHostInterface)

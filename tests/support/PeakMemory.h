@@ -3,10 +3,11 @@
 // How much more memory the process held at its peak during a scope than at its start.
 //
 // Normally the kernel's high-water mark of the resident size, set back to the current size first
-// (clear_refs 5). Under AddressSanitizer the resident size measures something else: freed blocks
-// wait in the sanitizer's quarantine (up to 256 MB) and every block is padded, so the resident size
-// grows by every byte allocated during the scope, not by what was live at once. There the peak of
-// the live heap is counted instead, through the sanitizer's malloc and free hooks.
+// (clear_refs 5). Under the sanitizers the resident size measures something else: AddressSanitizer
+// keeps freed blocks in its quarantine (up to 256 MB) and pads every block, so the resident size
+// grows by every byte allocated during the scope, not by what was live at once; ThreadSanitizer
+// maps shadow memory for every page the program touches. There the peak of the live heap is
+// counted instead, through the sanitizer's malloc and free hooks (both runtimes call them).
 
 #include <juce_core/juce_core.h>
 
@@ -15,16 +16,19 @@
 #include <fstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OVRA_PEAK_MEMORY_FROM_HOOKS 1
 // The sanitizer runtime's allocator interface (GCC ships no header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, size_t),
                                                           void (*freeHook) (const volatile void*));
 extern "C" size_t __sanitizer_get_allocated_size (const volatile void* block);
+#else
+#define OVRA_PEAK_MEMORY_FROM_HOOKS 0
 #endif
 
 namespace ovra::test
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if OVRA_PEAK_MEMORY_FROM_HOOKS
 namespace peakMemoryDetail
 {
 inline std::atomic<long long> live { 0 }, peak { 0 };
@@ -56,7 +60,7 @@ class PeakMemoryGrowth
 public:
     PeakMemoryGrowth()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if OVRA_PEAK_MEMORY_FROM_HOOKS
         using namespace peakMemoryDetail;
         worked = installHooks();
         start = live.load();
@@ -76,7 +80,7 @@ public:
         if (! worked)
             return -1;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if OVRA_PEAK_MEMORY_FROM_HOOKS
         return (juce::int64) peakMemoryDetail::peak.load() - start;
 #else
         return statusBytes ("VmHWM:") - start;

@@ -30,8 +30,9 @@ public:
     SpawnedProcess() = default;
     ~SpawnedProcess() { kill(); }
 
-    /** Starts command[0] (a path) with the other items as its arguments; with captureOutput, its
-        stdout and stderr go to one pipe that readAllOutput empties. */
+    /** Starts command[0] (a path, or a name looked up in $PATH) with the other items as its
+        arguments; with captureOutput, its stdout and stderr go to one pipe that readAllOutput
+        empties. */
     bool start (const juce::StringArray& command, bool captureOutput = true)
     {
         if (pid > 0 || command.isEmpty())
@@ -59,7 +60,7 @@ public:
             posix_spawn_file_actions_adddup2 (&actions, fds[1], 2);
         }
 
-        const int r = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        const int r = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy (&actions);
 
         if (captureOutput)

@@ -154,7 +154,7 @@ TEST (TestHost, TheRingBufferHostSoundsLikeTheReferenceOneInternalBlockLate)
                    0)
             << output;
         EXPECT_FALSE (output.contains ("Lock order broken")) << output;
-        // A host killed by a signal reports exit code 0 through juce::ChildProcess: the missing file tells.
+        // The renders compared below are the files the host wrote: without one the comparison says nothing.
         EXPECT_TRUE (wav.existsAsFile()) << blocks << ": " << output;
         audio = readWav (wav);
         return reportedLatency (output);

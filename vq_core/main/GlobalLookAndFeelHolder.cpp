@@ -1,6 +1,7 @@
 #include "vq_core/main/GlobalLookAndFeelHolder.h"
 
 #include "vq_core/main/MainController.h"
+#include "vq_core/util/DesktopWindows.h"
 
 #include <atomic>
 #include <set>
@@ -147,10 +148,10 @@ void GlobalLookAndFeelHolder::replace (std::unique_ptr<juce::LookAndFeel> replac
     for (auto& c : components)
         roots.insert (c->getTopLevelComponent());
 
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i))
-            roots.insert (c);
+    // A script that sets its look-and-feel in a render without a display (an offline bounce)
+    // comes here too: the desktop's windows are asked for only where there can be some.
+    for (auto* c : DesktopWindows::list())
+        roots.insert (c);
 
     juce::Array<juce::Component::SafePointer<juce::Component>> safeRoots;
     for (auto* r : roots)

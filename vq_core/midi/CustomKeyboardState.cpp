@@ -200,6 +200,7 @@ void CustomKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int s
     }
 
     const double now = juce::Time::getMillisecondCounterHiRes();
+    const bool firstBlock = ! tookFirstBlock.exchange (true, std::memory_order_relaxed);
     KeyEvent e;
 
     // A bounded number per block, so a flood of keys never grows the host's buffer much; the
@@ -209,7 +210,7 @@ void CustomKeyboardState::processNextMidiBuffer (juce::MidiBuffer& buffer, int s
         if (! injectIndirectEvents)
             continue;
 
-        if (now - e.timeMs > maxEventAgeMs)
+        if (! firstBlock && now - e.timeMs > maxEventAgeMs)
         {
             // Not played, so not shown as down either.
             if ((e.bytes[0] & 0xf0) == 0x90 && e.bytes[2] > 0)

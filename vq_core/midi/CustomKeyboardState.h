@@ -19,7 +19,10 @@ namespace ovra
     the message thread).
 
     Key events older than half a second when the audio thread takes them (a host that was not
-    calling the callback) are dropped rather than played late. */
+    calling the callback) are dropped rather than played late; those queued before the first block
+    the state ever took are taken with it whatever their age, since no host had started calling
+    yet (a restore while the plug-in loads queues the MPE reset, and the host starts whenever it
+    will: what a fresh instance plays must not depend on that). */
 class CustomKeyboardState : public SafeChangeBroadcaster
 {
 public:
@@ -129,6 +132,7 @@ private:
     std::atomic<juce::uint32> keyColours[numKeyColours];
     std::atomic<int> lowestKey { defaultLowestKey };
     std::atomic<int> numDropped { 0 };
+    std::atomic<bool> tookFirstBlock { false };
 
     // A slot is emptied before the remover waits for the calls in progress to end, so a call
     // that starts after the wait cannot see the removed listener.

@@ -1,5 +1,6 @@
 #include "codec/zstd/DictionaryProviders.h"
 #include "codec/zstd/ZCompressor.h"
+#include "tests/support/SpawnedProcess.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -40,13 +41,8 @@ juce::MemoryBlock load (const juce::File& file)
 
 juce::String runTool (const juce::StringArray& arguments)
 {
-    juce::ChildProcess tool;
-    EXPECT_TRUE (tool.start (arguments, juce::ChildProcess::wantStdOut)) << arguments.joinIntoString (" ");
-    const auto output = tool.readAllProcessOutput();
-    // The output ends before the tool is reaped, and JUCE answers 0 for a process it has not
-    // reaped yet: the exit code means something only once the tool has finished.
-    EXPECT_TRUE (tool.waitForProcessToFinish (300000)) << arguments.joinIntoString (" ");
-    EXPECT_EQ (tool.getExitCode(), 0u) << arguments.joinIntoString (" ");
+    juce::String output;
+    EXPECT_EQ (ovra::test::runToEnd (arguments, output, 300000), 0) << arguments.joinIntoString (" ") << ": " << output;
     return output;
 }
 

@@ -5,6 +5,7 @@
 // several block sizes. Its output is compared sample by sample with the network's own render.
 #include "tests/scripting/processors/ScriptAudioKindsTestHelpers.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/SpawnedProcess.h"
 #include "tests/support/TestPaths.h"
 #include "tests/vq_modules/effects/EffectTestRig.h"
 
@@ -677,21 +678,9 @@ EngineFlags readEngineFlags()
 /** Runs a program; its output, with the exit code when it is not 0 (empty: it succeeded). */
 juce::String runProgram (const juce::StringArray& args, int timeoutMs)
 {
-    juce::ChildProcess p;
-
-    if (! p.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return args[0] + " did not start";
-
-    const auto output = p.readAllProcessOutput();
-
-    // JUCE answers 0 for a process it has not reaped yet: wait for the end first.
-    if (! p.waitForProcessToFinish (timeoutMs))
-    {
-        p.kill();
-        return args[0] + " did not finish";
-    }
-
-    return p.getExitCode() == 0 ? juce::String() : output + "\n(exit code " + juce::String (p.getExitCode()) + ")";
+    juce::String output;
+    const auto exitCode = ovra::test::runToEnd (args, output, timeoutMs);
+    return exitCode == 0 ? juce::String() : output + "\n(exit code " + juce::String (exitCode) + ", -1: did not start, did not finish or killed)";
 }
 
 /** g++ over the source: syntax only, or a program linked with the engine's libraries. The exit

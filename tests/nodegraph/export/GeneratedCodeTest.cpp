@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/nodegraph/export/ExportTestNetwork.h"
+#include "tests/support/SpawnedProcess.h"
 #include "tests/support/TestPaths.h"
 
 #include "nodegraph/export/NodeExport.h"
@@ -38,21 +39,11 @@ juce::File compiler()
 juce::String compileErrors (const juce::File& source)
 {
     const auto standIns = ovra::test::sourceDir().getChildFile ("tests/nodegraph/export/GeneratedCodeStandIns.h");
-    juce::ChildProcess p;
     const juce::StringArray args { compiler().getFullPathName(), "-std=c++17", "-fsyntax-only", "-Werror=return-type", "-include",
                                    standIns.getFullPathName(), "-x", "c++", source.getFullPathName() };
-
-    if (! p.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return "the compiler did not start";
-
-    // The output ends before the compiler is reaped, and JUCE answers 0 for a process it has not
-    // reaped yet: wait for the end before reading the exit code.
-    const auto output = p.readAllProcessOutput();
-
-    if (! p.waitForProcessToFinish (300000))
-        return "the compiler did not finish";
-
-    return p.getExitCode() == 0 ? juce::String() : output + "\n(exit code " + juce::String (p.getExitCode()) + ")";
+    juce::String output;
+    const auto exitCode = ovra::test::runToEnd (args, output, 300000);
+    return exitCode == 0 ? juce::String() : output + "\n(exit code " + juce::String (exitCode) + ", -1: did not start, did not finish or killed)";
 }
 
 /** A network with every kind of text the export writes: nested split and multi, bypassed,

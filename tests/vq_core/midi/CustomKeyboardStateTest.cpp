@@ -61,6 +61,29 @@ TEST (CustomKeyboardState, ScreenKeysPlayAndHostNotesLightTheKeys)
     EXPECT_EQ (keyboard.getColourForSingleKey (60).getARGB(), CustomKeyboardState::defaultKeyColour);
 }
 
+TEST (CustomKeyboardState, WhatWasQueuedBeforeTheFirstBlockIsTakenWithItHoweverLateTheHostStarts)
+{
+    // A restore while the plug-in loads queues the MPE reset (the wheel at its centre); the host
+    // starts calling whenever it will, and what a fresh instance plays must not depend on that.
+    CustomKeyboardState keyboard;
+    keyboard.injectMessage (juce::MidiMessage::pitchWheel (1, 8192));
+    keyboard.noteOn (1, 60, 0.8f);
+    juce::Thread::sleep (600);
+
+    juce::MidiBuffer first;
+    keyboard.processNextMidiBuffer (first, 0, 512, true);
+    EXPECT_EQ (first.getNumEvents(), 2);
+    EXPECT_EQ (keyboard.getNumDroppedEvents(), 0);
+
+    // Once the host has called, a key that waits as long is not played late.
+    keyboard.noteOn (1, 62, 0.8f);
+    juce::Thread::sleep (600);
+    juce::MidiBuffer later;
+    keyboard.processNextMidiBuffer (later, 0, 512, true);
+    EXPECT_TRUE (later.isEmpty());
+    EXPECT_EQ (keyboard.getNumDroppedEvents(), 1);
+}
+
 TEST (CustomKeyboardState, TheCallbackNeitherAllocatesNorWaitsWhileKeysArrive)
 {
     AudioTestController mc (true, false, 64);

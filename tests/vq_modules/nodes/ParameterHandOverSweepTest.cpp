@@ -7,6 +7,7 @@
 // thread's CPU time), every block stays finite, and every voice's value handed to the object
 // lies inside the span a fresh node of that type holds its parameter to.
 #include "tests/vq_modules/nodes/NodeTemplateTestObjects.h"
+#include "tests/support/TimeBudget.h"
 
 #include "nodegraph/containers/NodeContainer.h"
 #include "nodegraph/core/DspNetwork.h"
@@ -288,7 +289,8 @@ juce::String sweep (const juce::String& path, Way way, bool polyphonic)
         // Every block within the time it lasts, 23 microseconds for one sample; also when a value
         // for every voice (the macro's, set outside voice rendering) reaches 256 voices' strings
         // or filter designs.
-        if (const auto late = n.getNumLateBlocks() - lateBefore; late != 0)
+        if (const auto late = n.getNumLateBlocks() - lateBefore;
+            late != 0 && ! ovra::test::withinTimeBudget ((double) late, 0.0, path + ", blocks of " + juce::String (blockSize) + ", late blocks"))
             return "blocks of " + juce::String (blockSize) + ": " + juce::String (late) + lateFault;
 
         if (const auto late = n.getNumLateTakeUps() - lateTakeUpsBefore; late != 0)

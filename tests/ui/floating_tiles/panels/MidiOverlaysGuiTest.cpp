@@ -5,6 +5,7 @@
 
 #include "tests/pools/PoolTestHelpers.h"
 #include "tests/support/MessageThreadWatchdog.h"
+#include "tests/support/TimeBudget.h"
 #include "tests/ui/widgets/WidgetTestHelpers.h"
 #include "tests/vq_core/main/MainControllerTestHelpers.h"
 #include "tests/vq_modules/midi_processors/MidiSequenceTestHelpers.h"
@@ -461,9 +462,10 @@ TEST (MidiOverlays, ALongFilePlaysWithTheOverlaysOpenWithoutHoldingTheMessageThr
         pump();
         EXPECT_EQ (looper.getNumNoteRebuilds(), rebuildsBefore) << "the notes are kept while the line moves";
         EXPECT_EQ (openViewer.getNumNoteRebuilds(), viewerRebuildsBefore) << "playing sets the indexes again, the notes stay";
-        EXPECT_EQ (looper.getNumLateTicks(), 0) << "longest paint " << looper.getLongestPaintMs() << " ms";
+        EXPECT_TRUE (withinTimeBudget (looper.getNumLateTicks(), 0.0, "late ticks")) << "longest paint " << looper.getLongestPaintMs() << " ms";
         EXPECT_GT (watchdog.getNumTicks(), 10);
-        EXPECT_LE (watchdog.getLongestStallMs(), 50.0) << "longest gap between ticks " << watchdog.getLongestGapMs() << " ms";
+        EXPECT_TRUE (withinTimeBudget (watchdog.getLongestStallMs(), 50.0, "longest message-thread stall in ms"))
+            << "longest gap between ticks " << watchdog.getLongestGapMs() << " ms";
         const auto name = juce::String (f.name).replaceCharacter (' ', '_');
         RecordProperty (name.toStdString(), juce::String (looper.getLongestPaintMs(), 1).toStdString());
         RecordProperty ((name + "_longest_message_thread_stall_ms").toStdString(), juce::String (watchdog.getLongestStallMs(), 1).toStdString());
