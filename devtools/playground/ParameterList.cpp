@@ -60,7 +60,7 @@ void TumoPlayground::ParameterList::resized()
 void TumoPlayground::ParameterList::sliderValueChanged (juce::Slider* s)
 {
     const auto index = knobs.indexOf (s);
-    const auto f = juce::isPositiveAndBelow (index, functions.size()) ? functions.getReference (index) : FunctionSpec();
+    const auto f = juce::isPositiveAndBelow (index, functions.size()) ? functions.getReference (index) : FunctionSignature();
 
     // Only a setter that returns void and takes one double gets a call.
     if (f.functionPointer == nullptr)

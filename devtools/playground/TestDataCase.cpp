@@ -83,7 +83,7 @@ struct Argument
 
 // The object's own lookup takes the final name only; a namespaced function is found by its
 // whole id among the class's functions.
-FunctionSpec findFunction (const JitObject& object, const QualifiedId& id)
+FunctionSignature findFunction (const JitObject& object, const QualifiedId& id)
 {
     if (! object.isValid())
         return {};

@@ -2,7 +2,7 @@
 
 #include "jit/compiler/JitObject.h"
 #include "jit/scopes/GlobalScope.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 #include "jit/types/TypedValue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -59,7 +59,7 @@ public:
     juce::String getAssembly() const { return assembly; }
     const juce::File& getOutputFile() const noexcept { return outputFile; }
     const juce::File& getPendingOutputWaveFile() const noexcept { return pendingOutputWaveFile; }
-    const FunctionSpec& getExpectedFunction() const noexcept { return expectedFunction; }
+    const FunctionSignature& getExpectedFunction() const noexcept { return expectedFunction; }
     const juce::Array<TypedValue>& getInputs() const noexcept { return inputs; }
     TypedValue getExpectedOutput() const noexcept { return expectedResult; }
     TypedValue getActualResult() const noexcept { return actualResult; }
@@ -85,7 +85,7 @@ private:
     juce::File outputFile;
     juce::String error;
     juce::String code;
-    FunctionSpec expectedFunction;
+    FunctionSignature expectedFunction;
     juce::UnitTest* unitTest = nullptr;
     juce::Array<TypedValue> inputs;
     TypedValue expectedResult;

@@ -83,7 +83,7 @@ public:
         static constexpr int knobWidth = 128, knobHeight = 48, cellWidth = 150;
 
     private:
-        juce::Array<FunctionSpec> functions;
+        juce::Array<FunctionSignature> functions;
         ovra::GlobalOvraLookAndFeel knobLaf;
         juce::OwnedArray<juce::Slider> knobs;
 

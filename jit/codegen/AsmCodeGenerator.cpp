@@ -1231,7 +1231,7 @@ void AsmCodeGenerator::emitLogicOp (Operations::Expression& op, TokenType t, Bas
     forgetMemoryValuesLoadedInBranch (registerPool, heldBefore);
 }
 
-juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer)
+juce::Result AsmCodeGenerator::fillSignature (const FunctionSignature& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer)
 {
     // Started again in place: a copied builder would point at the other builder's argument list.
     sig.init (asmjit::CallConvId::kHost, asmjit::FuncSignature::kNoVarArgs, asmjit::TypeId::kVoid, sig._builderArgList, 0);
@@ -1285,7 +1285,7 @@ juce::Result AsmCodeGenerator::fillSignature (const FunctionSpec& spec, asmjit::
     return juce::Result::ok();
 }
 
-void AsmCodeGenerator::emitParameter (asmjit::FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex)
+void AsmCodeGenerator::emitParameter (asmjit::FuncNode* function, const FunctionSignature& spec, bool hasObjectPointer, RegPtr r, int parameterIndex)
 {
     r->createRegister (cc);
     const auto position = static_cast<uint32_t> (parameterIndex + (hasObjectPointer ? 1 : 0));
@@ -1954,7 +1954,7 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
     }
 }
 
-juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSpec& f, RegPtr object, const RegList& args)
+juce::Result AsmCodeGenerator::emitFunctionCall (RegPtr result, const FunctionSignature& f, RegPtr object, const RegList& args)
 {
     if (f.inliner != nullptr && f.inliner->asmInliner)
     {

@@ -3,7 +3,7 @@
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/parser/JitTokens.h"
 #include "jit/syntax/Statement.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 #include <vector>
 
@@ -128,12 +128,12 @@ public:
 
     /** The host's native signature of the function; fails when it takes more than 16 arguments
         (the object pointer included). */
-    static juce::Result fillSignature (const FunctionSpec& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer);
+    static juce::Result fillSignature (const FunctionSignature& spec, asmjit::FuncSignatureBuilder& sig, bool addObjectPointer);
 
     /** Binds the parameter of that index (-1: the object pointer) of the function being
         compiled to the register; a native parameter passed by reference becomes a memory
         location through the pointer argument. */
-    void emitParameter (asmjit::FuncNode* function, const FunctionSpec& spec, bool hasObjectPointer, RegPtr r, int parameterIndex);
+    void emitParameter (asmjit::FuncNode* function, const FunctionSignature& spec, bool hasObjectPointer, RegPtr r, int parameterIndex);
 
     /** Before a read or write through a float, double or int reference, which may be a class
         variable of its type: written class variables of that type go to memory, and the
@@ -183,7 +183,7 @@ public:
     void emitComplexTypeCopy (RegPtr target, RegPtr source, ComplexType::Ptr type);
 
     /** An assembly inliner's code, or a call of the native function. */
-    juce::Result emitFunctionCall (RegPtr result, const FunctionSpec& f, RegPtr object, const RegList& args);
+    juce::Result emitFunctionCall (RegPtr result, const FunctionSignature& f, RegPtr object, const RegList& args);
 
     /** Compares left with right as emitCompare does and jumps to target when the comparison
         holds (a NaN operand makes every comparison but "!=" false). */

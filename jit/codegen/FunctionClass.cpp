@@ -18,7 +18,7 @@ Identifier FunctionClass::getSpecialSymbol (SpecialSymbols s)
     }
 }
 
-void FunctionClass::addFunction (FunctionSpec* f)
+void FunctionClass::addFunction (FunctionSignature* f)
 {
     if (f == nullptr)
         return;
@@ -94,7 +94,7 @@ bool FunctionClass::hasFunction (const QualifiedId& id) const
     if (id == classSymbol)
         return true;
 
-    if (classSymbol.isParentOf (id) && visitFunctionsWithId (id, [] (const FunctionSpec&) { return true; }))
+    if (classSymbol.isParentOf (id) && visitFunctionsWithId (id, [] (const FunctionSignature&) { return true; }))
         return true;
 
     for (auto* c : subFunctionClasses)
@@ -104,11 +104,11 @@ bool FunctionClass::hasFunction (const QualifiedId& id) const
     return false;
 }
 
-void FunctionClass::addMatchingFunctions (juce::Array<FunctionSpec>& matches, const QualifiedId& id) const
+void FunctionClass::addMatchingFunctions (juce::Array<FunctionSignature>& matches, const QualifiedId& id) const
 {
     if (classSymbol.isParentOf (id))
     {
-        visitFunctionsWithId (id, [&matches] (const FunctionSpec& f) {
+        visitFunctionsWithId (id, [&matches] (const FunctionSignature& f) {
             matches.add (f);
             return false;
         });
@@ -120,14 +120,14 @@ void FunctionClass::addMatchingFunctions (juce::Array<FunctionSpec>& matches, co
         c->addMatchingFunctions (matches, id);
 }
 
-FunctionSpec FunctionClass::getSpecialFunction (SpecialSymbols s, const TypeDesc& returnType, const juce::Array<TypeDesc>& argTypes) const
+FunctionSignature FunctionClass::getSpecialFunction (SpecialSymbols s, const TypeDesc& returnType, const juce::Array<TypeDesc>& argTypes) const
 {
     const auto id = classSymbol.getChildId (getSpecialSymbol (s));
 
     if (! hasFunction (id))
         return {};
 
-    juce::Array<FunctionSpec> matches;
+    juce::Array<FunctionSignature> matches;
     addMatchingFunctions (matches, id);
 
     for (const auto& f : matches)
@@ -137,9 +137,9 @@ FunctionSpec FunctionClass::getSpecialFunction (SpecialSymbols s, const TypeDesc
     return {};
 }
 
-FunctionSpec& FunctionClass::createSpecialFunction (SpecialSymbols s)
+FunctionSignature& FunctionClass::createSpecialFunction (SpecialSymbols s)
 {
-    auto* f = new FunctionSpec();
+    auto* f = new FunctionSignature();
     f->id = classSymbol.getChildId (getSpecialSymbol (s));
     addFunction (f);
     return *f;
@@ -231,9 +231,9 @@ void FunctionClass::addInliner (const Identifier& name, const Inliner::Func& asm
             f->inliner = new Inliner (id, asmGenerator, {});
 }
 
-bool FunctionClass::injectFunctionPointer (const FunctionSpec& compiled)
+bool FunctionClass::injectFunctionPointer (const FunctionSignature& compiled)
 {
-    return visitFunctionsWithId (compiled.id, [&compiled] (FunctionSpec& f) {
+    return visitFunctionsWithId (compiled.id, [&compiled] (FunctionSignature& f) {
         if (! f.matchesArgumentTypes (compiled, true))
             return false;
 
@@ -250,7 +250,7 @@ Types::ID callTypeOf (const TypeDesc& t)
     return t.isComplexType() ? Types::Pointer : t.type;
 }
 
-bool argumentsAreCompatible (const FunctionSpec& candidate, const FunctionSpec& call)
+bool argumentsAreCompatible (const FunctionSignature& candidate, const FunctionSignature& call)
 {
     if (candidate.args.size() != call.args.size())
         return false;
@@ -268,16 +268,16 @@ bool argumentsAreCompatible (const FunctionSpec& candidate, const FunctionSpec& 
 }
 } // namespace
 
-bool FunctionClass::fillJitFunctionPointer (FunctionSpec& call) const
+bool FunctionClass::fillJitFunctionPointer (FunctionSignature& call) const
 {
-    const FunctionSpec* chosen = nullptr;
-    const auto choose = [&chosen] (const FunctionSpec& f) {
+    const FunctionSignature* chosen = nullptr;
+    const auto choose = [&chosen] (const FunctionSignature& f) {
         chosen = &f;
         return true;
     };
 
-    if (! visitFunctionsWithId (call.id, [&] (const FunctionSpec& f) { return f.matchesArgumentTypes (call, false) && choose (f); }))
-        visitFunctionsWithId (call.id, [&] (const FunctionSpec& f) { return argumentsAreCompatible (f, call) && choose (f); });
+    if (! visitFunctionsWithId (call.id, [&] (const FunctionSignature& f) { return f.matchesArgumentTypes (call, false) && choose (f); }))
+        visitFunctionsWithId (call.id, [&] (const FunctionSignature& f) { return argumentsAreCompatible (f, call) && choose (f); });
 
     if (chosen == nullptr)
         return false;

@@ -2,7 +2,7 @@
 
 #include "devtools/debug/DebugInformation.h"
 #include "jit/types/AddressPairTable.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -38,7 +38,7 @@ public:
 
     /** Takes ownership. A function whose id has no namespace is moved into the class: its id
         becomes the class id followed by its name. */
-    void addFunction (FunctionSpec* f);
+    void addFunction (FunctionSignature* f);
 
     /** Appends a nested class and keeps a reference to it. */
     void addSubFunctionClass (FunctionClass* c);
@@ -75,15 +75,15 @@ public:
 
     /** Appends copies of every overload with that id when the id lies in this class; otherwise
         asks the nested classes in order. */
-    virtual void addMatchingFunctions (juce::Array<FunctionSpec>& matches, const QualifiedId& id) const;
+    virtual void addMatchingFunctions (juce::Array<FunctionSignature>& matches, const QualifiedId& id) const;
 
     /** A copy of the first overload of the special function whose return and argument types
         match; an empty spec when there is none. */
-    FunctionSpec getSpecialFunction (SpecialSymbols s, const TypeDesc& returnType, const juce::Array<TypeDesc>& argTypes) const;
+    FunctionSignature getSpecialFunction (SpecialSymbols s, const TypeDesc& returnType, const juce::Array<TypeDesc>& argTypes) const;
 
     /** Adds an empty special function (return type not set, no arguments) named class id
         followed by the operator's name, and answers it for configuration in place. */
-    FunctionSpec& createSpecialFunction (SpecialSymbols s);
+    FunctionSignature& createSpecialFunction (SpecialSymbols s);
 
     // Constants -----------------------------------------------------------------------------
 
@@ -123,13 +123,13 @@ public:
 
     /** Stores the address of a compiled function in the first function with the same id, return
         and argument types; false when there is none. */
-    bool injectFunctionPointer (const FunctionSpec& compiled);
+    bool injectFunctionPointer (const FunctionSignature& compiled);
 
-    /** Copies into a call's FunctionSpec the address of the function it calls: the first overload with
+    /** Copies into a call's FunctionSignature the address of the function it calls: the first overload with
         the same id and argument types, else the first with the same id whose arguments are one by
         one compatible (equal ids, complex types as Pointer, or both numeric). True only when an
         overload was found and its address is not null, so no call is made to address 0. */
-    bool fillJitFunctionPointer (FunctionSpec& call) const;
+    bool fillJitFunctionPointer (FunctionSignature& call) const;
 
     // Documentation -------------------------------------------------------------------------
 
@@ -166,12 +166,12 @@ public:
 
     const QualifiedId& getClassId() const noexcept { return classSymbol; }
     int getNumFunctions() const noexcept { return functions.size(); }
-    FunctionSpec* getFunction (int index) const { return functions[index]; }
+    FunctionSignature* getFunction (int index) const { return functions[index]; }
 
 protected:
     juce::ReferenceCountedArray<FunctionClass> subFunctionClasses;
     QualifiedId classSymbol;
-    juce::OwnedArray<FunctionSpec> functions;
+    juce::OwnedArray<FunctionSignature> functions;
     juce::Array<Constant> constants;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 #include <type_traits>
 
@@ -10,14 +10,14 @@ namespace jit
 {
 
 /** Calls a function of two arguments from the host the way compiled code calls it: a plain
-    native function, the object pointer first when the FunctionSpec has one, then the arguments in
+    native function, the object pointer first when the FunctionSignature has one, then the arguments in
     order. The first argument is the caller's; the second is the second of the caller's stored
     values (0 when fewer are stored), converted to the type of the function's second parameter.
     Another parameter type, fewer than two parameters or no function pointer give R(). */
 struct HostCall
 {
     template <typename R, typename First>
-    static R callWithTwoArguments (const FunctionSpec& f, First first, const juce::Array<juce::var>& storedValues)
+    static R callWithTwoArguments (const FunctionSignature& f, First first, const juce::Array<juce::var>& storedValues)
     {
         static_assert (std::is_same_v<First, int> || std::is_same_v<First, double>, "the first argument is an int or a double");
         static_assert (std::is_same_v<R, int> || std::is_same_v<R, float> || std::is_same_v<R, double>
@@ -40,7 +40,7 @@ struct HostCall
 
 private:
     template <typename R, typename... Args>
-    static R invoke (const FunctionSpec& f, Args... args)
+    static R invoke (const FunctionSignature& f, Args... args)
     {
         if (f.objectPointer != nullptr)
             return reinterpret_cast<R (*) (void*, Args...)> (f.functionPointer) (f.objectPointer, args...);

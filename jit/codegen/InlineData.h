@@ -2,7 +2,7 @@
 
 #include "jit/codegen/Inliner.h"
 #include "jit/parser/CodeLocation.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 #include <memory>
 
@@ -80,12 +80,12 @@ struct AsmInlineData : public InlineData
     sets f.returnType. */
 struct ReturnTypeInlineData : public InlineData
 {
-    ReturnTypeInlineData (Operations::Expression* o, FunctionSpec& spec) : object (o), f (spec) {}
+    ReturnTypeInlineData (Operations::Expression* o, FunctionSignature& spec) : object (o), f (spec) {}
 
     bool isHighlevel() const override { return true; }
 
     Operations::Expression* object = nullptr;
-    FunctionSpec& f;
+    FunctionSignature& f;
 };
 
 inline AsmInlineData* InlineData::toAsmInlineData() { return dynamic_cast<AsmInlineData*> (this); }

@@ -13,8 +13,8 @@ struct InlineData;
 
 /** What replaces a call of a function that is inlined: an assembly-level generator that emits
     machine code, a syntax-tree-level generator that replaces the call by nodes, and a function
-    that computes the call's return type. Any of them may be empty. A FunctionSpec holds it;
-    copies of the FunctionSpec share it. */
+    that computes the call's return type. Any of them may be empty. A FunctionSignature holds it;
+    copies of the FunctionSignature share it. */
 struct Inliner : public juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<Inliner>;

@@ -17,7 +17,7 @@ JitCompiledFunctionClass::~JitCompiledFunctionClass()
     debugObjects.clear();
 }
 
-FunctionSpec JitCompiledFunctionClass::getFunction (const QualifiedId& id) const
+FunctionSignature JitCompiledFunctionClass::getFunction (const QualifiedId& id) const
 {
     auto* data = classScope->getOwnRootData();
 
@@ -29,9 +29,9 @@ FunctionSpec JitCompiledFunctionClass::getFunction (const QualifiedId& id) const
     if (! data->hasFunction (fullId))
         return {};
 
-    juce::Array<FunctionSpec> matches;
+    juce::Array<FunctionSignature> matches;
     data->addMatchingFunctions (matches, fullId);
-    return matches.isEmpty() ? FunctionSpec() : matches.getFirst();
+    return matches.isEmpty() ? FunctionSignature() : matches.getFirst();
 }
 
 juce::Array<QualifiedId> JitCompiledFunctionClass::getFunctionIds() const

@@ -32,7 +32,7 @@ public:
 
     /** The first class-level function with the id's final identifier, in definition order; an
         empty description (no entry point) when there is none. */
-    FunctionSpec getFunction (const QualifiedId& id) const;
+    FunctionSignature getFunction (const QualifiedId& id) const;
 
     juce::Array<QualifiedId> getFunctionIds() const;
     juce::String dumpTable() const;

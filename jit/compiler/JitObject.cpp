@@ -12,14 +12,14 @@ namespace tumo
 namespace jit
 {
 
-FunctionSpec JitObject::getFunction (const Identifier& name) const
+FunctionSignature JitObject::getFunction (const Identifier& name) const
 {
     return getFunction (QualifiedId().getChildId (name));
 }
 
-FunctionSpec JitObject::getFunction (const QualifiedId& id) const
+FunctionSignature JitObject::getFunction (const QualifiedId& id) const
 {
-    return functionClass != nullptr ? functionClass->getFunction (id) : FunctionSpec();
+    return functionClass != nullptr ? functionClass->getFunction (id) : FunctionSignature();
 }
 
 juce::Array<QualifiedId> JitObject::getFunctionIds() const

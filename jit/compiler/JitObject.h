@@ -26,8 +26,8 @@ public:
     bool isValid() const noexcept { return functionClass != nullptr; }
 
     /** The first class-level function of that name; empty (no entry point) when none. */
-    FunctionSpec getFunction (const Identifier& name) const;
-    FunctionSpec getFunction (const QualifiedId& id) const;
+    FunctionSignature getFunction (const Identifier& name) const;
+    FunctionSignature getFunction (const QualifiedId& id) const;
 
     juce::Array<QualifiedId> getFunctionIds() const;
 

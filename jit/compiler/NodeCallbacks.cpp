@@ -27,7 +27,7 @@ juce::StringArray getParameterNames (const JitObject& obj)
     return names;
 }
 
-FunctionSpec getParameterFunction (const juce::String& name, const JitObject& obj)
+FunctionSignature getParameterFunction (const juce::String& name, const JitObject& obj)
 {
     auto f = obj.getFunction (jit::Identifier ("set" + name));
 
@@ -40,10 +40,10 @@ FunctionSpec getParameterFunction (const juce::String& name, const JitObject& ob
 
 namespace CallbackHelpers
 {
-jit::FunctionSpec fetchChecked (const jit::JitObject& obj, const char* name, Types::ID returnType, const juce::Array<Types::ID>& args)
+jit::FunctionSignature fetchChecked (const jit::JitObject& obj, const char* name, Types::ID returnType, const juce::Array<Types::ID>& args)
 {
     auto f = obj.getFunction (jit::Identifier (name));
-    return f.matchesArgumentTypes (returnType, args) ? f : jit::FunctionSpec();
+    return f.matchesArgumentTypes (returnType, args) ? f : jit::FunctionSignature();
 }
 } // namespace CallbackHelpers
 

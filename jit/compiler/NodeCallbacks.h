@@ -15,7 +15,7 @@ namespace jit
 juce::StringArray getParameterNames (const JitObject& obj);
 
 /** The setter "set" + name when it returns void and takes one double; empty otherwise. */
-FunctionSpec getParameterFunction (const juce::String& name, const JitObject& obj);
+FunctionSignature getParameterFunction (const juce::String& name, const JitObject& obj);
 } // namespace jit
 
 /** The callbacks a code node calls, fetched once per compile by their fixed names and
@@ -64,7 +64,7 @@ public:
     /** Calls a function of obj with the arguments, and with the collection's class data when
         the function takes it. The function must have an entry point. */
     template <typename R, typename... Args>
-    R call (const jit::FunctionSpec& f, Args... args) const noexcept
+    R call (const jit::FunctionSignature& f, Args... args) const noexcept
     {
         if (f.takesDataBlock)
             return reinterpret_cast<R (*) (Args..., void*)> (f.functionPointer) (args..., data);
@@ -87,9 +87,9 @@ public:
 
     int bestCallback[2] = { Inactive, Inactive };
     jit::JitObject obj;
-    jit::FunctionSpec callbacks[numCallbackTypes];
-    jit::FunctionSpec resetFunction, prepareFunction, eventFunction, unusedFunction;
-    juce::Array<std::pair<jit::Identifier, jit::FunctionSpec>> parameters;
+    jit::FunctionSignature callbacks[numCallbackTypes];
+    jit::FunctionSignature resetFunction, prepareFunction, eventFunction, unusedFunction;
+    juce::Array<std::pair<jit::Identifier, jit::FunctionSignature>> parameters;
     juce::WeakReference<Listener> listener;
 
 private:
@@ -130,7 +130,7 @@ private:
     juce::String errorMessage;
     jit::GlobalScope memory;
     jit::JitObject obj;
-    jit::FunctionSpec f;
+    jit::FunctionSignature f;
 
     JUCE_DECLARE_NON_COPYABLE (JitExpression)
 };

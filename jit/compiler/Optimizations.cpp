@@ -234,7 +234,7 @@ void swapOperands (Statement& s)
     float and double abs, min, max and range are instructions there (their inliners), which part
     from the library routines on signed zeros and NaN. */
 template <typename T>
-T callMathFunction (const FunctionSpec& f, const std::vector<TypedValue>& values)
+T callMathFunction (const FunctionSignature& f, const std::vector<TypedValue>& values)
 {
     const auto arg = [&values] (size_t i) {
         if constexpr (std::is_same_v<T, int>)

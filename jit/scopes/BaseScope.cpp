@@ -455,10 +455,10 @@ FunctionScope::FunctionScope (BaseScope* p, const QualifiedId& functionId) : Reg
     scopeType = Function;
 }
 
-const FunctionSpec FunctionScope::noFunctionData;
+const FunctionSignature FunctionScope::noFunctionData;
 const juce::Array<Identifier> FunctionScope::noParameters;
 
-void FunctionScope::setFunction (const FunctionSpec& data, const juce::Array<Identifier>& parameterNames) noexcept
+void FunctionScope::setFunction (const FunctionSignature& data, const juce::Array<Identifier>& parameterNames) noexcept
 {
     functionData = &data;
     parameters = &parameterNames;

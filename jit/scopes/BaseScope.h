@@ -2,7 +2,7 @@
 
 #include "jit/codegen/AssemblyRegister.h"
 #include "jit/types/AddressPairTable.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 #include "jit/types/SmallObjectCache.h"
 
 #include <array>
@@ -208,9 +208,9 @@ public:
     /** The description and the parameter names of the function whose body this is, as its
         definition holds them (empty while none is set). The definition owns this scope, so it
         outlives it: a copy of each for every function cost two lists made and freed. */
-    const FunctionSpec& getFunctionData() const noexcept { return *functionData; }
+    const FunctionSignature& getFunctionData() const noexcept { return *functionData; }
     const juce::Array<Identifier>& getParameters() const noexcept { return *parameters; }
-    void setFunction (const FunctionSpec& data, const juce::Array<Identifier>& parameterNames) noexcept;
+    void setFunction (const FunctionSignature& data, const juce::Array<Identifier>& parameterNames) noexcept;
 
     /** Set by the function that compiles this body, for as long as its asmjit function is open:
         the function (parameters bind to its arguments) and, for a member function, the register
@@ -227,10 +227,10 @@ public:
 private:
     // Every name a body binds asks for the parameters: empty ones stand in until a function is
     // set, so that the answer needs no test.
-    static const FunctionSpec noFunctionData;
+    static const FunctionSignature noFunctionData;
     static const juce::Array<Identifier> noParameters;
 
-    const FunctionSpec* functionData = &noFunctionData;
+    const FunctionSignature* functionData = &noFunctionData;
     const juce::Array<Identifier>* parameters = &noParameters;
 };
 

@@ -15,9 +15,9 @@ JitCallableObject::~JitCallableObject()
     masterReference.clear();
 }
 
-FunctionSpec* JitCallableObject::createMemberFunction (Types::ID returnType, const Identifier& name, const juce::Array<Types::ID>& argumentTypes)
+FunctionSignature* JitCallableObject::createMemberFunction (Types::ID returnType, const Identifier& name, const juce::Array<Types::ID>& argumentTypes)
 {
-    auto* f = new FunctionSpec();
+    auto* f = new FunctionSignature();
     f->id = classSymbol.getChildId (name);
     f->objectPointer = this;
     f->codeToInsert = objectName + "." + name.toString() + "()";

@@ -69,7 +69,7 @@ bool GlobalScope::hasFunction (const QualifiedId& id) const
     return false;
 }
 
-void GlobalScope::addMatchingFunctions (juce::Array<FunctionSpec>& matches, const QualifiedId& id) const
+void GlobalScope::addMatchingFunctions (juce::Array<FunctionSignature>& matches, const QualifiedId& id) const
 {
     FunctionClass::addMatchingFunctions (matches, id);
 

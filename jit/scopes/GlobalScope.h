@@ -49,7 +49,7 @@ public:
     bool hasFunction (const QualifiedId& id) const override;
 
     /** The function-class lookup, then each object class. */
-    void addMatchingFunctions (juce::Array<FunctionSpec>& matches, const QualifiedId& id) const override;
+    void addMatchingFunctions (juce::Array<FunctionSignature>& matches, const QualifiedId& id) const override;
 
     /** Replaces the buffer handler by a host's own. */
     void setBufferHandler (std::unique_ptr<BufferHandler> newHandler);

@@ -23,7 +23,7 @@ protected:
     /** A member function class id::name with the object pointer set and no native function
         yet: arguments Param0, Param1 ... of the given native types, the code to insert
         objectName + "." + name + "()". The caller owns it. */
-    FunctionSpec* createMemberFunction (Types::ID returnType, const Identifier& name, const juce::Array<Types::ID>& argumentTypes);
+    FunctionSignature* createMemberFunction (Types::ID returnType, const Identifier& name, const juce::Array<Types::ID>& argumentTypes);
 
     juce::String objectName;
     juce::WeakReference<GlobalScope> registeredScope;

@@ -371,54 +371,54 @@ MathFunctions::MathFunctions() : FunctionClass (QualifiedId::fromString ("Math")
     addConstant ("SQRT2", TypedValue (1.4142135623730951));
     addConstant ("FORTYTWO", TypedValue (42.0));
 
-    const auto add = [this] (FunctionSpec* f, const juce::String& description, const juce::StringArray& names) {
+    const auto add = [this] (FunctionSignature* f, const juce::String& description, const juce::StringArray& names) {
         addFunction (f);
         setDescription (description, names);
     };
 
     const auto built = [] (const char* type, const juce::String& word) { return "Calculates the " + juce::String (type) + " " + word + " value"; };
 
-    add (new FunctionSpec ("min", &intMin), built ("int", "smaller"), { "input" });
-    add (new FunctionSpec ("max", &intMax), built ("int", "bigger"), { "input" });
+    add (new FunctionSignature ("min", &intMin), built ("int", "smaller"), { "input" });
+    add (new FunctionSignature ("max", &intMax), built ("int", "bigger"), { "input" });
 
     const auto addGroup = [&] (auto zero, const char* type) {
         using T = decltype (zero);
         const juce::StringArray input { "input" };
 
-        add (new FunctionSpec ("sin", &sinOf<T>), built (type, "sin"), input);
-        add (new FunctionSpec ("asin", &asinOf<T>), built (type, "asin"), input);
-        add (new FunctionSpec ("cos", &cosOf<T>), built (type, "cos"), input);
-        add (new FunctionSpec ("acos", &acosOf<T>), built (type, "acos"), input);
-        add (new FunctionSpec ("sinh", &sinhOf<T>), built (type, "sinh"), input);
-        add (new FunctionSpec ("cosh", &coshOf<T>), built (type, "cosh"), input);
-        add (new FunctionSpec ("tan", &tanOf<T>), built (type, "tan"), input);
-        add (new FunctionSpec ("tanh", &tanhOf<T>), built (type, "tanh"), input);
-        add (new FunctionSpec ("atan", &atanOf<T>), built (type, "atan"), input);
-        add (new FunctionSpec ("atanh", &atanhOf<T>), built (type, "atanh"), input);
-        add (new FunctionSpec ("log", &logOf<T>), built (type, "log"), input);
-        add (new FunctionSpec ("log10", &log10Of<T>), built (type, "log10"), input);
-        add (new FunctionSpec ("exp", &expOf<T>), built (type, "exp"), input);
-        add (new FunctionSpec ("sqr", &sqrOf<T>), built (type, "sqr"), input);
-        add (new FunctionSpec ("sqrt", &sqrtOf<T>), built (type, "sqrt"), input);
-        add (new FunctionSpec ("ceil", &ceilOf<T>), built (type, "ceil"), input);
-        add (new FunctionSpec ("floor", &floorOf<T>), built (type, "floor"), input);
-        add (new FunctionSpec ("round", &roundOf<T>), built (type, "round"), input);
-        add (new FunctionSpec ("pow", &powOf<T>), "Calculates the power", { "base", "exponent" });
-        add (new FunctionSpec ("fmod", &fmodOf<T>), "Wraps the input around the limit", { "input", "limit" });
-        add (new FunctionSpec ("db2gain", &db2gainOf<T>), "Converts a decibel value to a [0...1] gain value", { "decibelInput" });
-        add (new FunctionSpec ("gain2db", &gain2dbOf<T>), "Converts a [0...1] gain value to a decibel value", { "gainInput" });
-        add (new FunctionSpec ("map", &mapOf<T>), "Maps a [0...1] input value to the given range", { "input", "lowerLimit", "upperLimit" });
-        add (new FunctionSpec ("sign", &signOf<T>), "returns the sign (-1 or 1) of the input", input);
-        add (new FunctionSpec ("abs", &absOf<T>), "returns the absolute (positive) value of the input", input);
-        add (new FunctionSpec ("range", &rangeOf<T>), "limits the input to the given range", { "input", "lowerlimit", "upperlimit" });
-        add (new FunctionSpec ("min", &minOf<T>), "returns the smaller value", { "firstValue", "secondValue" });
-        add (new FunctionSpec ("max", &maxOf<T>), "returns the bigger value", { "firstValue", "secondValue" });
+        add (new FunctionSignature ("sin", &sinOf<T>), built (type, "sin"), input);
+        add (new FunctionSignature ("asin", &asinOf<T>), built (type, "asin"), input);
+        add (new FunctionSignature ("cos", &cosOf<T>), built (type, "cos"), input);
+        add (new FunctionSignature ("acos", &acosOf<T>), built (type, "acos"), input);
+        add (new FunctionSignature ("sinh", &sinhOf<T>), built (type, "sinh"), input);
+        add (new FunctionSignature ("cosh", &coshOf<T>), built (type, "cosh"), input);
+        add (new FunctionSignature ("tan", &tanOf<T>), built (type, "tan"), input);
+        add (new FunctionSignature ("tanh", &tanhOf<T>), built (type, "tanh"), input);
+        add (new FunctionSignature ("atan", &atanOf<T>), built (type, "atan"), input);
+        add (new FunctionSignature ("atanh", &atanhOf<T>), built (type, "atanh"), input);
+        add (new FunctionSignature ("log", &logOf<T>), built (type, "log"), input);
+        add (new FunctionSignature ("log10", &log10Of<T>), built (type, "log10"), input);
+        add (new FunctionSignature ("exp", &expOf<T>), built (type, "exp"), input);
+        add (new FunctionSignature ("sqr", &sqrOf<T>), built (type, "sqr"), input);
+        add (new FunctionSignature ("sqrt", &sqrtOf<T>), built (type, "sqrt"), input);
+        add (new FunctionSignature ("ceil", &ceilOf<T>), built (type, "ceil"), input);
+        add (new FunctionSignature ("floor", &floorOf<T>), built (type, "floor"), input);
+        add (new FunctionSignature ("round", &roundOf<T>), built (type, "round"), input);
+        add (new FunctionSignature ("pow", &powOf<T>), "Calculates the power", { "base", "exponent" });
+        add (new FunctionSignature ("fmod", &fmodOf<T>), "Wraps the input around the limit", { "input", "limit" });
+        add (new FunctionSignature ("db2gain", &db2gainOf<T>), "Converts a decibel value to a [0...1] gain value", { "decibelInput" });
+        add (new FunctionSignature ("gain2db", &gain2dbOf<T>), "Converts a [0...1] gain value to a decibel value", { "gainInput" });
+        add (new FunctionSignature ("map", &mapOf<T>), "Maps a [0...1] input value to the given range", { "input", "lowerLimit", "upperLimit" });
+        add (new FunctionSignature ("sign", &signOf<T>), "returns the sign (-1 or 1) of the input", input);
+        add (new FunctionSignature ("abs", &absOf<T>), "returns the absolute (positive) value of the input", input);
+        add (new FunctionSignature ("range", &rangeOf<T>), "limits the input to the given range", { "input", "lowerlimit", "upperlimit" });
+        add (new FunctionSignature ("min", &minOf<T>), "returns the smaller value", { "firstValue", "secondValue" });
+        add (new FunctionSignature ("max", &maxOf<T>), "returns the bigger value", { "firstValue", "secondValue" });
     };
 
     addGroup (0.0, "double");
-    add (new FunctionSpec ("randomDouble", &randomDouble), "returns a 64bit floating point random value", {});
+    add (new FunctionSignature ("randomDouble", &randomDouble), "returns a 64bit floating point random value", {});
     addGroup (0.0f, "float");
-    add (new FunctionSpec ("random", &randomFloat), "returns a 32bit floating point random value", {});
+    add (new FunctionSignature ("random", &randomFloat), "returns a 32bit floating point random value", {});
 
     addInliner ("abs", &MathInliners::abs);
     addInliner ("max", [] (InlineData* d) { return MathInliners::minOrMax (d, true); });

@@ -330,7 +330,7 @@ void Assignment::checkTypes (BaseCompiler* compiler)
 
             if (assign.inliner != nullptr || assign.functionPointer != nullptr)
             {
-                complexAssignFunction = std::make_unique<FunctionSpec> (std::move (assign));
+                complexAssignFunction = std::make_unique<FunctionSignature> (std::move (assign));
                 return;
             }
 
@@ -425,7 +425,7 @@ void Assignment::generateCode (BaseCompiler* compiler, BaseScope* scope)
         {
             const auto fc = getTypeInfo().complexType != nullptr ? getTypeInfo().complexType->createFunctionClass() : nullptr;
             const auto read = fc != nullptr ? fc->getSpecialFunction (FunctionClass::NativeTypeCast, TypeDesc (Types::Integer), {})
-                                            : FunctionSpec();
+                                            : FunctionSignature();
 
             if (read.inliner == nullptr && read.functionPointer == nullptr)
                 throwError ("Can't apply " + juce::String (JitTokens::getTokenText (assignmentType)) + " to " + getTypeInfo().toString());

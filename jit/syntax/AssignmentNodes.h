@@ -2,7 +2,7 @@
 
 #include "jit/parser/JitTokens.h"
 #include "jit/syntax/ValueNodes.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 namespace tumo
 {
@@ -57,7 +57,7 @@ public:
     /** The assignment operator of the target's complex type, when it has one that can be
         called or inlined (checked in pass 7); null for every other assignment, which is most
         of them: held inline, it made each assignment node a hundred bytes larger. */
-    std::unique_ptr<FunctionSpec> complexAssignFunction;
+    std::unique_ptr<FunctionSignature> complexAssignFunction;
 
 private:
     /** The operation of "x = x op y" on a local number whose right side makes no call or

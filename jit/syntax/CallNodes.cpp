@@ -30,7 +30,7 @@ namespace CallNodeHelpers
 {
 /** Copies of the functions of the class with exactly that id (a program function defined in a
     namespace keeps its qualified id, which the class's own lookup does not search). */
-void addFunctionsWithId (const FunctionClass& c, const QualifiedId& id, juce::Array<FunctionSpec>& matches)
+void addFunctionsWithId (const FunctionClass& c, const QualifiedId& id, juce::Array<FunctionSignature>& matches)
 {
     for (int i = 0; i < c.getNumFunctions(); ++i)
         if (auto* f = c.getFunction (i); f != nullptr && f->id == id)
@@ -390,7 +390,7 @@ void FunctionCall::chooseOverload (BaseCompiler* compiler, BaseScope* scope)
     for (int i = 0; i < getNumArguments(); ++i)
         argumentTypes.add (getArgument (i) != nullptr ? getArgument (i)->getTypeInfo() : TypeDesc());
 
-    const FunctionSpec* chosen = nullptr;
+    const FunctionSignature* chosen = nullptr;
 
     for (const auto& m : possibleMatches)
     {

@@ -70,8 +70,8 @@ public:
     void inlineFunctionCall (AsmCodeGenerator& gen);
 
     CallType callType = Unresolved;
-    juce::Array<FunctionSpec> possibleMatches;
-    FunctionSpec function;
+    juce::Array<FunctionSignature> possibleMatches;
+    FunctionSignature function;
     juce::WeakReference<FunctionClass> functionClass;
     FunctionClass::Ptr ownedFunctionClass;
     Expression::Ptr objectExpression;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "jit/syntax/Statement.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 namespace tumo
 {
@@ -26,7 +26,7 @@ public:
     /** Adds "Source" and "Target", the native type names of the operand and the target. */
     juce::ValueTree toValueTree() const override;
 
-    FunctionSpec complexCastFunction;
+    FunctionSignature complexCastFunction;
     TypeDesc targetType;
 
     /** Why the cast is there ("Implicit cast" for one the typing added); only a cast has one,

@@ -288,7 +288,7 @@ juce::Array<TypedSymbol> ComplexTypeDefinition::getSymbols() const
     return symbols;
 }
 
-FunctionSpec ComplexTypeDefinition::findAssignOperator() const
+FunctionSignature ComplexTypeDefinition::findAssignOperator() const
 {
     auto* value = getSubExpr (0);
 
@@ -485,7 +485,7 @@ void ComplexTypeDefinition::generateCode (BaseCompiler* compiler, BaseScope* sco
 {
     auto gen = makeGenerator (*this, compiler, Types::Pointer);
     auto* value = getSubExpr (0);
-    const auto assign = value != nullptr ? findAssignOperator() : FunctionSpec();
+    const auto assign = value != nullptr ? findAssignOperator() : FunctionSignature();
 
     for (auto* r : stackLocations)
     {
@@ -634,9 +634,9 @@ juce::Result readIndex (const juce::Array<TemplateParameter>& parameters, int& i
 }
 } // namespace ComplexTypeNodeHelpers
 
-FunctionSpec makeVariadicGetFunction (const QualifiedId& templateId)
+FunctionSignature makeVariadicGetFunction (const QualifiedId& templateId)
 {
-    FunctionSpec f;
+    FunctionSignature f;
     f.id = templateId.getChildId (Identifier ("get"));
 
     auto highLevel = [] (InlineData* d) -> juce::Result {

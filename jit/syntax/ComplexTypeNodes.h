@@ -2,7 +2,7 @@
 
 #include "jit/syntax/Statement.h"
 #include "jit/types/ComplexType.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 #include "jit/types/InitialiserList.h"
 
 #include <memory>
@@ -80,7 +80,7 @@ public:
     AssemblyRegister::List stackLocations;
 
 private:
-    FunctionSpec findAssignOperator() const;
+    FunctionSignature findAssignOperator() const;
 
     /** A struct or span defined from a value of its own type. */
     bool isCopyOfSameType() const;
@@ -122,7 +122,7 @@ private:
     container in place. Its return type is a reference to the element's type, computed while
     the call is resolved; the call is replaced by a memory reference at the element's offset
     (it is never compiled as a call). */
-FunctionSpec makeVariadicGetFunction (const QualifiedId& templateId);
+FunctionSignature makeVariadicGetFunction (const QualifiedId& templateId);
 
 } // namespace Operations
 } // namespace jit

@@ -108,7 +108,7 @@ void visitEveryNode (Statement* s, const Visit& visit)
 }
 } // namespace FunctionNodeHelpers
 
-juce::Result Function::inlineBody (const Statement& body, const FunctionSpec& spec, InlineData* d)
+juce::Result Function::inlineBody (const Statement& body, const FunctionSignature& spec, InlineData* d)
 {
     using namespace NodeHelpers;
 
@@ -245,7 +245,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     functionScope->setFunction (data, parameters);
     functionScope->parentFunction = this;
 
-    auto registered = std::make_unique<FunctionSpec> (data);
+    auto registered = std::make_unique<FunctionSignature> (data);
 
     // A copied list keeps room for eight parameters or more: the node and the class each keep
     // a signature for the whole compile, several hundred bytes a function of one parameter
@@ -325,7 +325,7 @@ void Function::parseAndCheckBody (BaseCompiler* compiler, BaseScope* scope)
     if (auto* global = scope->getGlobalScope(); global != nullptr && global->getOptimizationList().contains (OptimizationIds::Inlining))
     {
         Statement::Ptr body = statements;
-        FunctionSpec copy = *spec;
+        FunctionSignature copy = *spec;
         const auto id = symbol.id;
 
         // The generator keeps the body alive; every call of the function takes a copy of it.

@@ -45,7 +45,7 @@ public:
         node per argument, the last first, then the object's ("this", index -1) for a member
         call, whose struct members (names resolved to the member, never locals of that name)
         become member accesses of the object. */
-    static juce::Result inlineBody (const Statement& body, const FunctionSpec& spec, InlineData* data);
+    static juce::Result inlineBody (const Statement& body, const FunctionSignature& spec, InlineData* data);
 
     /** The bytes of the body text: from its "{" to the token after the matching "}". */
     ParserHelpers::CodeLocation::CharPtr code { nullptr };
@@ -54,7 +54,7 @@ public:
     FunctionClass::Ptr classData;
     std::unique_ptr<FunctionScope> functionScope;
     Statement::Ptr statements;
-    FunctionSpec data;
+    FunctionSignature data;
     juce::Array<Identifier> parameters;
     TypedSymbol symbol;
     AssemblyRegister::Ptr objectPtr;

@@ -90,7 +90,7 @@ juce::ReferenceCountedObjectPtr<FunctionClass> DynType::createFunctionClass()
     assign.addArg ("other", TypeDesc (Types::Pointer, true, false));
     assign.inliner = new Inliner (assign.id, &ComplexTypeInliners::dynAssign, {});
 
-    auto* size = new FunctionSpec();
+    auto* size = new FunctionSignature();
     size->id = QualifiedId::fromString ("size");
     size->returnType = TypeDesc (Types::Integer);
     c->addFunction (size);

@@ -394,7 +394,7 @@ juce::Result forwardToElements (InlineData* d, const Identifier& method)
     {
         auto element = container->getSubType (i);
         auto fc = element != nullptr ? element->createFunctionClass() : nullptr;
-        juce::Array<FunctionSpec> matches;
+        juce::Array<FunctionSignature> matches;
         QualifiedId functionId;
 
         if (fc != nullptr)
@@ -408,7 +408,7 @@ juce::Result forwardToElements (InlineData* d, const Identifier& method)
         if (matches.isEmpty())
             return juce::Result::fail (name + " does not have a method " + method.toString());
 
-        const FunctionSpec* chosen = nullptr;
+        const FunctionSignature* chosen = nullptr;
 
         for (const auto& m : matches)
         {
@@ -479,7 +479,7 @@ juce::Result forwardInAssembly (InlineData* d, const Identifier& method)
     {
         auto element = container->getSubType (i);
         auto fc = element != nullptr ? element->createFunctionClass() : nullptr;
-        juce::Array<FunctionSpec> matches;
+        juce::Array<FunctionSignature> matches;
 
         if (fc != nullptr)
             fc->addMatchingFunctions (matches, fc->getClassId().getChildId (method));
@@ -489,7 +489,7 @@ juce::Result forwardInAssembly (InlineData* d, const Identifier& method)
         if (matches.isEmpty())
             return juce::Result::fail (name + " does not have method " + method.toString());
 
-        FunctionSpec* chosen = nullptr;
+        FunctionSignature* chosen = nullptr;
 
         for (auto& m : matches)
         {
@@ -525,9 +525,9 @@ juce::Result forwardInAssembly (InlineData* d, const Identifier& method)
 
 /** A container function that forwards the call to each element; its arguments are checked
     against each element's functions. */
-FunctionSpec makeForwardingFunction (const QualifiedId& templateId, const Identifier& method, int numArguments)
+FunctionSignature makeForwardingFunction (const QualifiedId& templateId, const Identifier& method, int numArguments)
 {
-    FunctionSpec f;
+    FunctionSignature f;
     f.id = templateId.getChildId (method);
     f.returnType = TypeDesc (Types::Void);
 

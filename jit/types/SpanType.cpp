@@ -107,7 +107,7 @@ juce::ReferenceCountedObjectPtr<FunctionClass> SpanType::createFunctionClass()
     FunctionClass::Ptr c = new FunctionClass (QualifiedId::fromString ("SpanFunctions"));
     c->createSpecialFunction (FunctionClass::Subscript);
 
-    auto* size = new FunctionSpec();
+    auto* size = new FunctionSignature();
     size->id = QualifiedId::fromString ("size");
     size->returnType = TypeDesc (Types::Integer);
     c->addFunction (size);

@@ -111,12 +111,12 @@ void StructType::setSettledForm (const Identifier& functionId, const Identifier&
     }
 }
 
-void StructType::addJitCompiledMemberFunction (const FunctionSpec& f)
+void StructType::addJitCompiledMemberFunction (const FunctionSignature& f)
 {
     memberFunctions.add (f);
 }
 
-bool StructType::injectMemberFunctionPointer (const FunctionSpec& f, void* address)
+bool StructType::injectMemberFunctionPointer (const FunctionSignature& f, void* address)
 {
     for (auto& existing : memberFunctions)
     {
@@ -275,7 +275,7 @@ void StructType::registerAtNamespaceHandler (NamespaceHandler& handler)
         {
             for (const auto& functionId : functionClass->getFunctionIds())
             {
-                juce::Array<FunctionSpec> overloads;
+                juce::Array<FunctionSignature> overloads;
                 functionClass->addMatchingFunctions (overloads, functionId);
 
                 for (const auto& f : overloads)
@@ -305,7 +305,7 @@ juce::ReferenceCountedObjectPtr<FunctionClass> StructType::createFunctionClass()
     FunctionClass::Ptr c = new FunctionClass (id);
 
     for (const auto& f : memberFunctions)
-        c->addFunction (new FunctionSpec (f));
+        c->addFunction (new FunctionSignature (f));
 
     return c;
 }

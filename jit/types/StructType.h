@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 #include <type_traits>
 
@@ -62,8 +62,8 @@ public:
     void addExternalMemberFunction (const Identifier& functionId, R (*f) (void*, Args...))
     {
         // The plain signature without the object pointer gives the language's types.
-        const FunctionSpec plain (functionId, reinterpret_cast<R (*) (Args...)> (reinterpret_cast<void*> (f)));
-        FunctionSpec spec;
+        const FunctionSignature plain (functionId, reinterpret_cast<R (*) (Args...)> (reinterpret_cast<void*> (f)));
+        FunctionSignature spec;
         spec.id = id.getChildId (functionId);
         spec.returnType = plain.returnType;
         spec.functionPointer = reinterpret_cast<void*> (f);
@@ -103,11 +103,11 @@ public:
     bool isNativeMember (const Identifier& memberId) const;
 
     /** Appends a copy of a member function written in the language. */
-    void addJitCompiledMemberFunction (const FunctionSpec& f);
+    void addJitCompiledMemberFunction (const FunctionSignature& f);
 
     /** Stores the compiled address in the first member function with the same id, return type
         and argument types as f; false (and nothing changes) when there is none. */
-    bool injectMemberFunctionPointer (const FunctionSpec& f, void* address);
+    bool injectMemberFunctionPointer (const FunctionSignature& f, void* address);
 
     int getNumMembers() const noexcept { return members.size(); }
     const Member* getMember (int index) const { return members[index]; }
@@ -126,7 +126,7 @@ public:
     juce::String toString() const override { return id.toString(); }
 
     QualifiedId id;
-    juce::Array<FunctionSpec> memberFunctions;
+    juce::Array<FunctionSignature> memberFunctions;
     bool hasExternalMembers = false;
 
 private:

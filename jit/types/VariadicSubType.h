@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 namespace tumo
 {
@@ -22,7 +22,7 @@ struct VariadicSubType : public juce::ReferenceCountedObject
     /** The container type made most recently from this template (set by that type). */
     juce::WeakReference<ComplexType> variadicType;
     QualifiedId variadicId;
-    juce::Array<FunctionSpec> functions;
+    juce::Array<FunctionSignature> functions;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VariadicSubType)
 };

@@ -98,7 +98,7 @@ juce::ReferenceCountedObjectPtr<FunctionClass> VariadicTypeBase::createFunctionC
 
     if (description != nullptr)
         for (const auto& f : description->functions)
-            c->addFunction (new FunctionSpec (f));
+            c->addFunction (new FunctionSignature (f));
 
     return c;
 }

@@ -48,7 +48,7 @@ TEST (AsmCalls, NativeFunctionsWithAndWithoutObjectPointer)
         auto a = h.parameter (0, TypeDesc (Types::Integer));
         auto b = h.parameter (1, TypeDesc (Types::Integer));
         auto result = h.temporary (TypeDesc (Types::Integer));
-        FunctionSpec spec ("addInts", addInts);
+        FunctionSignature spec ("addInts", addInts);
         ASSERT_TRUE (h.generator (Types::Integer).emitFunctionCall (result, spec, nullptr, regs ({ a, b })).wasOk());
         h.returnValue (result);
         auto f = h.finish<int (*) (int, int)>();
@@ -64,7 +64,7 @@ TEST (AsmCalls, NativeFunctionsWithAndWithoutObjectPointer)
         auto a = h.parameter (0, TypeDesc (Types::Float));
         auto b = h.parameter (1, TypeDesc (Types::Double));
         auto result = h.temporary (TypeDesc (Types::Double));
-        FunctionSpec spec ("mix", mix);
+        FunctionSignature spec ("mix", mix);
         ASSERT_TRUE (h.generator (Types::Double).emitFunctionCall (result, spec, nullptr, regs ({ a, b, h.immediate (TypedValue (3)) })).wasOk());
         h.returnValue (result);
         auto f = h.finish<double (*) (float, double)>();
@@ -76,7 +76,7 @@ TEST (AsmCalls, NativeFunctionsWithAndWithoutObjectPointer)
     pushed.base = 1000;
     passed.base = 2000;
 
-    FunctionSpec member;
+    FunctionSignature member;
     member.id = QualifiedId::fromString ("Counter::addBase");
     member.functionPointer = reinterpret_cast<void*> (addBase);
     member.returnType = TypeDesc (Types::Integer);
@@ -115,7 +115,7 @@ TEST (AsmCalls, NativeFunctionsWithAndWithoutObjectPointer)
 
 TEST (AsmCalls, ReferenceArgumentsAreWrittenBack)
 {
-    FunctionSpec spec;
+    FunctionSignature spec;
     spec.id = QualifiedId::fromString ("twice");
     spec.functionPointer = reinterpret_cast<void*> (twice);
     spec.returnType = TypeDesc (Types::Void);
@@ -141,7 +141,7 @@ TEST (AsmCalls, ReferenceArgumentsAreWrittenBack)
 
 TEST (AsmCalls, AnAssemblyInlinerEmitsInPlace)
 {
-    FunctionSpec spec;
+    FunctionSignature spec;
     spec.id = QualifiedId::fromString ("Math::twiceAndAdd");
     spec.returnType = TypeDesc (Types::Integer);
     spec.functionPointer = reinterpret_cast<void*> (addInts);
@@ -176,7 +176,7 @@ TEST (AsmCalls, AnAssemblyInlinerEmitsInPlace)
 
 TEST (AsmCalls, SignaturesAndTheArgumentLimit)
 {
-    FunctionSpec spec;
+    FunctionSignature spec;
     spec.returnType = TypeDesc (Types::Float);
     spec.addArg ("a", TypeDesc (Types::Double));
     spec.addArg ("b", TypeDesc (Types::Integer));
@@ -193,7 +193,7 @@ TEST (AsmCalls, SignaturesAndTheArgumentLimit)
     EXPECT_EQ (sig.arg (2), asmjit::TypeId::kInt32);
     EXPECT_EQ (sig.arg (3), asmjit::TypeId::kUIntPtr);
 
-    FunctionSpec many;
+    FunctionSignature many;
     many.functionPointer = reinterpret_cast<void*> (addInts);
     many.id = QualifiedId::fromString ("many");
 
@@ -217,7 +217,7 @@ TEST (AsmCalls, SignaturesAndTheArgumentLimit)
 TEST (AsmCalls, ParametersByReferenceReachTheCallersVariable)
 {
     // A member function int f (int& a, int b) { a = a + b; return a; } with its object first.
-    FunctionSpec spec;
+    FunctionSignature spec;
     spec.addArg ("a", TypeDesc (Types::Integer, false, true));
     spec.addArg ("b", TypeDesc (Types::Integer));
 
@@ -348,7 +348,7 @@ TEST (AsmReturns, WrittenClassVariablesAreStoredBeforeCallsAndReturns)
     EXPECT_EQ (member->state, AssemblyRegister::DirtyGlobalRegister);
 
     auto seen = h.temporary (TypeDesc (Types::Integer));
-    ASSERT_TRUE (gen.emitFunctionCall (seen, FunctionSpec ("readMember", readMember), nullptr, {}).wasOk());
+    ASSERT_TRUE (gen.emitFunctionCall (seen, FunctionSignature ("readMember", readMember), nullptr, {}).wasOk());
     gen.emitBinaryOp (JitTokens::times, seen, h.immediate (TypedValue (100)));
     gen.emitBinaryOp (JitTokens::plus, seen, member);
     gen.emitBinaryOp (JitTokens::plus, member, h.immediate (TypedValue (1)));

@@ -13,9 +13,9 @@ using namespace tumo::jit;
 
 QualifiedId qid (const char* text) { return QualifiedId::fromString (text); }
 
-FunctionSpec* makeSpec (const char* id, Types::ID r, std::initializer_list<Types::ID> args, void* address = nullptr)
+FunctionSignature* makeSpec (const char* id, Types::ID r, std::initializer_list<Types::ID> args, void* address = nullptr)
 {
-    auto* f = new FunctionSpec();
+    auto* f = new FunctionSignature();
     f->id = qid (id);
     f->returnType = TypeDesc (r);
     f->functionPointer = address;
@@ -71,7 +71,7 @@ TEST (FunctionClass, LookupsAndOverloads)
     EXPECT_EQ (ids[0].toString(), "Outer::f");
     EXPECT_EQ (ids[3].toString(), "X::k");
 
-    juce::Array<FunctionSpec> matches;
+    juce::Array<FunctionSignature> matches;
     outer->addMatchingFunctions (matches, qid ("Outer::f"));
     ASSERT_EQ (matches.size(), 2);
     EXPECT_EQ (matches[0].args.size(), 1);    // insertion order
@@ -112,18 +112,18 @@ TEST (FunctionClass, CallAddresses)
 
     for (const auto& c : cases)
     {
-        std::unique_ptr<FunctionSpec> call (makeSpec (c.id, Types::Dynamic, c.args));
+        std::unique_ptr<FunctionSignature> call (makeSpec (c.id, Types::Dynamic, c.args));
         EXPECT_EQ (outer->fillJitFunctionPointer (*call), c.found) << c.what;
         EXPECT_EQ (call->functionPointer, c.address) << c.what;
     }
 
     // Storing a compiled address needs the same return type as well.
-    std::unique_ptr<FunctionSpec> compiled (makeSpec ("Outer::nullf", Types::Double, { Types::Double }, &dummyC));
+    std::unique_ptr<FunctionSignature> compiled (makeSpec ("Outer::nullf", Types::Double, { Types::Double }, &dummyC));
     EXPECT_FALSE (outer->injectFunctionPointer (*compiled));
     compiled->returnType = TypeDesc (Types::Float);
     EXPECT_TRUE (outer->injectFunctionPointer (*compiled));
 
-    std::unique_ptr<FunctionSpec> call (makeSpec ("Outer::nullf", Types::Dynamic, { Types::Integer }));
+    std::unique_ptr<FunctionSignature> call (makeSpec ("Outer::nullf", Types::Dynamic, { Types::Integer }));
     EXPECT_TRUE (outer->fillJitFunctionPointer (*call));
     EXPECT_EQ (call->functionPointer, &dummyC);
 }
@@ -147,20 +147,20 @@ TEST (FunctionClass, ManyFunctionsOverloadsApart)
     EXPECT_FALSE (c->hasFunction (qid ("P::g300")));
     EXPECT_FALSE (c->hasFunction (qid ("P::Q")));
 
-    juce::Array<FunctionSpec> matches;
+    juce::Array<FunctionSignature> matches;
     c->addMatchingFunctions (matches, qid ("P::f"));
     ASSERT_EQ (matches.size(), 3);
     EXPECT_EQ (matches[1].functionPointer, &dummyB);
     EXPECT_EQ (matches[2].args[0].typeInfo.type, Types::Float);
 
     // The first definition of a signature takes the address; the repeated one keeps none.
-    std::unique_ptr<FunctionSpec> compiled (makeSpec ("P::f", Types::Float, { Types::Float }, &dummyA));
+    std::unique_ptr<FunctionSignature> compiled (makeSpec ("P::f", Types::Float, { Types::Float }, &dummyA));
     EXPECT_TRUE (c->injectFunctionPointer (*compiled));
     EXPECT_EQ (c->getFunction (0)->functionPointer, &dummyA);
     EXPECT_EQ (c->getFunction (303)->functionPointer, nullptr);
 
     // An exact match anywhere in the name's list wins over a compatible earlier one.
-    std::unique_ptr<FunctionSpec> call (makeSpec ("P::f", Types::Dynamic, { Types::Double }));
+    std::unique_ptr<FunctionSignature> call (makeSpec ("P::f", Types::Dynamic, { Types::Double }));
     EXPECT_TRUE (c->fillJitFunctionPointer (*call));
     EXPECT_EQ (call->functionPointer, &dummyB);
 }
@@ -205,7 +205,7 @@ TEST (FunctionClass, Inliners)
 
     SyntaxTreeInlineData highLevel ({}, nullptr, qid ("A::f"));
     AsmInlineData assembly (nullptr);
-    FunctionSpec spec;
+    FunctionSignature spec;
     ReturnTypeInlineData returnType (nullptr, spec);
 
     Inliner asmOnly (qid ("A::f"), ok, {});
@@ -293,11 +293,11 @@ int counted (void* object, double a, int b) { return *static_cast<int*> (object)
 
 TEST (HostCall, SecondArgumentFromStoredValues)
 {
-    FunctionSpec plain ("scaled", &scaled);
+    FunctionSignature plain ("scaled", &scaled);
     EXPECT_EQ (plain.returnType.type, Types::Double);
     EXPECT_EQ (plain.args[1].typeInfo.type, Types::Float);
 
-    FunctionSpec empty ("nothing", &nothing);    // no result, no arguments
+    FunctionSignature empty ("nothing", &nothing);    // no result, no arguments
     EXPECT_EQ (empty.returnType.type, Types::Void);
     EXPECT_TRUE (empty.args.isEmpty());
 
@@ -308,7 +308,7 @@ TEST (HostCall, SecondArgumentFromStoredValues)
 
     // The object goes first; the stored 2.5 becomes the int parameter's 2.
     int object = 100;
-    FunctionSpec member;
+    FunctionSignature member;
     member.functionPointer = reinterpret_cast<void*> (&counted);
     member.objectPointer = &object;
     member.addArg ("a", TypeDesc (Types::Double));

@@ -63,7 +63,7 @@ public:
     AssemblyRegister::Ptr parameter (int index, const TypeDesc& type)
     {
         auto r = compiler.registerPool.acquireRegister (&functionScope, type);
-        generator (r->getType()).emitParameter (function, FunctionSpec(), false, r, index);
+        generator (r->getType()).emitParameter (function, FunctionSignature(), false, r, index);
         return r;
     }
 

@@ -46,7 +46,7 @@ R callWithFixedArguments (void* fp, const juce::Array<TypedSymbol>& args, int i,
     return reinterpret_cast<R (*) (Done...)> (fp) (done...);
 }
 
-inline bool isCallableWithFixedArguments (const FunctionSpec& f)
+inline bool isCallableWithFixedArguments (const FunctionSignature& f)
 {
     if (f.functionPointer == nullptr || f.args.size() > 3 || f.returnType.isComplexType())
         return false;

@@ -164,7 +164,7 @@ public:
     juce::String text;
 
     // What a function definition holds for its scope; they outlive the harness's scope.
-    FunctionSpec functionData;
+    FunctionSignature functionData;
     juce::Array<tumo::jit::Identifier> parameterNames;
 
     AsmFunctionHarness h;

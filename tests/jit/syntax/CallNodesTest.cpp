@@ -35,7 +35,7 @@ TEST (InlinedBody, MemberNamesBecomeAccessesOfTheObjectLocalsStay)
     body->addStatement (new ReturnStatement (t.at (3), new BinaryOp (t.at (3), new VariableReference (t.at (3), local),
                                                                      new VariableReference (t.at (3), member), JitTokens::plus)));
 
-    FunctionSpec spec;
+    FunctionSignature spec;
     spec.id = QualifiedId::fromString ("S::get");
     spec.returnType = TypeDesc (Types::Float);
     spec.args.add (scale);

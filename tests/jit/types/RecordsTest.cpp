@@ -1,7 +1,7 @@
 // The compiler's vocabulary: qualified ids, type descriptors, symbols, function descriptions, typed
 // values and the native type table.
 #include "jit/codegen/FunctionClass.h"
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 #include "tests/jit/support/JitTestTypes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -234,17 +234,17 @@ double twice (double a, double b) { return a + b; }
 float noArgs() { return 1.0f; }
 } // namespace nativeCalls
 
-TEST (FunctionSpec, NativeFunctionsAndBlockCallbacks)
+TEST (FunctionSignature, NativeFunctionsAndBlockCallbacks)
 {
-    const FunctionSpec add ("add", nativeCalls::twice);
+    const FunctionSignature add ("add", nativeCalls::twice);
     EXPECT_EQ (add.id.toString(), "add");
     EXPECT_EQ (add.returnType.type, Types::Double);
     ASSERT_EQ (add.args.size(), 2);
     EXPECT_EQ (add.args[1].id.toString(), "add::Param1");
     EXPECT_EQ (add.args[1].typeInfo.type, Types::Double);
-    EXPECT_EQ (FunctionSpec ("one", nativeCalls::noArgs).args.size(), 0);
+    EXPECT_EQ (FunctionSignature ("one", nativeCalls::noArgs).args.size(), 0);
 
-    FunctionSpec named = add;
+    FunctionSignature named = add;
     named.setDescription ("adds", { "", "right" });
     EXPECT_EQ (named.description, "adds");
     EXPECT_EQ (named.args[0].id.toString(), "add::Param0");
@@ -256,11 +256,11 @@ TEST (FunctionSpec, NativeFunctionsAndBlockCallbacks)
     float samples[5] = {};
     block b (samples, 5);
 
-    FunctionSpec empty;
+    FunctionSignature empty;
     empty.callVoid (b);
     EXPECT_EQ (empty.call<int> (b), 0);
 
-    FunctionSpec withObject;
+    FunctionSignature withObject;
     int object = 0;
     withObject.objectPointer = &object;
     withObject.functionPointer = reinterpret_cast<void*> (nativeCalls::objectAndBlock);
@@ -270,7 +270,7 @@ TEST (FunctionSpec, NativeFunctionsAndBlockCallbacks)
     EXPECT_EQ (nativeCalls::lastBlock.getSize(), 5);
     EXPECT_EQ (nativeCalls::lastBlock.getPointer(), samples);
 
-    FunctionSpec freeFunction;
+    FunctionSignature freeFunction;
     freeFunction.functionPointer = reinterpret_cast<void*> (nativeCalls::blockOnly);
     freeFunction.callVoid (b);
     EXPECT_EQ (nativeCalls::lastObject, nullptr);
@@ -280,15 +280,15 @@ TEST (FunctionSpec, NativeFunctionsAndBlockCallbacks)
     EXPECT_EQ (freeFunction.call<int> (b), 5);
 }
 
-TEST (FunctionSpec, CopiesShareTheInlinerAndMovesEmptyTheSource)
+TEST (FunctionSignature, CopiesShareTheInlinerAndMovesEmptyTheSource)
 {
-    FunctionSpec original ("add", nativeCalls::twice);
+    FunctionSignature original ("add", nativeCalls::twice);
     original.inliner = new Inliner (original.id);
 
-    const FunctionSpec copy = original;
+    const FunctionSignature copy = original;
     EXPECT_EQ (copy.inliner.get(), original.inliner.get());
 
-    FunctionSpec moved (std::move (original));
+    FunctionSignature moved (std::move (original));
     EXPECT_EQ (moved.inliner.get(), copy.inliner.get());
     EXPECT_TRUE (original.inliner == nullptr);
     EXPECT_FALSE (original.id.isValid());
@@ -296,7 +296,7 @@ TEST (FunctionSpec, CopiesShareTheInlinerAndMovesEmptyTheSource)
     EXPECT_TRUE (original.args.isEmpty());
     EXPECT_EQ (original.returnType.type, Types::Dynamic);
 
-    FunctionSpec target;
+    FunctionSignature target;
     target = std::move (moved);
     EXPECT_EQ (target.id.toString(), "add");
     EXPECT_FALSE (moved.id.isValid());

@@ -11,9 +11,9 @@ namespace signatureTest
 using namespace tumo;
 using namespace tumo::jit;
 
-FunctionSpec makeSpec (const char* id, const TypeDesc& r, std::initializer_list<TypeDesc> args)
+FunctionSignature makeSpec (const char* id, const TypeDesc& r, std::initializer_list<TypeDesc> args)
 {
-    FunctionSpec f;
+    FunctionSignature f;
     f.id = QualifiedId::fromString (id);
     f.returnType = r;
     int i = 0;
@@ -35,7 +35,7 @@ TEST (Signature, MatchingAgainstTypes)
     struct MatchCase
     {
         const char* what;
-        FunctionSpec spec;
+        FunctionSignature spec;
         TypeDesc returnType;
         juce::Array<TypeDesc> given;
         bool argumentsMatch, withReturnMatches;
@@ -87,7 +87,7 @@ TEST (Signature, MatchingAgainstAnotherSpec)
     struct SpecCase
     {
         const char* what;
-        FunctionSpec mine, theirs;
+        FunctionSignature mine, theirs;
         bool withReturn, withoutReturn;
     };
 
@@ -114,7 +114,7 @@ TEST (Signature, MatchingAgainstAnotherSpec)
 
 TEST (Signature, Texts)
 {
-    FunctionSpec sin;
+    FunctionSignature sin;
     sin.id = QualifiedId::fromString ("Math::sin");
     sin.returnType = TypeDesc (Types::Float);
     sin.addArg ("x", Types::Float);
@@ -125,7 +125,7 @@ TEST (Signature, Texts)
     ComplexType::Ptr buffer = new test::FixedTestType ("span<float, 4>");
     buffer->aliasId = QualifiedId::fromString ("float4");
 
-    FunctionSpec process;
+    FunctionSignature process;
     process.id = QualifiedId::fromString ("Voice::process");
     process.returnType = TypeDesc (Types::Integer, false, true);
     process.templateParameters.add (TemplateParameter (TypeDesc (Types::Integer)));
@@ -137,7 +137,7 @@ TEST (Signature, Texts)
     EXPECT_EQ (process.getSignature ({ "g" }),
                "int& Voice::process<int, 4, const float4>(float& g, const float4 Voice::process::data, const double)");
 
-    FunctionSpec empty;
+    FunctionSignature empty;
     empty.id = QualifiedId::fromString ("reset");
     empty.returnType = TypeDesc (Types::Void);
     EXPECT_EQ (empty.getSignature(), "void reset()");
@@ -183,19 +183,19 @@ TEST (Signature, SpecialFunctionsPickTheMatchingOverload)
 TEST (FunctionClass, FunctionsAndNestedClasses)
 {
     FunctionClass::Ptr outer = new FunctionClass (QualifiedId::fromString ("Outer"));
-    auto* f1 = new FunctionSpec();
+    auto* f1 = new FunctionSignature();
     f1->id = QualifiedId::fromString ("f");
     outer->addFunction (f1);
-    auto* f2 = new FunctionSpec();
+    auto* f2 = new FunctionSignature();
     f2->id = QualifiedId::fromString ("f");
     f2->addArg ("x", Types::Integer);
     outer->addFunction (f2);
-    auto* foreign = new FunctionSpec();
+    auto* foreign = new FunctionSignature();
     foreign->id = QualifiedId::fromString ("X::g");
     outer->addFunction (foreign);
 
     FunctionClass::Ptr inner = new FunctionClass (QualifiedId::fromString ("Outer::Inner"));
-    auto* h = new FunctionSpec();
+    auto* h = new FunctionSignature();
     h->id = QualifiedId::fromString ("h");
     inner->addFunction (h);
     outer->addSubFunctionClass (inner.get());
@@ -210,7 +210,7 @@ TEST (FunctionClass, FunctionsAndNestedClasses)
     EXPECT_EQ (outer->getSubFunctionClass (QualifiedId::fromString ("Outer::Inner")), inner.get());
     EXPECT_EQ (outer->getSubFunctionClass (QualifiedId::fromString ("Inner")), nullptr);
 
-    juce::Array<FunctionSpec> overloads;
+    juce::Array<FunctionSignature> overloads;
     outer->addMatchingFunctions (overloads, QualifiedId::fromString ("Outer::f"));
     ASSERT_EQ (overloads.size(), 2);
     EXPECT_EQ (overloads[0].args.size(), 0);

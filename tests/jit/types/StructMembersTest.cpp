@@ -18,9 +18,9 @@ using test::makeStruct;
 
 QualifiedId idOf (const char* text) { return QualifiedId::fromString (text); }
 
-FunctionSpec memberFunction (const char* id, Types::ID returnType, std::initializer_list<Types::ID> args = {})
+FunctionSignature memberFunction (const char* id, Types::ID returnType, std::initializer_list<Types::ID> args = {})
 {
-    FunctionSpec f;
+    FunctionSignature f;
     f.id = idOf (id);
     f.returnType = TypeDesc (returnType);
 
@@ -90,7 +90,7 @@ TEST (StructMembers, CompiledAddressesLandInTheirOwnRecords)
     ASSERT_NE (functions, nullptr);
     EXPECT_EQ (functions->getClassId().toString(), "Voice");
     EXPECT_EQ (functions->getNumFunctions(), 3);
-    juce::Array<FunctionSpec> resets;
+    juce::Array<FunctionSignature> resets;
     functions->addMatchingFunctions (resets, idOf ("Voice::reset"));
     EXPECT_EQ (resets.size(), 2);
 }

@@ -17,7 +17,7 @@ namespace
 {
 /** The compiled handleEvent is called with a pointer to the event: any other signature would
     read that pointer as something else, so it counts as absent. */
-bool takesTheEvent (const tumo::jit::FunctionSpec& f)
+bool takesTheEvent (const tumo::jit::FunctionSignature& f)
 {
     if (f.functionPointer == nullptr || f.returnType.type != tumo::Types::Void || f.args.size() != 1)
         return false;

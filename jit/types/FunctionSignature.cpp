@@ -1,21 +1,21 @@
-#include "jit/types/FunctionSpec.h"
+#include "jit/types/FunctionSignature.h"
 
 namespace tumo
 {
 namespace jit
 {
 
-void FunctionSpec::addArg (const Identifier& name, const TypeDesc& type)
+void FunctionSignature::addArg (const Identifier& name, const TypeDesc& type)
 {
     args.add (TypedSymbol (id.getChildId (name), type));
 }
 
-TypedSymbol FunctionSpec::addArgs (int index, Types::ID type) const
+TypedSymbol FunctionSignature::addArgs (int index, Types::ID type) const
 {
     return TypedSymbol (id.getChildId ("Param" + juce::String (index)), TypeDesc (type));
 }
 
-void FunctionSpec::setDescription (const juce::String& text, const juce::StringArray& parameterNames)
+void FunctionSignature::setDescription (const juce::String& text, const juce::StringArray& parameterNames)
 {
     description = text;
 
@@ -56,7 +56,7 @@ bool specTypesMatchStrictly (const TypeDesc& mine, const TypeDesc& theirs)
 }
 } // namespace
 
-bool FunctionSpec::matchesArgumentTypes (const juce::Array<TypeDesc>& argTypes) const
+bool FunctionSignature::matchesArgumentTypes (const juce::Array<TypeDesc>& argTypes) const
 {
     if (argTypes.size() != args.size())
         return false;
@@ -68,7 +68,7 @@ bool FunctionSpec::matchesArgumentTypes (const juce::Array<TypeDesc>& argTypes) 
     return true;
 }
 
-bool FunctionSpec::matchesArgumentTypes (const TypeDesc& r, const juce::Array<TypeDesc>& argTypes) const
+bool FunctionSignature::matchesArgumentTypes (const TypeDesc& r, const juce::Array<TypeDesc>& argTypes) const
 {
     if (r.complexType != nullptr)
     {
@@ -83,7 +83,7 @@ bool FunctionSpec::matchesArgumentTypes (const TypeDesc& r, const juce::Array<Ty
     return matchesArgumentTypes (argTypes);
 }
 
-bool FunctionSpec::matchesArgumentTypes (Types::ID r, const juce::Array<Types::ID>& argTypes) const
+bool FunctionSignature::matchesArgumentTypes (Types::ID r, const juce::Array<Types::ID>& argTypes) const
 {
     if (r != returnType.type)
         return false;
@@ -96,7 +96,7 @@ bool FunctionSpec::matchesArgumentTypes (Types::ID r, const juce::Array<Types::I
     return matchesArgumentTypes (plain);
 }
 
-bool FunctionSpec::matchesArgumentTypes (const FunctionSpec& other, bool checkReturnType) const
+bool FunctionSignature::matchesArgumentTypes (const FunctionSignature& other, bool checkReturnType) const
 {
     if (checkReturnType)
     {
@@ -121,7 +121,7 @@ bool FunctionSpec::matchesArgumentTypes (const FunctionSpec& other, bool checkRe
     return true;
 }
 
-juce::String FunctionSpec::getSignature (const juce::StringArray& parameterNames) const
+juce::String FunctionSignature::getSignature (const juce::StringArray& parameterNames) const
 {
     juce::String s;
     s << returnType.toString() << " " << id.toString();
@@ -162,7 +162,7 @@ juce::String FunctionSpec::getSignature (const juce::StringArray& parameterNames
     return s + ")";
 }
 
-void FunctionSpec::swapWith (FunctionSpec& other) noexcept
+void FunctionSignature::swapWith (FunctionSignature& other) noexcept
 {
     description.swapWith (other.description);
     std::swap (id, other.id);

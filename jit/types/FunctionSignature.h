@@ -14,19 +14,19 @@ namespace jit
     object passed as the hidden first argument), the return and argument types, template
     parameters and, for inlined functions, the inliner. Copies share the inliner and the complex
     types; moving leaves the source empty. */
-struct FunctionSpec
+struct FunctionSignature
 {
-    FunctionSpec() = default;
-    FunctionSpec (const FunctionSpec&) = default;
-    FunctionSpec& operator= (const FunctionSpec&) = default;
-    FunctionSpec (FunctionSpec&& other) noexcept { swapWith (other); }
-    FunctionSpec& operator= (FunctionSpec&& other) noexcept { FunctionSpec empty; empty.swapWith (other); swapWith (empty); return *this; }
+    FunctionSignature() = default;
+    FunctionSignature (const FunctionSignature&) = default;
+    FunctionSignature& operator= (const FunctionSignature&) = default;
+    FunctionSignature (FunctionSignature&& other) noexcept { swapWith (other); }
+    FunctionSignature& operator= (FunctionSignature&& other) noexcept { FunctionSignature empty; empty.swapWith (other); swapWith (empty); return *this; }
 
     /** The description of a native function of int, float and double values: the plain id, the native
         return type (Void for none), the pointer, and one argument "Param0", "Param1" ... per
         parameter. */
     template <typename R, typename... Args>
-    FunctionSpec (const Identifier& name, R (*f) (Args...))
+    FunctionSignature (const Identifier& name, R (*f) (Args...))
     {
         static_assert ((std::is_void_v<R> || isNativeArgument<R>()) && (isNativeArgument<Args>() && ...),
                        "native functions of the language take int, float or double and return one or nothing");
@@ -65,7 +65,7 @@ struct FunctionSpec
     /** Against another spec: optionally the return types, then argument by argument, each of
         this spec's complex arguments needing the same complex type and each native one an
         equal id. There is no wildcard. */
-    bool matchesArgumentTypes (const FunctionSpec& other, bool checkReturnType) const;
+    bool matchesArgumentTypes (const FunctionSignature& other, bool checkReturnType) const;
 
     /** "float Math::sin(float x)": the return type, the id, the template parameters between
         "<" and ">", then the arguments with the given names (or their own ids where a name is
@@ -125,7 +125,7 @@ private:
             return Types::Double;
     }
 
-    void swapWith (FunctionSpec& other) noexcept;
+    void swapWith (FunctionSignature& other) noexcept;
 };
 
 } // namespace jit
