@@ -23,27 +23,41 @@ class SharedPoolBase;
 
 /** One loaded file of a pool: its reference, its data and the per-type additional data (a
     juce::DynamicObject, void until loaded). Its reference count is the number of strong holders:
-    strong handles, the pool's strong list and the shared cache. */
+    strong handles, the pool's strong list and the shared cache.
+
+    Nothing else may hold an entry strongly, and the counted base is private so that nothing can:
+    the pool's weak list tells a live entry from a gone one through a JUCE weak reference, which is
+    not thread-safe, and only a handle's release ends an entry under the pool's list lock (and
+    tells the pool's listeners). A bare reference let go on another thread (a thumbnail's loading
+    thread) would end the entry there while the pool reads its weak reference, and leave a dead
+    item in the list with no Removed message. Code that must keep an entry alive in an object of
+    its own holds a strong handle in it. */
 template <class T>
-class PoolEntry : public juce::ReferenceCountedObject
+class PoolEntry : private juce::ReferenceCountedObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<PoolEntry>;
 
     explicit PoolEntry (const PoolReference& r) : ref (r) {}
 
+    using juce::ReferenceCountedObject::getReferenceCount;
+
     PoolReference ref;
     T data {};
     juce::var additionalData;
 
 private:
+    friend class juce::ReferenceCountedObjectPtr<PoolEntry>;
+    friend class juce::ReferenceCountedArray<PoolEntry>;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (PoolEntry)
 };
 
 /** A strong or weak handle to a pool entry. A strong handle keeps the entry alive; when the last
-    strong handle outside the pool's own lists goes, the pool drops the entry. Drop strong handles
-    on the threads that load (the release changes the pool's lists). The empty handle is a strong
-    handle with no entry. */
+    strong handle outside the pool's own lists goes, the pool drops the entry. A strong handle may
+    be dropped on any thread that ends before its pool (a loading thread, a display's thumbnail
+    thread), never on the audio thread: the release takes the pool's list lock and, as the last
+    holder, frees the entry's data under it. The empty handle is a strong handle with no entry. */
 template <class T>
 class PoolItemHandle
 {

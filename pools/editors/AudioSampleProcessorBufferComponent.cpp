@@ -6,6 +6,19 @@
 
 namespace ovra
 {
+namespace
+{
+/** The owner of the shown samples handed to the display: a strong handle to their pool entry, since
+    the thumbnail lets its channels go on its loading thread and only a handle's release ends an
+    entry under its pool's list lock (with the pool's Removed message when it was the last). */
+struct HeldEntry : public juce::ReferenceCountedObject
+{
+    explicit HeldEntry (const AudioSampleProcessor::Handle& h) : handle (h) {}
+
+    AudioSampleProcessor::Handle handle;
+};
+} // namespace
+
 /** What the display shows of the processor, read in one go under its file lock. */
 struct AudioSampleProcessorBufferComponent::Shown
 {
@@ -58,7 +71,10 @@ AudioSampleProcessorBufferComponent::Shown AudioSampleProcessorBufferComponent::
     if (auto* entry = asp->getLoadedFile().get())
     {
         s.buffer = &entry->data;
-        s.samplesOwner = entry;
+
+        // The same entry keeps its owner: every new holder's release would tell the pool Changed.
+        auto* shown = dynamic_cast<HeldEntry*> (getSamplesOwner());
+        s.samplesOwner = shown != nullptr && shown->handle.get() == entry ? shown : new HeldEntry (asp->getLoadedFile());
     }
 
     s.reference = asp->getFileName();

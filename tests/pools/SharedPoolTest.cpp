@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "tests/pools/PoolTestHelpers.h"
@@ -332,5 +333,78 @@ TEST_F (PoolFixture, LookupsOnOneThreadAndReleasesOnAnotherKeepTheListsWhole)
     other.join();
     EXPECT_EQ (a.get(), b.get());
     EXPECT_EQ (pool.getNumLoadedFiles(), 1);
+}
+} // namespace sharedPoolTest
+
+namespace sharedPoolTest
+{
+/** One kind of pool over one file of its kind: the message thread loads the file, two holder
+    threads get copies of its handle, and all three let go at once, so that any of them can be
+    the last. Whoever is last, the entry leaves the list with Removed as the round's message (the
+    pool's messages are coalesced, so a Changed last would mean the list missed the end) and no
+    dead item stays listed. The message thread reads the lists meanwhile; ThreadSanitizer checks
+    the run for races on the entries' ends. */
+template <class Pool>
+void holdersOnOtherThreadsEndEntriesCleanly (PoolFixture& f, const juce::File& file, int kind)
+{
+    SCOPED_TRACE (PoolFileHandler::getIdentifier (kind));
+    Pool pool (&f.mc, &f.handler);
+    test::PoolEventRecorder events;
+    pool.addListener (&events);
+    const auto r = f.absolute (file, kind);
+    constexpr int rounds = 40;
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto handle = pool.loadFromReference (r, Pool::FindOrLoadWeak);
+        ASSERT_TRUE (handle);
+        std::atomic<int> ready { 0 };
+        std::atomic<bool> go { false };
+        std::vector<std::thread> holders;
+
+        for (int i = 0; i < 2; ++i)
+            holders.emplace_back ([copy = handle, &ready, &go] () mutable
+            {
+                ++ready;
+                while (! go.load())
+                    std::this_thread::yield();
+                copy.clear();
+            });
+
+        while (ready.load() < 2)
+            std::this_thread::yield();
+
+        go = true;
+        handle.clear();
+        pool.indexOf (r);
+        pool.getReferenceStrings();
+        pool.getStatisticsText();
+        pool.getTableRowTexts (0);
+
+        for (auto& h : holders)
+            h.join();
+
+        ASSERT_TRUE (test::runMessageLoopUntil ([&] { return events.total() > round; })) << "round " << round;
+        ASSERT_EQ (events.removed, round + 1) << "round " << round;
+        ASSERT_EQ (pool.getNumLoadedFiles(), 0) << "round " << round;
+    }
+
+    EXPECT_EQ (events.total(), rounds);
+    pool.removeListener (&events);
+}
+
+// Only handles and the pool's own lists may count as an entry's holders: an entry passed on as a
+// plain counted object would be ended by whoever drops it, outside the pool's list lock.
+static_assert (! std::is_convertible_v<PoolEntry<juce::AudioBuffer<float>>*, juce::ReferenceCountedObject*>);
+static_assert (! std::is_convertible_v<PoolEntry<juce::Image>*, juce::ReferenceCountedObject*>);
+
+TEST_F (PoolFixture, HoldersOnOtherThreadsEndEntriesWithOneRemovedAndNothingLeftListed)
+{
+    holdersOnOtherThreadsEndEntriesCleanly<AudioSampleBufferPool> (*this, test::writeWave (temp.dir.getChildFile ("h.wav"), 2, 500),
+                                                                   PoolFileHandler::AudioFiles);
+    holdersOnOtherThreadsEndEntriesCleanly<ImagePool> (*this, test::writePng (temp.dir.getChildFile ("h.png"), 16, 8), PoolFileHandler::Images);
+    holdersOnOtherThreadsEndEntriesCleanly<SampleMapPool> (*this, test::writeSampleMap (temp.dir.getChildFile ("h.xml"), 3, 0),
+                                                           PoolFileHandler::SampleMaps);
+    holdersOnOtherThreadsEndEntriesCleanly<MidiFilePool> (*this, test::writeMidi (temp.dir.getChildFile ("h.mid"), 4), PoolFileHandler::MidiFiles);
 }
 } // namespace sharedPoolTest

@@ -29,10 +29,20 @@ juce::Path createLoopIcon()
     return icon;
 }
 
-/** A channel handed to the thumbnail that keeps the owner of its samples alive. */
+/** A channel handed to the thumbnail that keeps the owner of its samples alive. The thumbnail
+    lets its channels go on its loading thread; the owner is let go on the message thread, where
+    the source and its other holders live: the thumbnail's thread would otherwise be the one that
+    ends it (a pool entry, a script's buffer) when the display has moved on meanwhile. */
 struct OwnedChannel : public juce::VariantBuffer
 {
     OwnedChannel (juce::ReferenceCountedObject* o, float* data, int numSamples) : juce::VariantBuffer (data, numSamples), owner (o) {}
+
+    ~OwnedChannel() override
+    {
+        // Without a message loop (at shutdown) the call is refused and the owner goes here.
+        if (owner != nullptr && ! juce::MessageManager::existsAndIsCurrentThread())
+            juce::MessageManager::callAsync ([handedBack = std::move (owner)] {});
+    }
 
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> owner;
 };

@@ -48,6 +48,8 @@ public:
         thread while it still reads them. */
     void setAudioSampleBuffer (const juce::AudioSampleBuffer* buffer, const juce::String& fileNameOrReference,
                                juce::ReferenceCountedObject* samplesOwner = nullptr);
+    /** The owner given with the shown buffer, or null. */
+    juce::ReferenceCountedObject* getSamplesOwner() const noexcept { return bufferOwner.get(); }
     /** The play area's range; the area is visible only while a file is shown. */
     void setRange (juce::Range<int> range);
     void setAudioSampleProcessor (SafeChangeBroadcaster* source);

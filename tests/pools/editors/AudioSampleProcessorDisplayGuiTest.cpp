@@ -6,6 +6,7 @@
 // build/screenshots/.
 #include "codec/zorv/OvraLosslessAudioFormat.h"
 #include "frontend/AllModules.h"
+#include "pools/PoolCollection.h"
 #include "pools/PoolFileHandler.h"
 #include "pools/PoolReference.h"
 #include "pools/editors/AudioSampleProcessorBufferComponent.h"
@@ -168,6 +169,11 @@ TEST_F (DisplayRig, FilesReachTheLooperByTheirReferenceAndADoubleClickUnloads)
     ASSERT_TRUE (test::pumpUntil ([&] { return d.getBuffer() == nullptr && ! d.getSampleArea (0)->isVisible(); }));
     EXPECT_EQ (d.getFileName(), "");
     EXPECT_GT (dropTextPixels (d), 50);
+
+    // Every file the looper and the display (with its thumbnail) let go has left the pool, the
+    // last one too; none stays listed as a gone entry.
+    auto& pool = rig.mc.getMainFileHandler().getPoolCollection()->getAudioSampleBufferPool();
+    EXPECT_TRUE (test::pumpUntil ([&] { return pool.getNumLoadedFiles() == 0; })) << pool.getReferenceStrings().joinIntoString (", ");
 
     // A cancelled dialog loads nothing.
     seam.answer = juce::File();

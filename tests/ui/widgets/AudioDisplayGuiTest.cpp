@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace AudioDisplayTest
@@ -471,6 +472,57 @@ TEST (AudioDisplay, ChangeMessagesOfTheSourceRefreshTheDisplayAndItLeavesTheSour
 
     d.reset();
     EXPECT_EQ (source.getNumChangeListeners(), 0);
+}
+
+/** Long samples whose owner counts its end and whether it came off the message thread. */
+struct EndCountingOwner : public juce::ReferenceCountedObject
+{
+    EndCountingOwner (std::atomic<int>& e, std::atomic<int>& off) : ended (e), endedOffMessageThread (off), samples (2, 1 << 23)
+    {
+        samples.clear();
+    }
+
+    ~EndCountingOwner() override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            ++endedOffMessageThread;
+
+        ++ended;
+    }
+
+    std::atomic<int>& ended;
+    std::atomic<int>& endedOffMessageThread;
+    juce::AudioBuffer<float> samples;
+};
+
+// The display lets go of samples still being outlined: the thumbnail's loading thread holds them
+// last, and their owner (a pool entry's handle, a script's buffer) must still end on the message
+// thread. Whether the thread is still outlining when the display lets go depends on the machine, so
+// the attempts go on until it was, a few times over.
+TEST (AudioDisplay, TheOwnerOfShownSamplesEndsOnTheMessageThreadWhenTheThumbnailHoldsThemLast)
+{
+    TestDisplay display;
+    test::ScopedWindow shown (display, 1000, 100);
+    std::atomic<int> ended { 0 }, endedOffMessageThread { 0 };
+    int heldLastByTheThumbnail = 0;
+
+    for (int attempt = 0; attempt < 30 && heldLastByTheThumbnail < 3; ++attempt)
+    {
+        juce::ReferenceCountedObjectPtr<EndCountingOwner> owner = new EndCountingOwner (ended, endedOffMessageThread);
+        display.setAudioSampleBuffer (&owner->samples, "long.wav", owner.get());
+        test::runMessageLoopFor (2); // the thumbnail's thread starts on an asynchronous update
+        const int before = ended.load();
+        display.setAudioSampleBuffer (nullptr, {});
+        owner = nullptr;
+
+        if (ended.load() == before)
+            ++heldLastByTheThumbnail;
+
+        ASSERT_TRUE (test::pumpUntil ([&] { return ended.load() == attempt + 1; })) << "attempt " << attempt;
+    }
+
+    EXPECT_GT (heldLastByTheThumbnail, 0) << "the thumbnail never held the samples last: nothing was checked";
+    EXPECT_EQ (endedOffMessageThread.load(), 0);
 }
 
 struct Backdrop : public juce::Component
