@@ -125,10 +125,16 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
             if (p - props.begin() < numWrittenFirst)
                 ScriptValueAccess::release (value);
             else
-                value = marker;
+                ScriptValueAccess::assign (value, marker);
         }
 
         scopePool.push_back (std::move (functionRoot));
+    }
+    else if (functionRoot->getReferenceCount() == 1)
+    {
+        // The scope goes now: its names let go of their values the way every slot does.
+        for (int i = 0; i < functionRoot->getProperties().size(); ++i)
+            ScriptValueAccess::release (*functionRoot->getProperties().getVarPointerAt (i));
     }
 
     return result;
@@ -179,7 +185,7 @@ juce::var Root::InlineFunction::Object::run (const Scope& s, const juce::var* pa
             --f.callDepth;
 
             for (int i = 0; i < f.locals.size(); ++i)
-                *f.locals.getVarPointerAt (i) = saved.isEmpty() ? juce::var() : saved[i];
+                ScriptValueAccess::assign (*f.locals.getVarPointerAt (i), saved.isEmpty() ? juce::var() : saved[i]);
         }
     } restore { *this, call, savedLocals };
 
@@ -228,7 +234,7 @@ juce::var Root::InlineFunction::Object::callWithArguments (const Scope& s, const
 void Root::InlineFunction::Object::clearLocals()
 {
     for (int i = 0; i < locals.size(); ++i)
-        *locals.getVarPointerAt (i) = juce::var();
+        ScriptValueAccess::release (*locals.getVarPointerAt (i));
 }
 
 juce::var Root::InlineFunction::Object::createArgsAndLocalsObject() const

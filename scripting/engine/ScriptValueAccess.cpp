@@ -1,4 +1,5 @@
 #include "scripting/engine/ScriptValueAccess.h"
+#include "scripting/engine/ScriptScope.h"
 
 namespace ovra::ScriptValueAccess
 {
@@ -94,5 +95,103 @@ namespace
     return true;
 }();
 } // namespace
+
+juce::ReferenceCountedObject* containerOf (const juce::var& v) noexcept
+{
+    const auto& k = known.types;
+
+    if (k.arrayClass == nullptr)
+        return nullptr;
+
+    const auto t = typeOf (v);
+
+    if (t == k.arrayType)
+    {
+        auto* o = payloadOf<juce::ReferenceCountedObject*> (v);
+        return o != nullptr && typeid (*o) == *k.arrayClass ? o : nullptr;
+    }
+
+    if (t == k.objectType)
+    {
+        auto* o = payloadOf<juce::ReferenceCountedObject*> (v);
+
+        if (o != nullptr && (typeid (*o) == typeid (juce::DynamicObject) || typeid (*o) == typeid (ScriptFunctionScope)))
+            return o;
+    }
+
+    return nullptr;
+}
+
+namespace
+{
+int numElementsOf (const juce::var& container) noexcept
+{
+    if (auto* a = arrayOf (container))
+        return a->size();
+
+    return static_cast<juce::DynamicObject*> (objectOf (container))->getProperties().size();
+}
+
+juce::var& elementOf (juce::var& container, int index) noexcept
+{
+    if (auto* a = arrayOf (container))
+        return a->getReference (index);
+
+    return *static_cast<juce::DynamicObject*> (objectOf (container))->getProperties().getVarPointerAt (index);
+}
+
+/** True for a non-empty array or plain object that only v holds: releasing v would release its
+    elements, through the library's recursion. */
+bool holdsLastReferenceOfElements (const juce::var& v) noexcept
+{
+    auto* c = containerOf (v);
+    return c != nullptr && c->getReferenceCount() == 1 && numElementsOf (v) > 0;
+}
+} // namespace
+
+void releaseWithoutRecursion (juce::var& target) noexcept
+{
+    juce::var current;
+    current.swapWith (target);
+
+    if (! holdsLastReferenceOfElements (current))
+        return;
+
+    // Containers taken out of their parent and not emptied yet. Each is linked to the one taken
+    // before it through its first element, whose own value went into the parent's slot in its
+    // place: every step moves one value, so the whole release is linear in the number of values.
+    juce::var waiting;
+
+    for (;;)
+    {
+        const int n = numElementsOf (current);
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto& slot = elementOf (current, i);
+
+            while (holdsLastReferenceOfElements (slot))
+            {
+                juce::var child;
+                child.swapWith (slot);
+                auto& first = elementOf (child, 0);
+                slot.swapWith (first);
+                first.swapWith (waiting);
+                waiting.swapWith (child);
+            }
+
+            // A number, a text, a native object, an empty container or one held elsewhere too.
+            slot = juce::var();
+        }
+
+        current = juce::var();
+
+        if (waiting.isVoid())
+            return;
+
+        current.swapWith (waiting);
+        waiting.swapWith (elementOf (current, 0));
+    }
+}
 
 } // namespace ovra::ScriptValueAccess

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 // The helpers below sit on every number path of the interpreter: they are always inlined.
 #if defined(__GNUC__)
@@ -111,24 +112,6 @@ OVRA_VALUE_INLINE bool isTrivial (const juce::var& v) noexcept
                || t == k.undefinedType);
 }
 
-/** target = source, without the library's calls when both hold trivial kinds. */
-OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
-{
-    if (isTrivial (target) && isTrivial (source))
-        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
-    else
-        target = source;
-}
-
-/** target = source, moving what source holds (source is left void or as it was, when trivial). */
-OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
-{
-    if (isTrivial (target) && isTrivial (source))
-        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
-    else
-        target = std::move (source);
-}
-
 /** Writes the bits of a trivial kind: the type and an 8-byte payload. */
 template <typename T>
 OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payload) noexcept
@@ -139,43 +122,101 @@ OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payl
     std::memcpy (static_cast<void*> (&target), bits, sizeof (bits));
 }
 
-/** target = value for the number kinds and booleans; the library's calls only when the target holds
-    something that must be released (or the layout check failed). */
-OVRA_VALUE_INLINE void setInt (juce::var& target, int value)
+/** True for the kinds that can hold other values (arrays and objects), and for every kind when the
+    layout could not be confirmed. */
+OVRA_VALUE_INLINE bool mayContainValues (const juce::var& v) noexcept
 {
-    if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
-    else target = value;
+    const auto t = typeOf (v);
+    const auto& k = known.types;
+    return t == k.arrayType || t == k.objectType || k.arrayType == nullptr;
 }
 
-OVRA_VALUE_INLINE void setInt64 (juce::var& target, juce::int64 value)
-{
-    if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
-    else target = value;
-}
+/** Makes the value void. The library releases a container through its elements recursively, one
+    native frame per level, so a script's array nested a million deep would end the process when
+    its last reference goes; here the arrays and plain objects that nothing else holds are emptied
+    one after the other instead, with no recursion and no allocation (the waiting containers are
+    linked through their own first element). */
+void releaseWithoutRecursion (juce::var& target) noexcept;
 
-OVRA_VALUE_INLINE void setDouble (juce::var& target, double value)
-{
-    if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
-    else target = value;
-}
-
-OVRA_VALUE_INLINE void setBool (juce::var& target, bool value)
-{
-    if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
-    else target = value;
-}
-
-inline void setUndefined (juce::var& target)
-{
-    if (isTrivial (target)) writeTrivial (target, known.types.undefinedType, (juce::int64) 0);
-    else target = juce::var::undefined();
-}
+/** The shared object behind an array or a plain script object (null for every other kind, and for
+    arrays when the layout could not be confirmed): its count says how many values hold it.
+    Native objects are not among them: they keep their own properties. */
+juce::ReferenceCountedObject* containerOf (const juce::var& v) noexcept;
 
 /** Drops what the value holds: it becomes void. */
 inline void release (juce::var& target)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.voidType, (juce::int64) 0);
+    else if (mayContainValues (target)) releaseWithoutRecursion (target);
     else target = juce::var();
+}
+
+/** target = source where target may hold a container: the old value is kept until source has been
+    copied (source may lie inside it: `a = a[0]`), then released without recursion. */
+template <typename Source>
+void replaceContainer (juce::var& target, Source&& source)
+{
+    if (&target == &source)
+        return;
+
+    juce::var old;
+    old.swapWith (target);
+    target = std::forward<Source> (source);
+    releaseWithoutRecursion (old);
+}
+
+/** target = source, without the library's calls when both hold trivial kinds. */
+OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else if (mayContainValues (target))
+        replaceContainer (target, source);
+    else
+        target = source;
+}
+
+/** target = source, moving what source holds (source is left void or as it was, when trivial). */
+OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else if (mayContainValues (target))
+        replaceContainer (target, std::move (source));
+    else
+        target = std::move (source);
+}
+
+/** target = value for the number kinds and booleans; the library's calls only when the target holds
+    something that must be released (or the layout check failed). */
+OVRA_VALUE_INLINE void setInt (juce::var& target, int value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
+    else { release (target); target = value; }
+}
+
+OVRA_VALUE_INLINE void setInt64 (juce::var& target, juce::int64 value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
+    else { release (target); target = value; }
+}
+
+OVRA_VALUE_INLINE void setDouble (juce::var& target, double value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
+    else { release (target); target = value; }
+}
+
+OVRA_VALUE_INLINE void setBool (juce::var& target, bool value)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
+    else { release (target); target = value; }
+}
+
+inline void setUndefined (juce::var& target)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.undefinedType, (juce::int64) 0);
+    else { release (target); target = juce::var::undefined(); }
 }
 
 /** A value on the native stack that costs no call to make or drop while it holds a trivial kind. */
@@ -193,7 +234,12 @@ public:
     ~LocalValue()
     {
         if (! isTrivial (get()))
+        {
+            if (mayContainValues (get()))
+                releaseWithoutRecursion (get());
+
             get().~var();
+        }
     }
 
     juce::var& get() noexcept { return *reinterpret_cast<juce::var*> (storage); }
@@ -213,7 +259,12 @@ public:
     ~LazyLocalValue()
     {
         if (made && ! isTrivial (get()))
+        {
+            if (mayContainValues (get()))
+                releaseWithoutRecursion (get());
+
             get().~var();
+        }
     }
 
     /** The value, made void on the first call. */
