@@ -1066,8 +1066,13 @@ struct CallArgumentValues
     ~CallArgumentValues()
     {
         for (int i = count; --i >= 0;)
+        {
             if (! ScriptValueAccess::isTrivial (values()[i]))
+            {
+                ScriptValueAccess::release (values()[i]);
                 values()[i].~var();
+            }
+        }
     }
 
     void evaluate (const juce::OwnedArray<Root::Expression>& arguments, const Root::Scope& s)

@@ -228,7 +228,15 @@ juce::var Root::InlineFunction::Object::callWithArguments (const Scope& s, const
     for (int i = 0; i < numParams; ++i)
         params[i] = i < count ? values[i] : juce::var::undefined();
 
-    return run (s, params, body != nullptr ? body->location : CodeLocation());
+    auto result = run (s, params, body != nullptr ? body->location : CodeLocation());
+    releaseParameters (params, numParams);
+    return result;
+}
+
+void Root::InlineFunction::Object::releaseParameters (juce::var* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        ScriptValueAccess::release (values[i]);
 }
 
 void Root::InlineFunction::Object::clearLocals()
@@ -286,7 +294,9 @@ juce::var Root::InlineFunction::FunctionCall::getResult (const Scope& s)
         params[i] = i < parameterExpressions.size() ? parameterExpressions.getUnchecked (i)->getResult (s)
                                                     : juce::var::undefined();
 
-    return f->run (s, params, location);
+    auto result = f->run (s, params, location);
+    Object::releaseParameters (params, numParameters);
+    return result;
 }
 
 } // namespace ovra

@@ -71,6 +71,10 @@ const DropKind dropKinds[] = {
     { "array cleared", "var a = [probe]; BUILD var h = [a]; a = 0; h.clear();", true },
     { "function scope end", "function f() { var a = [probe]; BUILD return 0; } f();", true, true },
     { "inline function local", "inline function f() { local a = [probe]; BUILD return 0; } f();", true, true },
+    { "returned and discarded", "function f() { var a = [probe]; BUILD return a; } f();", true, true },
+    { "argument of a call", "function f() { var a = [probe]; BUILD return a; } function g (x) { return 0; } g (f());", true, true },
+    { "argument of an inline call",
+      "function f() { var a = [probe]; BUILD return a; } inline function g (x) { return 0; } g (f());", true, true },
     { "engine destroyed", "var a = [probe]; BUILD", false },
 };
 
