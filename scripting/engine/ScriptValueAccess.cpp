@@ -180,8 +180,10 @@ void releaseWithoutRecursion (juce::var& target) noexcept
                 waiting.swapWith (child);
             }
 
-            // A number, a text, a native object, an empty container or one held elsewhere too.
-            slot = juce::var();
+            // A text, a native object, an empty container or one held elsewhere too; numbers
+            // need no release.
+            if (! isTrivial (slot))
+                slot = juce::var();
         }
 
         current = juce::var();
