@@ -1221,6 +1221,10 @@ bool libraryEquals (const juce::var& a, const juce::var& b) noexcept
     if (V::isInteger (a) && V::isInteger (b))
         return V::integerOf (a) == V::integerOf (b);
 
+    // Nested arrays within the bound; deeper ones count as different.
+    if (V::arrayOf (a) != nullptr && V::arrayOf (b) != nullptr)
+        return equalsBounded (a, b, 1, false);
+
     return a == b;
 }
 } // namespace
@@ -1250,13 +1254,8 @@ bool equalsWithSameType (const juce::var& stored, const juce::var& newValue) noe
         return false;
 
     for (int i = 0; i < x->size(); ++i)
-    {
-        const auto& a = y->getReference (i);
-        const auto& b = x->getReference (i);
-
-        if (! (V::arrayOf (a) != nullptr && V::arrayOf (b) != nullptr ? equalsBounded (a, b, 1, false) : libraryEquals (a, b)))
+        if (! libraryEquals (y->getReference (i), x->getReference (i)))
             return false;
-    }
 
     return true;
 }

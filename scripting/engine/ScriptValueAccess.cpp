@@ -1,6 +1,8 @@
 #include "scripting/engine/ScriptValueAccess.h"
 #include "scripting/engine/ScriptScope.h"
 
+#include <utility>
+
 namespace ovra::ScriptValueAccess
 {
 
@@ -151,6 +153,12 @@ bool holdsLastReferenceOfElements (const juce::var& v) noexcept
 
 void releaseWithoutRecursion (juce::var& target) noexcept
 {
+    if (containerOf (target) == nullptr)
+    {
+        target = juce::var();
+        return;
+    }
+
     juce::var current;
     current.swapWith (target);
 
@@ -162,30 +170,49 @@ void releaseWithoutRecursion (juce::var& target) noexcept
     // place: every step moves one value, so the whole release is linear in the number of values.
     juce::var waiting;
 
-    for (;;)
+    const auto& k = known.types;
+
+    auto visit = [&] (juce::var& slot)
     {
-        const int n = numElementsOf (current);
+        // Most elements are numbers and texts: two comparisons pass over them.
+        const auto t = typeOf (slot);
 
-        for (int i = 0; i < n; ++i)
+        if (t != k.arrayType && t != k.objectType)
+            return;
+
+        while (holdsLastReferenceOfElements (slot))
         {
-            auto& slot = elementOf (current, i);
-
-            while (holdsLastReferenceOfElements (slot))
-            {
-                juce::var child;
-                child.swapWith (slot);
-                auto& first = elementOf (child, 0);
-                slot.swapWith (first);
-                first.swapWith (waiting);
-                waiting.swapWith (child);
-            }
-
-            // A text, a native object, an empty container or one held elsewhere too; numbers
-            // need no release.
-            if (! isTrivial (slot))
-                slot = juce::var();
+            juce::var child;
+            child.swapWith (slot);
+            auto& first = elementOf (child, 0);
+            slot.swapWith (first);
+            first.swapWith (waiting);
+            waiting.swapWith (child);
         }
 
+        // A container held elsewhere too lets go of this reference now, so that its last
+        // holder inside the released value, when that comes later, finds it to take apart.
+        if (containerOf (slot) != nullptr)
+            slot = juce::var();
+    };
+
+    for (;;)
+    {
+        if (auto* a = arrayOf (current))
+        {
+            for (auto& slot : *a)
+                visit (slot);
+        }
+        else
+        {
+            auto& properties = static_cast<juce::DynamicObject*> (objectOf (current))->getProperties();
+
+            for (int i = 0; i < properties.size(); ++i)
+                visit (*properties.getVarPointerAt (i));
+        }
+
+        // What is left releases nothing nested (numbers, texts, native objects): the library's
+        // release does that in one pass.
         current = juce::var();
 
         if (waiting.isVoid())
@@ -195,5 +222,30 @@ void releaseWithoutRecursion (juce::var& target) noexcept
         waiting.swapWith (elementOf (current, 0));
     }
 }
+
+namespace
+{
+template <typename Source>
+void replaceHeld (juce::var& target, Source&& source)
+{
+    if (containerOf (target) == nullptr)
+    {
+        target = std::forward<Source> (source);
+        return;
+    }
+
+    // The old value is kept until source has been copied (source may lie inside it: `a = a[0]`).
+    if (&target == &source)
+        return;
+
+    juce::var old;
+    old.swapWith (target);
+    target = std::forward<Source> (source);
+    releaseWithoutRecursion (old);
+}
+} // namespace
+
+void assignHeld (juce::var& target, const juce::var& source) { replaceHeld (target, source); }
+void assignHeld (juce::var& target, juce::var&& source) { replaceHeld (target, std::move (source)); }
 
 } // namespace ovra::ScriptValueAccess

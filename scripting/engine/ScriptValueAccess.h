@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 #include <typeinfo>
-#include <utility>
 
 // The helpers below sit on every number path of the interpreter: they are always inlined.
 #if defined(__GNUC__)
@@ -122,15 +121,6 @@ OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payl
     std::memcpy (static_cast<void*> (&target), bits, sizeof (bits));
 }
 
-/** True for the kinds that can hold other values (arrays and objects), and for every kind when the
-    layout could not be confirmed. */
-OVRA_VALUE_INLINE bool mayContainValues (const juce::var& v) noexcept
-{
-    const auto t = typeOf (v);
-    const auto& k = known.types;
-    return t == k.arrayType || t == k.objectType || k.arrayType == nullptr;
-}
-
 /** Makes the value void. The library releases a container through its elements recursively, one
     native frame per level, so a script's array nested a million deep would end the process when
     its last reference goes; here the arrays and plain objects that nothing else holds are emptied
@@ -143,26 +133,16 @@ void releaseWithoutRecursion (juce::var& target) noexcept;
     Native objects are not among them: they keep their own properties. */
 juce::ReferenceCountedObject* containerOf (const juce::var& v) noexcept;
 
+// The paths of the writers below for values that are not trivial, kept out of line as the library's
+// own calls were: target = source, with what target held released without recursion.
+void assignHeld (juce::var& target, const juce::var& source);
+void assignHeld (juce::var& target, juce::var&& source);
+
 /** Drops what the value holds: it becomes void. */
 inline void release (juce::var& target)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.voidType, (juce::int64) 0);
-    else if (mayContainValues (target)) releaseWithoutRecursion (target);
-    else target = juce::var();
-}
-
-/** target = source where target may hold a container: the old value is kept until source has been
-    copied (source may lie inside it: `a = a[0]`), then released without recursion. */
-template <typename Source>
-void replaceContainer (juce::var& target, Source&& source)
-{
-    if (&target == &source)
-        return;
-
-    juce::var old;
-    old.swapWith (target);
-    target = std::forward<Source> (source);
-    releaseWithoutRecursion (old);
+    else releaseWithoutRecursion (target);
 }
 
 /** target = source, without the library's calls when both hold trivial kinds. */
@@ -170,10 +150,8 @@ OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
 {
     if (isTrivial (target) && isTrivial (source))
         std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
-    else if (mayContainValues (target))
-        replaceContainer (target, source);
     else
-        target = source;
+        assignHeld (target, source);
 }
 
 /** target = source, moving what source holds (source is left void or as it was, when trivial). */
@@ -181,10 +159,8 @@ OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
 {
     if (isTrivial (target) && isTrivial (source))
         std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
-    else if (mayContainValues (target))
-        replaceContainer (target, std::move (source));
     else
-        target = std::move (source);
+        assignHeld (target, std::move (source));
 }
 
 /** target = value for the number kinds and booleans; the library's calls only when the target holds
@@ -192,31 +168,31 @@ OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
 OVRA_VALUE_INLINE void setInt (juce::var& target, int value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
-    else { release (target); target = value; }
+    else assignHeld (target, juce::var (value));
 }
 
 OVRA_VALUE_INLINE void setInt64 (juce::var& target, juce::int64 value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
-    else { release (target); target = value; }
+    else assignHeld (target, juce::var (value));
 }
 
 OVRA_VALUE_INLINE void setDouble (juce::var& target, double value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
-    else { release (target); target = value; }
+    else assignHeld (target, juce::var (value));
 }
 
 OVRA_VALUE_INLINE void setBool (juce::var& target, bool value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
-    else { release (target); target = value; }
+    else assignHeld (target, juce::var (value));
 }
 
 inline void setUndefined (juce::var& target)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.undefinedType, (juce::int64) 0);
-    else { release (target); target = juce::var::undefined(); }
+    else assignHeld (target, juce::var::undefined());
 }
 
 /** A value on the native stack that costs no call to make or drop while it holds a trivial kind. */
@@ -234,12 +210,7 @@ public:
     ~LocalValue()
     {
         if (! isTrivial (get()))
-        {
-            if (mayContainValues (get()))
-                releaseWithoutRecursion (get());
-
-            get().~var();
-        }
+            releaseWithoutRecursion (get());
     }
 
     juce::var& get() noexcept { return *reinterpret_cast<juce::var*> (storage); }
@@ -259,12 +230,7 @@ public:
     ~LazyLocalValue()
     {
         if (made && ! isTrivial (get()))
-        {
-            if (mayContainValues (get()))
-                releaseWithoutRecursion (get());
-
-            get().~var();
-        }
+            releaseWithoutRecursion (get());
     }
 
     /** The value, made void on the first call. */

@@ -69,6 +69,7 @@ const DropKind dropKinds[] = {
     { "element overwritten", "var a = [probe]; BUILD var h = [a]; a = 0; h[0] = 0;", true },
     { "property overwritten", "var a = [probe]; BUILD var h = {p: a}; a = 0; h.p = 0;", true },
     { "array cleared", "var a = [probe]; BUILD var h = [a]; a = 0; h.clear();", true },
+    { "held twice inside what goes", "var a = [probe]; BUILD var h = [a, {p: a}]; a = 0; h = 0;", true },
     { "function scope end", "function f() { var a = [probe]; BUILD return 0; } f();", true, true },
     { "inline function local", "inline function f() { local a = [probe]; BUILD return 0; } f();", true, true },
     { "returned and discarded", "function f() { var a = [probe]; BUILD return a; } f();", true, true },
