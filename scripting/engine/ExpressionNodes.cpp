@@ -1183,7 +1183,7 @@ constexpr int maxComparedNesting = 200;
 // The library's comparison, with a bound on the depth: for two arrays, the same array or the same size
 // and each element of the second equal to the one of the first (the library compares in that order).
 // Deeper than the bound it throws the script's error, or answers "different" where no error can go.
-bool equalsBounded (const juce::var& a, const juce::var& b, int depth, bool throwWhenTooDeep)
+__attribute__ ((noinline)) bool equalsBounded (const juce::var& a, const juce::var& b, int depth, bool throwWhenTooDeep)
 {
     auto* x = a.getArray();
     auto* y = b.getArray();
@@ -1210,7 +1210,7 @@ bool equalsBounded (const juce::var& a, const juce::var& b, int depth, bool thro
 }
 
 /** a == b (the library's loose equality) with texts and integers compared without copies. */
-bool libraryEquals (const juce::var& a, const juce::var& b) noexcept
+OVRA_VALUE_INLINE bool libraryEquals (const juce::var& a, const juce::var& b) noexcept
 {
     namespace V = ScriptValueAccess;
 

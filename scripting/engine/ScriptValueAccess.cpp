@@ -248,4 +248,10 @@ void replaceHeld (juce::var& target, Source&& source)
 void assignHeld (juce::var& target, const juce::var& source) { replaceHeld (target, source); }
 void assignHeld (juce::var& target, juce::var&& source) { replaceHeld (target, std::move (source)); }
 
+// A number replaces what the target held: nothing of the old value can be needed any more.
+void assignHeld (juce::var& target, int value) { releaseWithoutRecursion (target); target = value; }
+void assignHeld (juce::var& target, juce::int64 value) { releaseWithoutRecursion (target); target = value; }
+void assignHeld (juce::var& target, double value) { releaseWithoutRecursion (target); target = value; }
+void assignHeld (juce::var& target, bool value) { releaseWithoutRecursion (target); target = value; }
+
 } // namespace ovra::ScriptValueAccess

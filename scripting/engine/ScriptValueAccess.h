@@ -137,6 +137,10 @@ juce::ReferenceCountedObject* containerOf (const juce::var& v) noexcept;
 // own calls were: target = source, with what target held released without recursion.
 void assignHeld (juce::var& target, const juce::var& source);
 void assignHeld (juce::var& target, juce::var&& source);
+void assignHeld (juce::var& target, int value);
+void assignHeld (juce::var& target, juce::int64 value);
+void assignHeld (juce::var& target, double value);
+void assignHeld (juce::var& target, bool value);
 
 /** Drops what the value holds: it becomes void. */
 inline void release (juce::var& target)
@@ -168,25 +172,25 @@ OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
 OVRA_VALUE_INLINE void setInt (juce::var& target, int value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
-    else assignHeld (target, juce::var (value));
+    else assignHeld (target, value);
 }
 
 OVRA_VALUE_INLINE void setInt64 (juce::var& target, juce::int64 value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
-    else assignHeld (target, juce::var (value));
+    else assignHeld (target, value);
 }
 
 OVRA_VALUE_INLINE void setDouble (juce::var& target, double value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
-    else assignHeld (target, juce::var (value));
+    else assignHeld (target, value);
 }
 
 OVRA_VALUE_INLINE void setBool (juce::var& target, bool value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
-    else assignHeld (target, juce::var (value));
+    else assignHeld (target, value);
 }
 
 inline void setUndefined (juce::var& target)
