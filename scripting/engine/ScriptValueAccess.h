@@ -143,7 +143,7 @@ void assignHeld (juce::var& target, double value);
 void assignHeld (juce::var& target, bool value);
 
 /** Drops what the value holds: it becomes void. */
-inline void release (juce::var& target)
+OVRA_VALUE_INLINE void release (juce::var& target)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.voidType, (juce::int64) 0);
     else releaseWithoutRecursion (target);
@@ -211,7 +211,7 @@ public:
             new (storage) juce::var();
     }
 
-    ~LocalValue()
+    OVRA_VALUE_INLINE ~LocalValue()
     {
         if (! isTrivial (get()))
             releaseWithoutRecursion (get());
@@ -231,7 +231,7 @@ class LazyLocalValue
 public:
     LazyLocalValue() noexcept = default;
 
-    ~LazyLocalValue()
+    OVRA_VALUE_INLINE ~LazyLocalValue()
     {
         if (made && ! isTrivial (get()))
             releaseWithoutRecursion (get());
