@@ -1,5 +1,6 @@
 #include "scripting/api/ScriptingApiConsole.h"
 
+#include "scripting/engine/ExpressionNodes.h"
 #include "scripting/engine/OvraJavascriptEngine.h"
 #include "vq_core/main/CodeHandler.h"
 #include "vq_core/main/MainController.h"
@@ -73,8 +74,16 @@ void Console::assertTrue (const juce::var& condition) const
 
 void Console::assertEqual (const juce::var& first, const juce::var& second) const
 {
-    if (first != second)
-        reportScriptError ("Assertion failure: values are unequal");
+    // The script's own == (the library's comparison recurses once per level of nested arrays).
+    try
+    {
+        if (! valuesEqual (first, second))
+            reportScriptError ("Assertion failure: values are unequal");
+    }
+    catch (const juce::String& message)
+    {
+        reportScriptError ("Assertion failure: " + message);
+    }
 }
 
 void Console::assertIsDefined (const juce::var& value) const

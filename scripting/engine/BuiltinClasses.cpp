@@ -120,7 +120,10 @@ Root::ArrayClass::ArrayClass()
 
             for (int i = array->size(); --i >= 0;)
                 if (valuesEqual (target, array->getReference (i)))
+                {
+                    ScriptValueAccess::release (array->getReference (i));
                     array->remove (i);
+                }
         }
 
         return {};
@@ -306,7 +309,13 @@ Root::ArrayClass::ArrayClass()
     setMethod ("clear", [] (const Args& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
+        {
+            for (auto& e : *array)
+                ScriptValueAccess::release (e);
+
             array->clearQuick();
+        }
+
         return {};
     });
 }

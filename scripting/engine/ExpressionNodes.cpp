@@ -148,7 +148,7 @@ void Root::UnqualifiedName::assign (const Scope& s, const juce::var& newValue)
 
     if (auto* v = rootObject->getProperties().getVarPointer (name))
     {
-        *v = newValue;
+        ScriptValueAccess::assign (*v, newValue);
         return;
     }
 
@@ -559,7 +559,7 @@ juce::var Root::LocalReference::getResult (const Scope&)
 
 void Root::LocalReference::assign (const Scope&, const juce::var& v)
 {
-    function->locals.set (name, v);
+    setNamed (function->locals, name, v);
 }
 
 //==============================================================================
@@ -1066,8 +1066,13 @@ struct CallArgumentValues
     ~CallArgumentValues()
     {
         for (int i = count; --i >= 0;)
+        {
             if (! ScriptValueAccess::isTrivial (values()[i]))
+            {
+                ScriptValueAccess::release (values()[i]);
                 values()[i].~var();
+            }
+        }
     }
 
     void evaluate (const juce::OwnedArray<Root::Expression>& arguments, const Root::Scope& s)
@@ -1172,8 +1177,40 @@ static int kindOf (const juce::var& v) noexcept
 
 namespace
 {
+/** Nesting of arrays beyond which == refuses to compare them (the library's comparison recurses). */
+constexpr int maxComparedNesting = 200;
+
+// The library's comparison, with a bound on the depth: for two arrays, the same array or the same size
+// and each element of the second equal to the one of the first (the library compares in that order).
+// Deeper than the bound it throws the script's error, or answers "different" where no error can go.
+__attribute__ ((noinline)) bool equalsBounded (const juce::var& a, const juce::var& b, int depth, bool throwWhenTooDeep)
+{
+    auto* x = a.getArray();
+    auto* y = b.getArray();
+
+    if (x == nullptr || y == nullptr || x == y)
+        return a == b;
+
+    if (depth > maxComparedNesting)
+    {
+        if (throwWhenTooDeep)
+            throw juce::String ("Arrays nested more than " + juce::String (maxComparedNesting) + " levels deep cannot be compared");
+
+        return false;
+    }
+
+    if (x->size() != y->size())
+        return false;
+
+    for (int i = 0; i < x->size(); ++i)
+        if (! equalsBounded (y->getReference (i), x->getReference (i), depth + 1, throwWhenTooDeep))
+            return false;
+
+    return true;
+}
+
 /** a == b (the library's loose equality) with texts and integers compared without copies. */
-bool libraryEquals (const juce::var& a, const juce::var& b) noexcept
+OVRA_VALUE_INLINE bool libraryEquals (const juce::var& a, const juce::var& b) noexcept
 {
     namespace V = ScriptValueAccess;
 
@@ -1183,6 +1220,10 @@ bool libraryEquals (const juce::var& a, const juce::var& b) noexcept
 
     if (V::isInteger (a) && V::isInteger (b))
         return V::integerOf (a) == V::integerOf (b);
+
+    // Nested arrays within the bound; deeper ones count as different.
+    if (V::arrayOf (a) != nullptr && V::arrayOf (b) != nullptr)
+        return equalsBounded (a, b, 1, false);
 
     return a == b;
 }
@@ -1219,35 +1260,9 @@ bool equalsWithSameType (const juce::var& stored, const juce::var& newValue) noe
     return true;
 }
 
-/** Nesting of arrays beyond which == refuses to compare them (the library's comparison recurses). */
-static constexpr int maxComparedNesting = 200;
-
-// The library's comparison, with a bound on the depth: for two arrays, the same array or the same size
-// and each element of the second equal to the one of the first (the library compares in that order).
-static bool equalsBounded (const juce::var& a, const juce::var& b, int depth)
-{
-    auto* x = a.getArray();
-    auto* y = b.getArray();
-
-    if (x == nullptr || y == nullptr || x == y)
-        return a == b;
-
-    if (depth > maxComparedNesting)
-        throw juce::String ("Arrays nested more than " + juce::String (maxComparedNesting) + " levels deep cannot be compared");
-
-    if (x->size() != y->size())
-        return false;
-
-    for (int i = 0; i < x->size(); ++i)
-        if (! equalsBounded (y->getReference (i), x->getReference (i), depth + 1))
-            return false;
-
-    return true;
-}
-
 bool valuesEqual (const juce::var& a, const juce::var& b)
 {
-    return equalsBounded (a, b, 0);
+    return equalsBounded (a, b, 0, true);
 }
 
 bool areTypeEqual (const juce::var& a, const juce::var& b)
@@ -1549,6 +1564,12 @@ juce::var Root::ArrayDeclaration::getResult (const Scope& s)
     }
 
     auto* a = V::arrayOf (*slot);
+
+    // The script may have stored containers into it since; the library would release them through
+    // its recursion.
+    for (auto& e : *a)
+        V::release (e);
+
     a->clearQuick();
 
     for (int i = 0; i < n; ++i)

@@ -35,8 +35,33 @@ inline juce::var* findInSet (juce::NamedValueSet& props, const juce::Identifier&
 
 /** juce::var::equalsWithSameType, which juce::NamedValueSet::set asks before it replaces a value
     (an equal value of the same kind stays): texts and integers, also inside arrays, are compared
-    where they are stored, everything else by the library. */
+    where they are stored, everything else by the library. Arrays nested too deeply to compare
+    count as different (the new value is stored). */
 bool equalsWithSameType (const juce::var& stored, const juce::var& newValue) noexcept;
+
+/** The value of the name written as juce::NamedValueSet::set writes it (an equal value of the
+    same kind stays), with the old value released through ScriptValueAccess::assign. */
+inline void setNamed (juce::NamedValueSet& set, const juce::Identifier& name, const juce::var& value)
+{
+    if (auto* slot = set.getVarPointer (name))
+    {
+        if (! equalsWithSameType (*slot, value))
+            ScriptValueAccess::assign (*slot, value);
+    }
+    else
+    {
+        set.set (name, value);
+    }
+}
+
+/** The same for a property of an object; a new name goes through the object's own setProperty. */
+inline void setNamed (juce::DynamicObject& object, const juce::Identifier& name, const juce::var& value)
+{
+    if (object.getProperties().getVarPointer (name) != nullptr)
+        setNamed (object.getProperties(), name, value);
+    else
+        object.setProperty (name, value);
+}
 
 /** == of two values; arrays compare element by element. Throws a message for arrays nested too deeply. */
 bool valuesEqual (const juce::var& a, const juce::var& b);
@@ -178,7 +203,7 @@ struct Root::GlobalReference : public Expression
         : Expression (l), globals (g), name (n) {}
 
     juce::var getResult (const Scope&) override { return globals->getProperty (name); }
-    void assign (const Scope&, const juce::var& v) override { globals->setProperty (name, v); }
+    void assign (const Scope&, const juce::var& v) override { setNamed (*globals, name, v); }
 
     juce::DynamicObject::Ptr globals;
     juce::Identifier name;
@@ -210,7 +235,7 @@ struct Root::CallbackLocalReference : public Expression
         return {};
     }
 
-    void assign (const Scope&, const juce::var& v) override { callback->locals.set (name, v); }
+    void assign (const Scope&, const juce::var& v) override { setNamed (callback->locals, name, v); }
 
     Callback* callback;
     juce::Identifier name;
@@ -478,6 +503,13 @@ struct Root::ObjectDeclaration : public Expression
 struct Root::ArrayDeclaration : public Expression
 {
     using Expression::Expression;
+
+    /** A kept array may have been given containers since (`n[0] = a`): they go without recursion. */
+    ~ArrayDeclaration() override
+    {
+        for (auto& r : recycled)
+            ScriptValueAccess::release (r);
+    }
 
     /** A new array, or one this declaration made before and nothing else holds any more (which no
         one can tell from a new one): a callback that builds arrays allocates nothing once warm. */

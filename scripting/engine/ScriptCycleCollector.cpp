@@ -1,44 +1,14 @@
 #include "scripting/engine/ScriptCycleCollector.h"
-#include "scripting/engine/ScriptScope.h"
-
-#include <cstring>
-#include <typeinfo>
+#include "scripting/engine/ScriptValueAccess.h"
 
 namespace ovra
 {
 
-namespace
-{
-// juce::var keeps the object of arrays and objects as the pointer after its type pointer. The library
-// offers no way to read the count of an array's shared holder, so it is read from there, once the
-// layout has been confirmed on an object whose holder is known.
-juce::ReferenceCountedObject* storedObjectOf (const juce::var& v) noexcept
-{
-    static_assert (sizeof (juce::var) == 2 * sizeof (void*), "unexpected juce::var layout");
-    juce::ReferenceCountedObject* o = nullptr;
-    std::memcpy (&o, reinterpret_cast<const char*> (&v) + sizeof (void*), sizeof (o));
-    return o;
-}
-} // namespace
-
-ScriptCycleCollector::ScriptCycleCollector()
-{
-    juce::DynamicObject::Ptr probe (new juce::DynamicObject());
-    const juce::var probeValue (probe.get());
-    canReadArrayCounts = storedObjectOf (probeValue) == probe.get();
-}
+ScriptCycleCollector::ScriptCycleCollector() = default;
 
 juce::ReferenceCountedObject* ScriptCycleCollector::holderOf (const juce::var& v) const
 {
-    if (v.isArray())
-        return canReadArrayCounts ? storedObjectOf (v) : nullptr;
-
-    // Only the plain objects scripts make: native objects keep their own properties.
-    if (auto* o = v.getDynamicObject())
-        if (typeid (*o) == typeid (juce::DynamicObject) || typeid (*o) == typeid (ScriptFunctionScope))
-            return o;
-
-    return nullptr;
+    return ScriptValueAccess::containerOf (v);
 }
 
 template <typename Fn>

@@ -46,7 +46,6 @@ private:
     std::vector<Node> nodes;
     std::unordered_map<juce::ReferenceCountedObject*, size_t> indexOf;
     std::vector<juce::var> kept;
-    bool canReadArrayCounts = false;
 };
 
 } // namespace ovra

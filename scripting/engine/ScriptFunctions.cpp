@@ -125,10 +125,16 @@ juce::var Root::FunctionObject::invoke (const Scope& s, const juce::var::NativeF
             if (p - props.begin() < numWrittenFirst)
                 ScriptValueAccess::release (value);
             else
-                value = marker;
+                ScriptValueAccess::assign (value, marker);
         }
 
         scopePool.push_back (std::move (functionRoot));
+    }
+    else if (functionRoot->getReferenceCount() == 1)
+    {
+        // The scope goes now: its names let go of their values the way every slot does.
+        for (int i = 0; i < functionRoot->getProperties().size(); ++i)
+            ScriptValueAccess::release (*functionRoot->getProperties().getVarPointerAt (i));
     }
 
     return result;
@@ -179,7 +185,7 @@ juce::var Root::InlineFunction::Object::run (const Scope& s, const juce::var* pa
             --f.callDepth;
 
             for (int i = 0; i < f.locals.size(); ++i)
-                *f.locals.getVarPointerAt (i) = saved.isEmpty() ? juce::var() : saved[i];
+                ScriptValueAccess::assign (*f.locals.getVarPointerAt (i), saved.isEmpty() ? juce::var() : saved[i]);
         }
     } restore { *this, call, savedLocals };
 
@@ -222,13 +228,21 @@ juce::var Root::InlineFunction::Object::callWithArguments (const Scope& s, const
     for (int i = 0; i < numParams; ++i)
         params[i] = i < count ? values[i] : juce::var::undefined();
 
-    return run (s, params, body != nullptr ? body->location : CodeLocation());
+    auto result = run (s, params, body != nullptr ? body->location : CodeLocation());
+    releaseParameters (params, numParams);
+    return result;
+}
+
+void Root::InlineFunction::Object::releaseParameters (juce::var* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        ScriptValueAccess::release (values[i]);
 }
 
 void Root::InlineFunction::Object::clearLocals()
 {
     for (int i = 0; i < locals.size(); ++i)
-        *locals.getVarPointerAt (i) = juce::var();
+        ScriptValueAccess::release (*locals.getVarPointerAt (i));
 }
 
 juce::var Root::InlineFunction::Object::createArgsAndLocalsObject() const
@@ -280,7 +294,9 @@ juce::var Root::InlineFunction::FunctionCall::getResult (const Scope& s)
         params[i] = i < parameterExpressions.size() ? parameterExpressions.getUnchecked (i)->getResult (s)
                                                     : juce::var::undefined();
 
-    return f->run (s, params, location);
+    auto result = f->run (s, params, location);
+    Object::releaseParameters (params, numParameters);
+    return result;
 }
 
 } // namespace ovra

@@ -111,10 +111,10 @@ juce::var Root::Callback::perform (RootObject* root)
 void Root::Callback::clearLocals()
 {
     for (int i = 0; i < locals.size(); ++i)
-        *locals.getVarPointerAt (i) = juce::var();
+        ScriptValueAccess::release (*locals.getVarPointerAt (i));
 
     for (int i = 0; i < numParameters; ++i)
-        parameterValues[i] = juce::var();
+        ScriptValueAccess::release (parameterValues[i]);
 }
 
 juce::var Root::Callback::createArgsAndLocalsObject() const

@@ -165,7 +165,9 @@ struct OvraJavascriptEngine::RootObject::Expression : public Statement
 
     ResultCode perform (const Scope& s, juce::var*) override
     {
-        getResult (s);
+        // The unused result may be the last reference of a nested value.
+        auto unused = getResult (s);
+        ScriptValueAccess::release (unused);
         return ok;
     }
 
@@ -198,7 +200,7 @@ struct OvraJavascriptEngine::RootObject::Expression : public Statement
             }
         }
 
-        target = getResult (s);
+        ScriptValueAccess::assign (target, getResult (s));
     }
     virtual void assign (const Scope&, const juce::var&) { location.report ([&] { return juce::String ("Cannot assign to this expression!"); }); }
 };

@@ -1,4 +1,7 @@
 #include "scripting/engine/ScriptValueAccess.h"
+#include "scripting/engine/ScriptScope.h"
+
+#include <utility>
 
 namespace ovra::ScriptValueAccess
 {
@@ -94,5 +97,161 @@ namespace
     return true;
 }();
 } // namespace
+
+juce::ReferenceCountedObject* containerOf (const juce::var& v) noexcept
+{
+    const auto& k = known.types;
+
+    if (k.arrayClass == nullptr)
+        return nullptr;
+
+    const auto t = typeOf (v);
+
+    if (t == k.arrayType)
+    {
+        auto* o = payloadOf<juce::ReferenceCountedObject*> (v);
+        return o != nullptr && typeid (*o) == *k.arrayClass ? o : nullptr;
+    }
+
+    if (t == k.objectType)
+    {
+        auto* o = payloadOf<juce::ReferenceCountedObject*> (v);
+
+        if (o != nullptr && (typeid (*o) == typeid (juce::DynamicObject) || typeid (*o) == typeid (ScriptFunctionScope)))
+            return o;
+    }
+
+    return nullptr;
+}
+
+namespace
+{
+int numElementsOf (const juce::var& container) noexcept
+{
+    if (auto* a = arrayOf (container))
+        return a->size();
+
+    return static_cast<juce::DynamicObject*> (objectOf (container))->getProperties().size();
+}
+
+juce::var& elementOf (juce::var& container, int index) noexcept
+{
+    if (auto* a = arrayOf (container))
+        return a->getReference (index);
+
+    return *static_cast<juce::DynamicObject*> (objectOf (container))->getProperties().getVarPointerAt (index);
+}
+
+/** True for a non-empty array or plain object that only v holds: releasing v would release its
+    elements, through the library's recursion. */
+bool holdsLastReferenceOfElements (const juce::var& v) noexcept
+{
+    auto* c = containerOf (v);
+    return c != nullptr && c->getReferenceCount() == 1 && numElementsOf (v) > 0;
+}
+} // namespace
+
+void releaseWithoutRecursion (juce::var& target) noexcept
+{
+    if (containerOf (target) == nullptr)
+    {
+        target = juce::var();
+        return;
+    }
+
+    juce::var current;
+    current.swapWith (target);
+
+    if (! holdsLastReferenceOfElements (current))
+        return;
+
+    // Containers taken out of their parent and not emptied yet. Each is linked to the one taken
+    // before it through its first element, whose own value went into the parent's slot in its
+    // place: every step moves one value, so the whole release is linear in the number of values.
+    juce::var waiting;
+
+    const auto& k = known.types;
+
+    auto visit = [&] (juce::var& slot)
+    {
+        // Most elements are numbers and texts: two comparisons pass over them.
+        const auto t = typeOf (slot);
+
+        if (t != k.arrayType && t != k.objectType)
+            return;
+
+        while (holdsLastReferenceOfElements (slot))
+        {
+            juce::var child;
+            child.swapWith (slot);
+            auto& first = elementOf (child, 0);
+            slot.swapWith (first);
+            first.swapWith (waiting);
+            waiting.swapWith (child);
+        }
+
+        // A container held elsewhere too lets go of this reference now, so that its last
+        // holder inside the released value, when that comes later, finds it to take apart.
+        if (containerOf (slot) != nullptr)
+            slot = juce::var();
+    };
+
+    for (;;)
+    {
+        if (auto* a = arrayOf (current))
+        {
+            for (auto& slot : *a)
+                visit (slot);
+        }
+        else
+        {
+            auto& properties = static_cast<juce::DynamicObject*> (objectOf (current))->getProperties();
+
+            for (int i = 0; i < properties.size(); ++i)
+                visit (*properties.getVarPointerAt (i));
+        }
+
+        // What is left releases nothing nested (numbers, texts, native objects): the library's
+        // release does that in one pass.
+        current = juce::var();
+
+        if (waiting.isVoid())
+            return;
+
+        current.swapWith (waiting);
+        waiting.swapWith (elementOf (current, 0));
+    }
+}
+
+namespace
+{
+template <typename Source>
+void replaceHeld (juce::var& target, Source&& source)
+{
+    if (containerOf (target) == nullptr)
+    {
+        target = std::forward<Source> (source);
+        return;
+    }
+
+    // The old value is kept until source has been copied (source may lie inside it: `a = a[0]`).
+    if (&target == &source)
+        return;
+
+    juce::var old;
+    old.swapWith (target);
+    target = std::forward<Source> (source);
+    releaseWithoutRecursion (old);
+}
+} // namespace
+
+void assignHeld (juce::var& target, const juce::var& source) { replaceHeld (target, source); }
+void assignHeld (juce::var& target, juce::var&& source) { replaceHeld (target, std::move (source)); }
+
+// A number replaces what the target held: nothing of the old value can be needed any more.
+void assignHeld (juce::var& target, int value) { releaseWithoutRecursion (target); target = value; }
+void assignHeld (juce::var& target, juce::int64 value) { releaseWithoutRecursion (target); target = value; }
+void assignHeld (juce::var& target, double value) { releaseWithoutRecursion (target); target = value; }
+void assignHeld (juce::var& target, bool value) { releaseWithoutRecursion (target); target = value; }
 
 } // namespace ovra::ScriptValueAccess

@@ -111,24 +111,6 @@ OVRA_VALUE_INLINE bool isTrivial (const juce::var& v) noexcept
                || t == k.undefinedType);
 }
 
-/** target = source, without the library's calls when both hold trivial kinds. */
-OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
-{
-    if (isTrivial (target) && isTrivial (source))
-        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
-    else
-        target = source;
-}
-
-/** target = source, moving what source holds (source is left void or as it was, when trivial). */
-OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
-{
-    if (isTrivial (target) && isTrivial (source))
-        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
-    else
-        target = std::move (source);
-}
-
 /** Writes the bits of a trivial kind: the type and an 8-byte payload. */
 template <typename T>
 OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payload) noexcept
@@ -139,43 +121,82 @@ OVRA_VALUE_INLINE void writeTrivial (juce::var& target, const void* type, T payl
     std::memcpy (static_cast<void*> (&target), bits, sizeof (bits));
 }
 
+/** Makes the value void. The library releases a container through its elements recursively, one
+    native frame per level, so a script's array nested a million deep would end the process when
+    its last reference goes; here the arrays and plain objects that nothing else holds are emptied
+    one after the other instead, with no recursion and no allocation (the waiting containers are
+    linked through their own first element). */
+void releaseWithoutRecursion (juce::var& target) noexcept;
+
+/** The shared object behind an array or a plain script object (null for every other kind, and for
+    arrays when the layout could not be confirmed): its count says how many values hold it.
+    Native objects are not among them: they keep their own properties. */
+juce::ReferenceCountedObject* containerOf (const juce::var& v) noexcept;
+
+// The paths of the writers below for values that are not trivial, kept out of line as the library's
+// own calls were: target = source, with what target held released without recursion.
+void assignHeld (juce::var& target, const juce::var& source);
+void assignHeld (juce::var& target, juce::var&& source);
+void assignHeld (juce::var& target, int value);
+void assignHeld (juce::var& target, juce::int64 value);
+void assignHeld (juce::var& target, double value);
+void assignHeld (juce::var& target, bool value);
+
+/** Drops what the value holds: it becomes void. */
+OVRA_VALUE_INLINE void release (juce::var& target)
+{
+    if (isTrivial (target)) writeTrivial (target, known.types.voidType, (juce::int64) 0);
+    else releaseWithoutRecursion (target);
+}
+
+/** target = source, without the library's calls when both hold trivial kinds. */
+OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else
+        assignHeld (target, source);
+}
+
+/** target = source, moving what source holds (source is left void or as it was, when trivial). */
+OVRA_VALUE_INLINE void assign (juce::var& target, juce::var&& source)
+{
+    if (isTrivial (target) && isTrivial (source))
+        std::memcpy (static_cast<void*> (&target), &source, sizeof (juce::var));
+    else
+        assignHeld (target, std::move (source));
+}
+
 /** target = value for the number kinds and booleans; the library's calls only when the target holds
     something that must be released (or the layout check failed). */
 OVRA_VALUE_INLINE void setInt (juce::var& target, int value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.intType, value);
-    else target = value;
+    else assignHeld (target, value);
 }
 
 OVRA_VALUE_INLINE void setInt64 (juce::var& target, juce::int64 value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.int64Type, value);
-    else target = value;
+    else assignHeld (target, value);
 }
 
 OVRA_VALUE_INLINE void setDouble (juce::var& target, double value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.doubleType, value);
-    else target = value;
+    else assignHeld (target, value);
 }
 
 OVRA_VALUE_INLINE void setBool (juce::var& target, bool value)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.boolType, value);
-    else target = value;
+    else assignHeld (target, value);
 }
 
 inline void setUndefined (juce::var& target)
 {
     if (isTrivial (target)) writeTrivial (target, known.types.undefinedType, (juce::int64) 0);
-    else target = juce::var::undefined();
-}
-
-/** Drops what the value holds: it becomes void. */
-inline void release (juce::var& target)
-{
-    if (isTrivial (target)) writeTrivial (target, known.types.voidType, (juce::int64) 0);
-    else target = juce::var();
+    else assignHeld (target, juce::var::undefined());
 }
 
 /** A value on the native stack that costs no call to make or drop while it holds a trivial kind. */
@@ -190,10 +211,10 @@ public:
             new (storage) juce::var();
     }
 
-    ~LocalValue()
+    OVRA_VALUE_INLINE ~LocalValue()
     {
         if (! isTrivial (get()))
-            get().~var();
+            releaseWithoutRecursion (get());
     }
 
     juce::var& get() noexcept { return *reinterpret_cast<juce::var*> (storage); }
@@ -210,10 +231,10 @@ class LazyLocalValue
 public:
     LazyLocalValue() noexcept = default;
 
-    ~LazyLocalValue()
+    OVRA_VALUE_INLINE ~LazyLocalValue()
     {
         if (made && ! isTrivial (get()))
-            get().~var();
+            releaseWithoutRecursion (get());
     }
 
     /** The value, made void on the first call. */

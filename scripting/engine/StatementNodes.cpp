@@ -284,7 +284,7 @@ void Root::LoopStatement::IteratorName::assign (const Scope& s, const juce::var&
         auto& props = o->getProperties();
 
         if (juce::isPositiveAndBelow (state->index, props.size()))
-            props.set (props.getName (state->index), newValue);
+            ScriptValueAccess::assign (*props.getVarPointerAt (state->index), newValue);
     }
 }
 
@@ -300,7 +300,7 @@ Root::ResultCode Root::VarStatement::perform (const Scope& s, juce::var*)
         if (auto* slot = findInSet (functionScope->getProperties(), name, slotHint))
         {
             if (! equalsWithSameType (*slot, value.get()))
-                *slot = std::move (value.get());
+                ScriptValueAccess::assign (*slot, std::move (value.get()));
         }
         else
         {
@@ -310,7 +310,7 @@ Root::ResultCode Root::VarStatement::perform (const Scope& s, juce::var*)
         return ok;
     }
 
-    s.scope->setProperty (name, initialiser->getResult (s));
+    setNamed (*s.scope, name, initialiser->getResult (s));
     return ok;
 }
 
@@ -319,7 +319,7 @@ Root::ResultCode Root::GlobalVarStatement::perform (const Scope& s, juce::var*)
     auto value = initialiser->getResult (s);
 
     if (auto* g = s.root->specialData->globalObject.get())
-        g->setProperty (name, value);
+        setNamed (*g, name, value);
 
     return ok;
 }

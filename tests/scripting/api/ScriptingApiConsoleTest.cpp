@@ -23,6 +23,17 @@ TEST (ScriptingApiConsole, EveryMethodReturnsAndFailuresReachTheConsole)
     // Called directly (as compiled processors do), prints and failures reach the console.
     juce::ReferenceCountedObjectPtr<ScriptingApi::Console> console (new ScriptingApi::Console (t.p));
 
+    // Arrays nested deeper than any bound: printing and comparing them must not recurse through them.
+    const auto nested = []
+    {
+        juce::var v = juce::Array<juce::var> { 1 };
+
+        for (int i = 0; i < 1000; ++i)
+            v = juce::Array<juce::var> { v };
+
+        return v;
+    };
+
     struct Case
     {
         const char* method;
@@ -40,6 +51,8 @@ TEST (ScriptingApiConsole, EveryMethodReturnsAndFailuresReachTheConsole)
         { "assertTrue", { 1 }, {} },
         { "assertEqual", { 1, 2 }, "Assertion failure: values are unequal" },
         { "assertEqual", { 3, 3 }, {} },
+        { "assertEqual", { nested(), nested() }, "Assertion failure: Arrays nested more than 200 levels deep cannot be compared" },
+        { "print", { nested() }, "The value is nested more than 256 levels deep and cannot be written as JSON" },
         { "assertIsDefined", { juce::var::undefined() }, "Assertion failure: value is undefined" },
         { "assertIsObjectOrArray", { 5 }, "Assertion failure: value is not object or array. Type: number" },
         { "assertIsObjectOrArray", { juce::var (juce::Array<juce::var>()) }, {} },
