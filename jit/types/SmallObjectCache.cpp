@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace tumo
 {
@@ -73,9 +76,9 @@ thread_local CacheData cacheData {};
 // class: the nodes of a statement, made one after the other, then lie side by side, and a walk
 // over a long body runs through memory in the order the body was read. Taken one by one from the
 // heap, they lay wherever the last compiles' frees had left room: 40,000 locals compiled in turns
-// with smaller programs took 130 ms that way, 95 ms in blocks carved in order. A chunk is aligned
-// to its size, so that a block finds its chunk from its address, and goes back to the heap when
-// the last of its blocks is freed, on whatever thread. An object kept after its compile keeps its
+// with smaller programs took 130 ms that way, 106 ms in blocks carved in order. A chunk is aligned
+// to its size, so that a block finds its chunk from its address, and is given up when the last of
+// its blocks is freed, on whatever thread. An object kept after its compile keeps its
 // chunk; the compiles that follow on the thread carve on from the same chunk.
 constexpr std::size_t chunkSize = std::size_t (1) << 20;
 
@@ -91,9 +94,57 @@ constexpr std::int64_t carvingBias = std::int64_t (1) << 48;
 
 std::atomic<std::size_t> chunkBytes { 0 };
 
+// Chunks come straight from the system, not from the heap: aligned blocks of a megabyte taken
+// from and given back to the heap left holes between them that its other blocks broke up, and a
+// process that compiled a function of 40,000 locals again and again grew by 10 to 18 MB a
+// compile. Up to 16 freed chunks are kept for the next ones, whose pages are then mapped in
+// already: a long function's compile mapped and faulted in every chunk of its tree anew.
+struct SpareChunks
+{
+    static constexpr int capacity = 16;
+
+    std::mutex lock;
+    void* chunks[capacity] {};
+    int size = 0;
+};
+
+SpareChunks& getSpareChunks()
+{
+    static SpareChunks spares;
+    return spares;
+}
+
+void* mapChunk()
+{
+    {
+        auto& spares = getSpareChunks();
+        const std::lock_guard<std::mutex> sl (spares.lock);
+
+        if (spares.size > 0)
+            return spares.chunks[--spares.size];
+    }
+
+    // Twice the size, then the parts before and after the aligned chunk go back.
+    auto* mapped = ::mmap (nullptr, 2 * chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+
+    const auto start = reinterpret_cast<std::uintptr_t> (mapped);
+    const auto aligned = (start + chunkSize - 1) & ~(std::uintptr_t (chunkSize) - 1);
+
+    if (aligned > start)
+        ::munmap (mapped, aligned - start);
+
+    if (const auto tail = start + 2 * chunkSize - (aligned + chunkSize); tail > 0)
+        ::munmap (reinterpret_cast<void*> (aligned + chunkSize), tail);
+
+    return reinterpret_cast<void*> (aligned);
+}
+
 char* newChunk (std::int64_t count)
 {
-    auto* memory = ::operator new (chunkSize, std::align_val_t (chunkSize));
+    auto* memory = mapChunk();
     new (memory) ChunkHeader { { count } };
     chunkBytes.fetch_add (chunkSize, std::memory_order_relaxed);
     return static_cast<char*> (memory);
@@ -102,8 +153,20 @@ char* newChunk (std::int64_t count)
 void freeChunk (ChunkHeader* h) noexcept
 {
     h->~ChunkHeader();
-    ::operator delete (static_cast<void*> (h), std::align_val_t (chunkSize));
     chunkBytes.fetch_sub (chunkSize, std::memory_order_relaxed);
+
+    {
+        auto& spares = getSpareChunks();
+        const std::lock_guard<std::mutex> sl (spares.lock);
+
+        if (spares.size < SpareChunks::capacity)
+        {
+            spares.chunks[spares.size++] = h;
+            return;
+        }
+    }
+
+    ::munmap (static_cast<void*> (h), chunkSize);
 }
 
 void releaseToChunk (void* block) noexcept

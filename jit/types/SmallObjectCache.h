@@ -11,8 +11,9 @@ namespace jit
     (syntax-tree nodes, registers). Each thread keeps the blocks it frees, by size class, for the
     next objects of that class, up to a limit in bytes; so a compile mostly takes the blocks of the
     last one instead of a trip through the heap for each object. Other blocks are carved one after
-    the other from the thread's chunk of 1 MB, so that objects made one after the other lie side
-    by side; a chunk goes back to the heap once all its blocks are freed. An object may be freed
+    the other from the thread's chunk of 1 MB (mapped from the system, not from the heap), so that
+    objects made one after the other lie side by side; a chunk is given up once all its blocks are
+    freed (a few are kept for reuse). An object may be freed
     on any thread (the block then waits in that thread's cache, or goes back to its chunk). */
 struct SmallObjectCache
 {
@@ -23,7 +24,8 @@ struct SmallObjectCache
         that a use after free is still caught. */
     static bool isCaching() noexcept;
 
-    /** The bytes of all threads' chunks that the heap has not had back yet. */
+    /** The bytes of all threads' chunks that still hold a block in use or being carved (spare
+        chunks not counted). */
     static std::size_t getNumChunkBytes() noexcept;
 
     /** The bytes the calling thread keeps for reuse. */

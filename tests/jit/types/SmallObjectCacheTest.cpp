@@ -1,7 +1,7 @@
 // The per-thread block cache of the compiler's nodes and registers: a freed block serves the next
 // object of its size class only, new blocks of any class lie one after the other, the cache stays
 // under its limit, a thread that only frees keeps nothing, and the chunks of blocks freed on other
-// threads or kept by a thread that ends go back to the heap.
+// threads or kept by a thread that ends are given up.
 #include "jit/types/SmallObjectCache.h"
 
 #include <gtest/gtest.h>
