@@ -169,20 +169,40 @@ void freeChunk (ChunkHeader* h) noexcept
     ::munmap (static_cast<void*> (h), chunkSize);
 }
 
+ChunkHeader* chunkOf (const void* block) noexcept
+{
+    return reinterpret_cast<ChunkHeader*> (reinterpret_cast<std::uintptr_t> (block) & ~(std::uintptr_t (chunkSize) - 1));
+}
+
 void releaseToChunk (void* block) noexcept
 {
-    auto* h = reinterpret_cast<ChunkHeader*> (reinterpret_cast<std::uintptr_t> (block) & ~(std::uintptr_t (chunkSize) - 1));
+    auto* h = chunkOf (block);
 
     if (h->count.fetch_sub (1, std::memory_order_acq_rel) == 1)
         freeChunk (h);
 }
 
 /** The thread carves no more from its chunk: from now on the count is the blocks in use, and a
-    chunk none of whose blocks is in use goes back at once. */
+    chunk none of whose blocks is in use goes back at once. The free lists hold blocks of the
+    current chunk only (a freed block of another chunk goes back to it), and they go back to it
+    now: kept, each would hold its chunk, and blocks of ever more chunks, freed here and there
+    by the passes, held megabytes more after every compile of a long function. */
 void retireChunk (CacheData& c) noexcept
 {
     if (c.chunk == nullptr)
         return;
+
+    for (auto*& list : c.lists)
+    {
+        while (list != nullptr)
+        {
+            auto* next = list->next;
+            releaseToChunk (list);
+            list = next;
+        }
+    }
+
+    c.cachedBytes = 0;
 
     const auto change = c.chunkBlocks - carvingBias;
 
@@ -220,18 +240,6 @@ struct CacheCleaner
     ~CacheCleaner()
     {
         cacheData.state = 2;
-
-        for (auto*& list : cacheData.lists)
-        {
-            while (list != nullptr)
-            {
-                auto* next = list->next;
-                releaseToChunk (list);
-                list = next;
-            }
-        }
-
-        cacheData.cachedBytes = 0;
         retireChunk (cacheData);
     }
 };
@@ -308,7 +316,8 @@ void SmallObjectCache::release (void* block, std::size_t size) noexcept
     const auto index = classIndex (size);
     auto* cache = getCache (false);
 
-    if (cache == nullptr || cache->cachedBytes + classSize (index) > maxCachedBytes)
+    if (cache == nullptr || cache->cachedBytes + classSize (index) > maxCachedBytes
+        || reinterpret_cast<char*> (chunkOf (block)) != cache->chunk)
     {
         releaseToChunk (block);
         return;

@@ -80,7 +80,7 @@ TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
     EXPECT_LE (cachedOnWorker, size_t (1) << 20);
 
     // The 4 MB lay in chunks that this thread filled one after the other: every one of them
-    // went back to the heap as its last block was freed (the worker's cache gave its blocks back
+    // was given up as its last block was freed (the worker's cache gave its blocks back
     // when the worker ended), except the one this thread still carves from.
     EXPECT_LE (SmallObjectCache::getNumChunkBytes(), chunkBytesBefore + (size_t (1) << 20));
 }
