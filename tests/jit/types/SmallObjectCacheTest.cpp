@@ -85,6 +85,37 @@ TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
     EXPECT_LE (SmallObjectCache::getNumChunkBytes(), chunkBytesBefore + (size_t (1) << 20));
 }
 
+TEST (SmallObjectCache, BlocksFreedHereAndThereDoNotHoldTheirChunks)
+{
+    if (! SmallObjectCache::isCaching())
+        GTEST_SKIP() << "blocks go straight back to the heap in this build";
+
+    // As the passes free nodes all over a long tree, then the rest of it goes: every other block
+    // of 2 MB first, then the others. Cached, the first ones would each hold their chunk after
+    // all blocks were freed; only the chunk the thread carves from may stay.
+    size_t heldAfterwards = 0;
+    size_t heldBefore = 0;
+
+    std::thread t ([&] {
+        heldBefore = SmallObjectCache::getNumChunkBytes();
+        std::vector<void*> blocks (20000);
+
+        for (auto& b : blocks)
+            b = SmallObjectCache::allocate (96);
+
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            SmallObjectCache::release (blocks[i], 96);
+
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            SmallObjectCache::release (blocks[i], 96);
+
+        heldAfterwards = SmallObjectCache::getNumChunkBytes();
+    });
+    t.join();
+
+    EXPECT_LE (heldAfterwards, heldBefore + (size_t (1) << 20));
+}
+
 TEST (SmallObjectCache, NewBlocksOfAnyClassLieOneAfterTheOther)
 {
     if (! SmallObjectCache::isCaching())
