@@ -246,7 +246,7 @@ struct CacheCleaner
 
 // Only a thread that allocates sets its cache up (which registers the cleaner, and may allocate
 // for it): a thread that only frees, such as one that drops a compiled object, frees straight
-// to the heap.
+// to the blocks' chunks.
 CacheData* getCache (bool setUp) noexcept
 {
     auto* cache = &cacheData;
