@@ -10,9 +10,11 @@ namespace jit
 /** Memory for the small objects a compile makes by the thousand and frees nearly all together
     (syntax-tree nodes, registers). Each thread keeps the blocks it frees, by size class, for the
     next objects of that class, up to a limit in bytes; so a compile mostly takes the blocks of the
-    last one instead of a trip through the heap for each object. Every block comes from the global
-    operator new and goes back to the global operator delete, so an object may be freed on any
-    thread (the block then waits in that thread's cache). */
+    last one instead of a trip through the heap for each object. Other blocks are carved one after
+    the other from the thread's chunk of 1 MB (mapped from the system, not from the heap), so that
+    objects made one after the other lie side by side; a chunk is given up once all its blocks are
+    freed (a few are kept for reuse). An object may be freed
+    on any thread (the block then waits in that thread's cache, or goes back to its chunk). */
 struct SmallObjectCache
 {
     static void* allocate (std::size_t size);
@@ -21,6 +23,10 @@ struct SmallObjectCache
     /** False in AddressSanitizer builds, where every block goes straight back to the heap so
         that a use after free is still caught. */
     static bool isCaching() noexcept;
+
+    /** The bytes of all threads' chunks that still hold a block in use or being carved (spare
+        chunks not counted). */
+    static std::size_t getNumChunkBytes() noexcept;
 
     /** The bytes the calling thread keeps for reuse. */
     static std::size_t getNumCachedBytes() noexcept;

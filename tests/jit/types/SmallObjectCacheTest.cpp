@@ -1,11 +1,11 @@
 // The per-thread block cache of the compiler's nodes and registers: a freed block serves the next
-// object of its size class only, the cache stays under its limit, a thread that only frees keeps
-// nothing, and blocks kept by a thread that ends go back to the heap.
+// object of its size class only, new blocks of any class lie one after the other, the cache stays
+// under its limit, a thread that only frees keeps nothing, and the chunks of blocks freed on other
+// threads or kept by a thread that ends are given up.
 #include "jit/types/SmallObjectCache.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <thread>
 #include <vector>
 
@@ -45,6 +45,7 @@ TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
         GTEST_SKIP() << "blocks go straight back to the heap in this build";
 
     // 4 MB of blocks made here and freed on worker threads.
+    const auto chunkBytesBefore = SmallObjectCache::getNumChunkBytes();
     std::vector<void*> blocks (16384);
 
     for (auto& b : blocks)
@@ -63,7 +64,6 @@ TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
     EXPECT_EQ (cachedOnFreeingThread, 0u);
 
     // One that allocates keeps no more than its limit, and nothing once it has ended.
-    const auto heapBefore = mallinfo2().uordblks;
     size_t cachedOnWorker = 0;
 
     std::thread worker ([&] {
@@ -79,11 +79,69 @@ TEST (SmallObjectCache, KeepsAtMostItsLimitAndGivesBlocksBackWhenTheThreadEnds)
     EXPECT_GT (cachedOnWorker, 0u);
     EXPECT_LE (cachedOnWorker, size_t (1) << 20);
 
-    // (Under valgrind, which brings its own heap, mallinfo2 reads zero.)
-    if (mallinfo2().arena != 0)
-    {
-        const auto freed = static_cast<long long> (heapBefore) - static_cast<long long> (mallinfo2().uordblks);
-        EXPECT_GE (freed, static_cast<long long> ((blocks.size() - 16) * 256));
-    }
+    // The 4 MB lay in chunks that this thread filled one after the other: every one of them
+    // was given up as its last block was freed (the worker's cache gave its blocks back
+    // when the worker ended), except the one this thread still carves from.
+    EXPECT_LE (SmallObjectCache::getNumChunkBytes(), chunkBytesBefore + (size_t (1) << 20));
+}
+
+TEST (SmallObjectCache, BlocksFreedHereAndThereDoNotHoldTheirChunks)
+{
+    if (! SmallObjectCache::isCaching())
+        GTEST_SKIP() << "blocks go straight back to the heap in this build";
+
+    // As the passes free nodes all over a long tree, then the rest of it goes: every other block
+    // of 2 MB first, then the others. Cached, the first ones would each hold their chunk after
+    // all blocks were freed; only the chunk the thread carves from may stay.
+    size_t heldAfterwards = 0;
+    size_t heldBefore = 0;
+
+    std::thread t ([&] {
+        heldBefore = SmallObjectCache::getNumChunkBytes();
+        std::vector<void*> blocks (20000);
+
+        for (auto& b : blocks)
+            b = SmallObjectCache::allocate (96);
+
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            SmallObjectCache::release (blocks[i], 96);
+
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            SmallObjectCache::release (blocks[i], 96);
+
+        heldAfterwards = SmallObjectCache::getNumChunkBytes();
+    });
+    t.join();
+
+    EXPECT_LE (heldAfterwards, heldBefore + (size_t (1) << 20));
+}
+
+TEST (SmallObjectCache, NewBlocksOfAnyClassLieOneAfterTheOther)
+{
+    if (! SmallObjectCache::isCaching())
+        GTEST_SKIP() << "blocks go straight back to the heap in this build";
+
+    // A thread of its own: its free lists are empty, so every block is a new one. The sizes are
+    // those of a statement's nodes (a reference, an assignment, an operation, a literal) and a
+    // size between classes, which takes its class's whole size.
+    const auto chunkBytesBefore = SmallObjectCache::getNumChunkBytes();
+    std::vector<char*> made;
+    const size_t sizes[] = { 144, 96, 80, 88, 144, 200, 16 };
+    const size_t taken[] = { 144, 96, 80, 96, 144, 208, 16 };
+
+    std::thread t ([&] {
+        for (auto size : sizes)
+            made.push_back (static_cast<char*> (SmallObjectCache::allocate (size)));
+
+        for (size_t i = 0; i < made.size(); ++i)
+            SmallObjectCache::release (made[i], sizes[i]);
+    });
+    t.join();
+
+    for (size_t i = 1; i < made.size(); ++i)
+        EXPECT_EQ (made[i], made[i - 1] + taken[i - 1]) << "block " << i;
+
+    // The thread's chunk went back when it ended, its blocks all freed.
+    EXPECT_LE (SmallObjectCache::getNumChunkBytes(), chunkBytesBefore);
 }
 } // namespace smallObjectCacheTest
