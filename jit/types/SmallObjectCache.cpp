@@ -30,9 +30,6 @@ constexpr std::size_t granularity = 16;
 constexpr std::size_t maxObjectSize = 512;
 constexpr std::size_t numClasses = maxObjectSize / granularity;
 
-// About twice what the largest compile of the benchmark keeps alive in nodes and registers.
-constexpr std::size_t maxCachedBytes = std::size_t (1) << 20;
-
 struct FreeBlock
 {
     FreeBlock* next;
@@ -316,8 +313,9 @@ void SmallObjectCache::release (void* block, std::size_t size) noexcept
     const auto index = classIndex (size);
     auto* cache = getCache (false);
 
-    if (cache == nullptr || cache->cachedBytes + classSize (index) > maxCachedBytes
-        || reinterpret_cast<char*> (chunkOf (block)) != cache->chunk)
+    // Only blocks of the chunk being carved are kept, so what a thread keeps is bounded by one
+    // chunk.
+    if (cache == nullptr || reinterpret_cast<char*> (chunkOf (block)) != cache->chunk)
     {
         releaseToChunk (block);
         return;
