@@ -309,12 +309,7 @@ Root::ArrayClass::ArrayClass()
     setMethod ("clear", [] (const Args& a) -> juce::var
     {
         if (auto* array = a.thisObject.getArray())
-        {
-            for (auto& e : *array)
-                ScriptValueAccess::release (e);
-
-            array->clearQuick();
-        }
+            ScriptValueAccess::clear (*array);
 
         return {};
     });

@@ -1565,12 +1565,8 @@ juce::var Root::ArrayDeclaration::getResult (const Scope& s)
 
     auto* a = V::arrayOf (*slot);
 
-    // The script may have stored containers into it since; the library would release them through
-    // its recursion.
-    for (auto& e : *a)
-        V::release (e);
-
-    a->clearQuick();
+    // The script may have stored containers into it since.
+    V::clear (*a);
 
     for (int i = 0; i < n; ++i)
         a->add (std::move (items[i]));

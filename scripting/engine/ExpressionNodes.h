@@ -505,11 +505,7 @@ struct Root::ArrayDeclaration : public Expression
     using Expression::Expression;
 
     /** A kept array may have been given containers since (`n[0] = a`): they go without recursion. */
-    ~ArrayDeclaration() override
-    {
-        for (auto& r : recycled)
-            ScriptValueAccess::release (r);
-    }
+    ~ArrayDeclaration() override { ScriptValueAccess::release (recycled, (int) std::size (recycled)); }
 
     /** A new array, or one this declaration made before and nothing else holds any more (which no
         one can tell from a new one): a callback that builds arrays allocates nothing once warm. */

@@ -229,14 +229,9 @@ juce::var Root::InlineFunction::Object::callWithArguments (const Scope& s, const
         params[i] = i < count ? values[i] : juce::var::undefined();
 
     auto result = run (s, params, body != nullptr ? body->location : CodeLocation());
-    releaseParameters (params, numParams);
+    // The argument values of a finished call may be the last references of nested values.
+    ScriptValueAccess::release (params, numParams);
     return result;
-}
-
-void Root::InlineFunction::Object::releaseParameters (juce::var* values, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        ScriptValueAccess::release (values[i]);
 }
 
 void Root::InlineFunction::Object::clearLocals()
@@ -295,7 +290,7 @@ juce::var Root::InlineFunction::FunctionCall::getResult (const Scope& s)
                                                     : juce::var::undefined();
 
     auto result = f->run (s, params, location);
-    Object::releaseParameters (params, numParameters);
+    ScriptValueAccess::release (params, numParameters);
     return result;
 }
 

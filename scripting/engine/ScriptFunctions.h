@@ -76,9 +76,6 @@ struct OvraJavascriptEngine::RootObject::InlineFunction::Object : public juce::D
     void clearLocals();
     juce::var createArgsAndLocalsObject() const;
 
-    /** The argument values of a finished call may be the last references of nested values. */
-    static void releaseParameters (juce::var* values, int count) noexcept;
-
     juce::Identifier name;
     juce::Array<juce::Identifier> parameterNames;
     std::unique_ptr<BlockStatement> body;

@@ -113,8 +113,7 @@ void Root::Callback::clearLocals()
     for (int i = 0; i < locals.size(); ++i)
         ScriptValueAccess::release (*locals.getVarPointerAt (i));
 
-    for (int i = 0; i < numParameters; ++i)
-        ScriptValueAccess::release (parameterValues[i]);
+    ScriptValueAccess::release (parameterValues, numParameters);
 }
 
 juce::var Root::Callback::createArgsAndLocalsObject() const

@@ -245,6 +245,12 @@ void replaceHeld (juce::var& target, Source&& source)
 }
 } // namespace
 
+void release (juce::var* values, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        release (values[i]);
+}
+
 void assignHeld (juce::var& target, const juce::var& source) { replaceHeld (target, source); }
 void assignHeld (juce::var& target, juce::var&& source) { replaceHeld (target, std::move (source)); }
 

@@ -149,6 +149,19 @@ OVRA_VALUE_INLINE void release (juce::var& target)
     else releaseWithoutRecursion (target);
 }
 
+/** Drops what each of the values holds (the arguments of a finished call, a node's kept values). */
+void release (juce::var* values, int count) noexcept;
+
+/** Empties the array, its elements released as every slot is: the library's clear would release
+    the containers in it through its recursion. */
+OVRA_VALUE_INLINE void clear (juce::Array<juce::var>& array)
+{
+    for (auto& e : array)
+        release (e);
+
+    array.clearQuick();
+}
+
 /** target = source, without the library's calls when both hold trivial kinds. */
 OVRA_VALUE_INLINE void assign (juce::var& target, const juce::var& source)
 {
