@@ -4,7 +4,9 @@
 #include "jit/parser/BlockParser.h"
 #include "jit/scopes/GlobalScope.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace tumo
 {
@@ -108,8 +110,92 @@ ClassCompiler::ClassCompiler (BaseScope* scope, NamespaceHandler& handler, const
     lastFunctionClass = std::make_unique<JitCompiledFunctionClass> (scope, instanceId);
 }
 
+namespace
+{
+size_t zoneBytes (const asmjit::Zone& zone) noexcept
+{
+    // After a reset the zone's current block is its first; the blocks it keeps follow it.
+    const auto* first = zone._block;
+
+    while (first->prev != nullptr)
+        first = first->prev;
+
+    size_t bytes = 0;
+
+    for (const auto* b = first; b != nullptr; b = b->next)
+        bytes += b->size;
+
+    return bytes;
+}
+
+// The emitters the last compiles left. A compile's arenas grow to some 250 bytes a statement;
+// given back to the heap at its end, the heap gave the pages back to the system, and the next
+// compile of a long function faulted every one of them in again (2,500 to 2,800 page faults for
+// 40,000 locals, a fifth more time per local than a compile of 20,000 took).
+struct SpareEmitters
+{
+    ~SpareEmitters()
+    {
+        // A compiler that ends after this (in another static's destructor) drops its emitter.
+        gone.store (true);
+    }
+
+    std::mutex lock;
+    std::unique_ptr<ClassCompiler::FunctionEmitter> emitters[ClassCompiler::FunctionEmitter::maxSpares];
+    int size = 0;
+
+    // Plain data, readable after the destructors of statics have run.
+    static std::atomic<bool> gone;
+};
+
+std::atomic<bool> SpareEmitters::gone { false };
+
+SpareEmitters* getSpareEmitters()
+{
+    static SpareEmitters spares;
+    return SpareEmitters::gone.load() ? nullptr : &spares;
+}
+} // namespace
+
+size_t ClassCompiler::FunctionEmitter::getNumHeldBytes() const noexcept
+{
+    auto bytes = zoneBytes (code._zone);
+
+    if (compiler != nullptr)
+        for (const auto* zone : { &compiler->_codeZone, &compiler->_dataZone, &compiler->_passZone, &compiler->_vRegZone })
+            bytes += zoneBytes (*zone);
+
+    return bytes;
+}
+
+std::unique_ptr<ClassCompiler::FunctionEmitter> ClassCompiler::FunctionEmitter::takeSpare()
+{
+    auto* spares = getSpareEmitters();
+
+    if (spares == nullptr)
+        return nullptr;
+
+    const std::lock_guard<std::mutex> sl (spares->lock);
+    return spares->size > 0 ? std::move (spares->emitters[--spares->size]) : nullptr;
+}
+
+void ClassCompiler::FunctionEmitter::keepSpare (std::unique_ptr<FunctionEmitter> emitter)
+{
+    if (emitter == nullptr || emitter->getNumHeldBytes() > maxSpareBytes)
+        return;
+
+    if (auto* spares = getSpareEmitters())
+    {
+        const std::lock_guard<std::mutex> sl (spares->lock);
+
+        if (spares->size < maxSpares)
+            spares->emitters[spares->size++] = std::move (emitter);
+    }
+}
+
 ClassCompiler::~ClassCompiler()
 {
+    FunctionEmitter::keepSpare (std::move (functionEmitter));
     syntaxTree = nullptr;
     lastFunctionClass.reset();
 }

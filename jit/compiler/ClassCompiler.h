@@ -94,12 +94,26 @@ public:
 
     /** The code holder and asmjit compiler the functions of a compile are emitted with, one
         function after the other: asmjit's arenas keep the memory they grew to between functions
-        instead of going back to the heap (some ten large blocks a function). Made at the first
-        function; a function that fails drops them, since asmjit may be left inside it. */
+        instead of going back to the heap (some ten large blocks a function). Taken at the first
+        function from those the last compiles left, or made; a function that fails drops them,
+        since asmjit may be left inside it. */
     struct FunctionEmitter
     {
         asmjit::CodeHolder code;
         std::unique_ptr<asmjit::x86::Compiler> compiler;
+
+        /** The bytes asmjit's arenas hold for the next functions. */
+        size_t getNumHeldBytes() const noexcept;
+
+        /** One an earlier compile left, or null. */
+        static std::unique_ptr<FunctionEmitter> takeSpare();
+
+        /** Kept for the next compile, unless enough are kept or it holds more than
+            maxSpareBytes; otherwise its memory goes back to the heap now. */
+        static void keepSpare (std::unique_ptr<FunctionEmitter> emitter);
+
+        static constexpr int maxSpares = 2;
+        static constexpr size_t maxSpareBytes = size_t (64) << 20;
     };
 
     std::unique_ptr<FunctionEmitter> functionEmitter;

@@ -398,6 +398,9 @@ void Function::compileBody (BaseCompiler* compiler, BaseScope* scope)
     asmjit::StringLogger logger;
 
     if (cc->functionEmitter == nullptr)
+        cc->functionEmitter = ClassCompiler::FunctionEmitter::takeSpare();
+
+    if (cc->functionEmitter == nullptr)
         cc->functionEmitter = std::make_unique<ClassCompiler::FunctionEmitter>();
 
     // A function that fails part-way leaves asmjit inside it: the next one starts afresh.

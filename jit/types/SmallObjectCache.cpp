@@ -6,6 +6,7 @@
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace tumo
 {
@@ -94,11 +95,14 @@ std::atomic<std::size_t> chunkBytes { 0 };
 // Chunks come straight from the system, not from the heap: aligned blocks of a megabyte taken
 // from and given back to the heap left holes between them that its other blocks broke up, and a
 // process that compiled a function of 40,000 locals again and again grew by 10 to 18 MB a
-// compile. Up to 16 freed chunks are kept for the next ones, whose pages are then mapped in
-// already: a long function's compile mapped and faulted in every chunk of its tree anew.
+// compile. Up to 64 freed chunks are kept for the next ones, whose pages are then mapped in
+// already: a long function's compile mapped and faulted in every chunk of its tree anew (one of
+// 40,000 locals takes 21, and with 16 kept faulted 1,280 pages in each time). A kept chunk's
+// pages are marked free to take (MADV_FREE): the system takes them back only when it runs short
+// of memory, and until then they are written again without a fault.
 struct SpareChunks
 {
-    static constexpr int capacity = 16;
+    static constexpr int capacity = 64;
 
     std::mutex lock;
     void* chunks[capacity] {};
@@ -151,6 +155,10 @@ void freeChunk (ChunkHeader* h) noexcept
 {
     h->~ChunkHeader();
     chunkBytes.fetch_sub (chunkSize, std::memory_order_relaxed);
+
+    // All but the first page, whose header is written again as soon as the chunk is taken.
+    static const auto pageBytes = static_cast<std::size_t> (::sysconf (_SC_PAGESIZE));
+    ::madvise (reinterpret_cast<char*> (h) + pageBytes, chunkSize - pageBytes, MADV_FREE);
 
     {
         auto& spares = getSpareChunks();

@@ -579,4 +579,60 @@ TEST (ClassCompilerFunctions, ABodyKeepsThePassesItsNodesActIn)
     }
 }
 
+
+
+// A compile gives asmjit's arenas back at its end, and the next compile takes them: given back to
+// the heap, the heap gave their pages back to the system and a compile of 40,000 locals faulted
+// 2,500 pages in again every time, a fifth more time per local than a compile of 20,000 took.
+// What is kept is bounded.
+TEST (ClassCompilerFunctions, ACompileTakesTheArenasTheOneBeforeLeft)
+{
+    using Emitter = ClassCompiler::FunctionEmitter;
+
+    while (Emitter::takeSpare() != nullptr)
+    {
+    }
+
+    juce::MemoryOutputStream text;
+    text << "int f (int x)\n{\n    int l0 = x;\n";
+
+    for (int i = 1; i < 10000; ++i)
+        text << "    int l" << i << " = l" << (i - 1) << " + " << (i % 7) << ";\n";
+
+    text << "    return l9999;\n}\n";
+    const auto program = text.toString();
+    GlobalScope global;
+
+    auto compile = [&] (const juce::String& code) {
+        Compiler c (global);
+        c.setAssemblyListing (false);
+        auto obj = c.compileJitObject (code);
+        const auto f = obj.getFunction (juce::Identifier ("f"));
+        return c.getLastError().isEmpty() && f.functionPointer != nullptr ? reinterpret_cast<int (*) (int)> (f.functionPointer) (1) : -1;
+    };
+
+    EXPECT_EQ (compile (program), 1 + 9999 / 7 * 21 + (9999 % 7) * (9999 % 7 + 1) / 2);
+
+    auto left = Emitter::takeSpare();
+    ASSERT_NE (left, nullptr);
+    EXPECT_GT (left->getNumHeldBytes(), size_t (1) << 20) << "the arenas of 10,000 locals";
+    const auto* leftAddress = left.get();
+    Emitter::keepSpare (std::move (left));
+
+    EXPECT_EQ (compile ("int f (int x) { return x * 3; }"), 3);
+    left = Emitter::takeSpare();
+    EXPECT_EQ (left.get(), leftAddress) << "the second compile took the first one's arenas and left them again";
+    Emitter::keepSpare (std::move (left));
+
+    while (Emitter::takeSpare() != nullptr)
+    {
+    }
+
+    auto large = std::make_unique<Emitter>();
+    large->code._zone.alloc (Emitter::maxSpareBytes + 1);
+    EXPECT_GT (large->getNumHeldBytes(), Emitter::maxSpareBytes);
+    Emitter::keepSpare (std::move (large));
+    EXPECT_EQ (Emitter::takeSpare(), nullptr);
+}
+
 } // namespace ClassCompilerTest

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cstring>
+
 #include <thread>
 #include <vector>
 
@@ -144,4 +148,46 @@ TEST (SmallObjectCache, NewBlocksOfAnyClassLieOneAfterTheOther)
     // The thread's chunk went back when it ended, its blocks all freed.
     EXPECT_LE (SmallObjectCache::getNumChunkBytes(), chunkBytesBefore);
 }
+
+TEST (SmallObjectCache, FreedChunksServeTheNextBlocksWithoutFaultingTheirPagesIn)
+{
+    if (! SmallObjectCache::isCaching())
+        GTEST_SKIP() << "blocks go straight back to the heap in this build";
+
+    // A long function's tree takes some 20 MB of blocks (21 chunks for 40,000 locals), freed at
+    // the end of its compile; the next compile's blocks, on whatever thread, must lie in the same
+    // pages and not in new ones that the system faults in one by one (16 chunks were kept: the
+    // rest faulted 1,280 pages in every compile). The count is the thread's own page faults.
+    constexpr size_t blockSize = 256, numBlocks = (size_t (30) << 20) / blockSize;
+    std::vector<void*> blocks (numBlocks);
+
+    auto fillAndFree = [&] {
+        rusage before {}, after {};
+        getrusage (RUSAGE_THREAD, &before);
+
+        for (auto& b : blocks)
+        {
+            b = SmallObjectCache::allocate (blockSize);
+            std::memset (b, 1, blockSize);
+        }
+
+        getrusage (RUSAGE_THREAD, &after);
+
+        for (auto* b : blocks)
+            SmallObjectCache::release (b, blockSize);
+
+        return after.ru_minflt - before.ru_minflt;
+    };
+
+    long faults[2] {};
+
+    for (auto& f : faults)
+    {
+        std::thread t ([&] { f = fillAndFree(); });
+        t.join();
+    }
+
+    EXPECT_LT (faults[1], 30 * 256 / 8) << faults[0] << " page faults, then " << faults[1];
+}
+
 } // namespace smallObjectCacheTest
