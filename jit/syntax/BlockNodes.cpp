@@ -873,15 +873,13 @@ void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, BaseScope* scop
         {
             reg = value;
 
-            // A called function hands back a value: a member, element or class variable the
-            // body returns (a loop may hold a member in a register) is copied, or the caller
-            // would read it again after code that writes it (another call in the same
-            // expression).
-            const auto* valueScope = value->getScope();
-            const bool isMember = valueScope != nullptr && valueScope->getScopeType() == BaseScope::Class;
-
-            if (! value->isAnonymous() && (value->isGlobalVariableRegister() || value->hasCustomMemoryLocation || isMember)
-                && ! getTypeInfo().isComplexType())
+            // A called function hands back a value, which no name owns: a register that a name
+            // owns (a local or parameter of the body, a member, element or class variable, a
+            // caller's variable behind a reference) is copied. Handed over, the caller would
+            // read it again after code that writes that name: another copy of the same body in
+            // the same expression writes its locals and parameters, which are the same symbols
+            // and so the same registers (g (3, x) + g (3, -1) added the second value twice).
+            if (! value->isAnonymous() && ! getTypeInfo().isComplexType())
             {
                 if (value->state == AssemblyRegister::PointerSet)
                     value->createMemoryLocation (gen.cc);
