@@ -360,6 +360,43 @@ void AsmCodeGenerator::forgetValuesThatMayAlias (const AssemblyRegister& written
     }
 }
 
+void AsmCodeGenerator::forgetValuesThatMayAliasObject (const asmjit::x86::Mem& object, size_t size)
+{
+    // An object set up again (a local object of a loop's body, of the second inlined copy of a
+    // body in one expression) or copied into held the old values of its members and elements in
+    // registers, which the code after it read instead of the new ones.
+    if (registerPool == nullptr)
+        return;
+
+    const auto start = object.offset();
+    const auto end = start + static_cast<int64_t> (size);
+
+    for (int i = 0; i < registerPool->size(); ++i)
+    {
+        auto* held = registerPool->getRegister (i);
+
+        if (! held->hasCustomMemoryLocation || held->state != AssemblyRegister::InRegister || held->dirty || held->hasOwnDataMemory()
+            || ! held->hasRegister())
+            continue;
+
+        const auto t = held->getType();
+
+        if (t != Types::Integer && t != Types::Float && t != Types::Double && ! held->isSimd4Float())
+            continue;
+
+        // Only what lies beside the object on the same base is other memory.
+        const auto& m = held->memory;
+        const auto heldSize = static_cast<int64_t> (held->isSimd4Float() ? 16 : accessSizeOf (t));
+
+        if (object.hasBase() && m.hasBase() && ! m.hasIndex() && ! object.hasIndex() && m.baseId() == object.baseId()
+            && m.baseType() == object.baseType() && (m.offset() >= end || m.offset() + heldSize <= start))
+            continue;
+
+        held->reg.reset();
+        held->state = AssemblyRegister::InMemory;
+    }
+}
+
 asmjit::x86::Mem AsmCodeGenerator::memoryOf (AssemblyRegister& r)
 {
     if (r.hasCustomMemoryLocation || r.isMemoryLocation())
@@ -1756,6 +1793,7 @@ void AsmCodeGenerator::emitStackInitialisation (RegPtr target, ComplexType::Ptr 
         return;
 
     const auto m = memoryOf (*target);
+    forgetValuesThatMayAliasObject (m, complexType->getByteSize());
 
     if (list != nullptr)
     {
@@ -1828,6 +1866,7 @@ void AsmCodeGenerator::emitComplexTypeCopy (RegPtr target, RegPtr source, Comple
 
     // The copy works on memory: what is written in registers goes there first, as before a call.
     storeDirtyGlobals();
+    forgetValuesThatMayAliasObject (memoryOf (*target), complexType->getByteSize());
 
     [&] {
         if (target->isSimd4Float())

@@ -209,6 +209,9 @@ private:
     void writeAccess (AssemblyRegister& r);
     void writeThrough (AssemblyRegister& r);
     void forgetValuesThatMayAlias (const AssemblyRegister& written);
+    /** Before a store of a whole object of size bytes at memory (set up, copied into): the
+        alias rule for each of its values. */
+    void forgetValuesThatMayAliasObject (const asmjit::x86::Mem& memory, size_t size);
     /** After a store through a native reference: the class variables of its type held in
         registers are read again (keeping their state), as after a call. */
     void reloadClassVariablesAfterReferenceWrite (const AssemblyRegister& written);

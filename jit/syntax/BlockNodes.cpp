@@ -873,13 +873,15 @@ void ReturnStatement::emitInlinedReturn (BaseCompiler* compiler, BaseScope* scop
         {
             reg = value;
 
-            // A called function hands back a value, which no name owns: a register that a name
-            // owns (a local or parameter of the body, a member, element or class variable, a
-            // caller's variable behind a reference) is copied. Handed over, the caller would
-            // read it again after code that writes that name: another copy of the same body in
-            // the same expression writes its locals and parameters, which are the same symbols
-            // and so the same registers (g (3, x) + g (3, -1) added the second value twice).
-            if (! value->isAnonymous() && ! getTypeInfo().isComplexType())
+            // A called function hands back a value, which no name and no memory owns: a
+            // register that a name owns (a local or parameter of the body, a member, element or
+            // class variable, a caller's variable behind a reference) or that reads memory (an
+            // element, a member) is copied. Handed over, the caller would read it again after
+            // code that writes that name or memory: another copy of the same body in the same
+            // expression writes its locals, parameters and local objects, which are the same
+            // symbols and so the same registers and stack slots (g (3, x) + g (3, -1) added the
+            // second value twice).
+            if ((! value->isAnonymous() || value->hasCustomMemoryLocation || value->isMemoryLocation()) && ! getTypeInfo().isComplexType())
             {
                 if (value->state == AssemblyRegister::PointerSet)
                     value->createMemoryLocation (gen.cc);

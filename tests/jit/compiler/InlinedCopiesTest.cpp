@@ -1,11 +1,13 @@
 // Two and more inlined copies of one body in one expression, against the same program compiled by
-// g++ in the three optimisation sets. The copies name the same locals and parameters, so the
-// same registers: a copy must hand over a value that no name owns, or the next copy writes it
-// before the caller reads it. A sweep over every operator of the three types, each in the shapes
+// g++ in the three optimisation sets. The copies name the same locals, parameters and local
+// objects, so the same registers and stack slots: a copy must hand over a value that no name and
+// no memory owns, or the next copy writes it before the caller reads it, and setting an object up
+// again must drop the values of its members held in registers. A sweep over every operator of the three types, each in the shapes
 // a body hands a value back in (a computed value, a local written with a compound operator, a
 // class variable, a local made from an operation, an element, a class variable written twice),
 // with constants and the caller's parameter in every argument; then mixed programs (a parameter
-// written in place, a reference, nested copies, a method, a loop and a ternary).
+// written in place, a reference, nested copies, a method, a loop and a ternary, local objects
+// set up again by a second copy or a loop's body, or copied into).
 #include "tests/jit/support/CppReference.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,24 @@ const test::ReferenceProgram mixedCases[] = {
       "int f2(int x) { int t = 0; for (auto& v : si) { t += g(v) - g(x); } return t; }\n"
       "int f3(int x) { return x > 2 ? g(x) - g(1) : g(2) - g(x); }\n",
       { "f1(1)", "f1(4)", "f2(1)", "f2(-3)", "f3(1)", "f3(5)" } },
+    { "local objects of two copies, of a loop's body and copied into",
+      "struct P { int a = 1; int b = 2; };\n"
+      "span<int, 4> si = { 1, -2, 3, 4 };\n"
+      "int g(int k) { P p; p.a += k; return p.a; }\n"
+      "int h(int k) { span<int, 2> s = { 1, 2 }; s[0] += k; return s[0]; }\n"
+      "int f1(int x) { return g(x) - g(3) * 10; }\n"
+      "int f2(int x) { return h(x) - h(3) * 10 + h(x) * 100; }\n"
+      "int f3(int x) { int t = 0; for (auto& v : si) { P p; p.a += v + x; t = t * 3 + p.a; } return t; }\n"
+      "int f4(int x) { P p; P q; q.a += x; int before = q.a; q = p; return before * 10 + q.a; }\n",
+      "struct P { int a = 1; int b = 2; };\n"
+      "span<int, 4> si = { 1, -2, 3, 4 };\n"
+      "int g(int k) { P p; p.a += k; return p.a; }\n"
+      "int h(int k) { span<int, 2> s = { 1, 2 }; s[0] += k; return s[0]; }\n"
+      "int f1(int x) { int a = g(x); return a - g(3) * 10; }\n"
+      "int f2(int x) { int a = h(x); int b = h(3) * 10; return a - b + h(x) * 100; }\n"
+      "int f3(int x) { int t = 0; for (auto& v : si) { P p; p.a += v + x; t = t * 3 + p.a; } return t; }\n"
+      "int f4(int x) { P p; P q; q.a += x; int before = q.a; q = p; return before * 10 + q.a; }\n",
+      { "f1(1)", "f1(4)", "f2(1)", "f2(-5)", "f3(0)", "f3(2)", "f4(3)", "f4(-1)" } },
 };
 
 void expectAllMatch (const std::vector<test::ReferenceProgram>& programs)
