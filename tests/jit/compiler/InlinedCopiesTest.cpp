@@ -123,44 +123,31 @@ const test::ReferenceProgram mixedCases[] = {
       "int f3(int x) { return h(3, x) - h(x, 7) * 3 + h(1, 1); }\n",
       {},
       { "f1(1)", "f1(10)", "f2(1)", "f2(-4)", "f3(2)", "f3(-9)" } },
-    { "copies inside copies, a reference, a class variable, floats",
-      "int k = 5;\n"
+    { "copies inside copies, floats, a loop and a ternary",
+      "span<int, 4> si = { 1, -2, 3, 4 };\n"
       "int g(int a) { int r = a * 2; r -= 1; return r; }\n"
       "int h(int a) { int r = g(a) - g(a + 1); return r; }\n"
-      "int inc(int& a) { a += 1; return a; }\n"
-      "int bump(int a) { k += a; int r = k; return r; }\n"
       "float fl(float a, float b) { float r = a; r -= b; return r; }\n"
       "int f1(int x) { return h(x) * 100 + h(x + 3) - g(x); }\n"
-      "int f2(int x) { return inc(x) * 10 + inc(x); }\n"
-      "int f3(int x) { return bump(x) - bump(1) * 3; }\n"
-      "float f4(float x) { return fl(3.0f, x) - fl(x, 0.5f) * 2.0f; }\n",
-      "int k = 5;\n"
-      "int g(int a) { int r = a * 2; r -= 1; return r; }\n"
-      "int h(int a) { int r = g(a) - g(a + 1); return r; }\n"
-      "int inc(int& a) { a += 1; return a; }\n"
-      "int bump(int a) { k += a; int r = k; return r; }\n"
-      "float fl(float a, float b) { float r = a; r -= b; return r; }\n"
-      "int f1(int x) { return h(x) * 100 + h(x + 3) - g(x); }\n"
-      "int f2(int x) { int a = inc(x) * 10; return a + inc(x); }\n"
-      "int f3(int x) { int a = bump(x); return a - bump(1) * 3; }\n"
-      "float f4(float x) { return fl(3.0f, x) - fl(x, 0.5f) * 2.0f; }\n",
-      { "f1(1)", "f1(-6)", "f2(1)", "f2(8)", "f3(2)", "f3(4)", "f4(1.0f)", "f4(-2.5f)" } },
-    { "a method, a loop and a ternary",
-      "struct P { int a = 1; int take(int k) { int r = a; a -= k; return r; } };\n"
-      "P p;\n"
-      "span<int, 4> si = { 1, -2, 3, 4 };\n"
-      "int g(int a) { int r = a; r -= 3; return r; }\n"
-      "int f1(int x) { return p.take(x) - p.take(2) * 10; }\n"
-      "int f2(int x) { int t = 0; for (auto& v : si) { t += g(v) - g(x); } return t; }\n"
-      "int f3(int x) { return x > 2 ? g(x) - g(1) : g(2) - g(x); }\n",
-      "struct P { int a = 1; int take(int k) { int r = a; a -= k; return r; } };\n"
-      "P p;\n"
-      "span<int, 4> si = { 1, -2, 3, 4 };\n"
-      "int g(int a) { int r = a; r -= 3; return r; }\n"
-      "int f1(int x) { int a = p.take(x); return a - p.take(2) * 10; }\n"
-      "int f2(int x) { int t = 0; for (auto& v : si) { t += g(v) - g(x); } return t; }\n"
-      "int f3(int x) { return x > 2 ? g(x) - g(1) : g(2) - g(x); }\n",
-      { "f1(1)", "f1(4)", "f2(1)", "f2(-3)", "f3(1)", "f3(5)" } },
+      "float f2(float x) { return fl(3.0f, x) - fl(x, 0.5f) * 2.0f; }\n"
+      "int f3(int x) { int t = 0; for (auto& v : si) { t += g(v) - g(x); } return t; }\n"
+      "int f4(int x) { return x > 2 ? g(x) - g(1) : g(2) - g(x); }\n",
+      {},
+      { "f1(1)", "f1(-6)", "f2(1.0f)", "f2(-2.5f)", "f3(1)", "f3(-3)", "f4(1)", "f4(5)" } },
+    // C++ evaluates the operands of + and - in no set order: the calls that write are made
+    // one after the other there, as the language makes them from left to right.
+    { "a reference, a class variable and a method written by two copies",
+      "int k = 5;\nint inc(int& a) { a += 1; return a; }\nint bump(int a) { k += a; int r = k; return r; }\n"
+      "struct P { int a = 1; int take(int k) { int r = a; a -= k; return r; } };\nP p;\n"
+      "int f1(int x) { return inc(x) * 10 + inc(x); }\n"
+      "int f2(int x) { return bump(x) - bump(1) * 3; }\n"
+      "int f3(int x) { return p.take(x) - p.take(2) * 10; }\n",
+      "int k = 5;\nint inc(int& a) { a += 1; return a; }\nint bump(int a) { k += a; int r = k; return r; }\n"
+      "struct P { int a = 1; int take(int k) { int r = a; a -= k; return r; } };\nP p;\n"
+      "int f1(int x) { int a = inc(x) * 10; return a + inc(x); }\n"
+      "int f2(int x) { int a = bump(x); return a - bump(1) * 3; }\n"
+      "int f3(int x) { int a = p.take(x); return a - p.take(2) * 10; }\n",
+      { "f1(1)", "f1(8)", "f2(2)", "f2(4)", "f3(1)", "f3(4)" } },
     { "local objects of two copies, of a loop's body and copied into",
       "struct P { int a = 1; int b = 2; };\n"
       "span<int, 4> si = { 1, -2, 3, 4 };\n"
@@ -170,14 +157,7 @@ const test::ReferenceProgram mixedCases[] = {
       "int f2(int x) { return h(x) - h(3) * 10 + h(x) * 100; }\n"
       "int f3(int x) { int t = 0; for (auto& v : si) { P p; p.a += v + x; t = t * 3 + p.a; } return t; }\n"
       "int f4(int x) { P p; P q; q.a += x; int before = q.a; q = p; return before * 10 + q.a; }\n",
-      "struct P { int a = 1; int b = 2; };\n"
-      "span<int, 4> si = { 1, -2, 3, 4 };\n"
-      "int g(int k) { P p; p.a += k; return p.a; }\n"
-      "int h(int k) { span<int, 2> s = { 1, 2 }; s[0] += k; return s[0]; }\n"
-      "int f1(int x) { int a = g(x); return a - g(3) * 10; }\n"
-      "int f2(int x) { int a = h(x); int b = h(3) * 10; return a - b + h(x) * 100; }\n"
-      "int f3(int x) { int t = 0; for (auto& v : si) { P p; p.a += v + x; t = t * 3 + p.a; } return t; }\n"
-      "int f4(int x) { P p; P q; q.a += x; int before = q.a; q = p; return before * 10 + q.a; }\n",
+      {},
       { "f1(1)", "f1(4)", "f2(1)", "f2(-5)", "f3(0)", "f3(2)", "f4(3)", "f4(-1)" } },
 };
 
