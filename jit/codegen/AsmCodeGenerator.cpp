@@ -335,29 +335,7 @@ void AsmCodeGenerator::forgetValuesThatMayAlias (const AssemblyRegister& written
     if (t != Types::Integer && t != Types::Float && t != Types::Double)
         return;
 
-    for (int i = 0; i < registerPool->size(); ++i)
-    {
-        auto* held = registerPool->getRegister (i);
-
-        if (held == &written || ! held->hasCustomMemoryLocation || held->state != AssemblyRegister::InRegister || held->dirty
-            || held->hasOwnDataMemory() || held->getType() != t || held->isSimd4Float() || ! held->hasRegister())
-            continue;
-
-        const auto& m = held->memory;
-
-        // The same base register with offsets a whole value apart is other memory. Another
-        // register of the same memory (the target of a compound operator and its right side, a
-        // subscript read before the store) holds the old value.
-        const auto size = static_cast<int64_t> (accessSizeOf (t));
-        const auto distance = m.offset() - written.memory.offset();
-
-        if (m.hasBase() && ! m.hasIndex() && ! written.memory.hasIndex() && m.baseId() == written.memory.baseId()
-            && m.baseType() == written.memory.baseType() && (distance >= size || distance <= -size))
-            continue;
-
-        held->reg.reset();
-        held->state = AssemblyRegister::InMemory;
-    }
+    forgetHeldValuesIn (written.memory, static_cast<int64_t> (accessSizeOf (t)), &written);
 }
 
 void AsmCodeGenerator::forgetValuesThatMayAliasObject (const asmjit::x86::Mem& object, size_t size)
@@ -365,31 +343,38 @@ void AsmCodeGenerator::forgetValuesThatMayAliasObject (const asmjit::x86::Mem& o
     // An object set up again (a local object of a loop's body, of the second inlined copy of a
     // body in one expression) or copied into held the old values of its members and elements in
     // registers, which the code after it read instead of the new ones.
-    if (registerPool == nullptr)
-        return;
+    if (registerPool != nullptr)
+        forgetHeldValuesIn (object, static_cast<int64_t> (size), nullptr);
+}
 
-    const auto start = object.offset();
-    const auto end = start + static_cast<int64_t> (size);
+void AsmCodeGenerator::forgetHeldValuesIn (const asmjit::x86::Mem& memory, int64_t size, const AssemblyRegister* written)
+{
+    const auto start = memory.offset();
+    const auto end = start + size;
 
     for (int i = 0; i < registerPool->size(); ++i)
     {
         auto* held = registerPool->getRegister (i);
 
-        if (! held->hasCustomMemoryLocation || held->state != AssemblyRegister::InRegister || held->dirty || held->hasOwnDataMemory()
-            || ! held->hasRegister())
+        if (held == written || ! held->hasCustomMemoryLocation || held->state != AssemblyRegister::InRegister || held->dirty
+            || held->hasOwnDataMemory() || ! held->hasRegister())
             continue;
 
+        // A value stored aliases only values of its own type; an object holds values of any.
         const auto t = held->getType();
 
-        if (t != Types::Integer && t != Types::Float && t != Types::Double && ! held->isSimd4Float())
+        if (written != nullptr ? (t != written->getType() || held->isSimd4Float())
+                               : (t != Types::Integer && t != Types::Float && t != Types::Double && ! held->isSimd4Float()))
             continue;
 
-        // Only what lies beside the object on the same base is other memory.
+        // The same base register with no overlap is other memory. Another register of the same
+        // memory (the target of a compound operator and its right side, a subscript read before
+        // the store) holds the old value.
         const auto& m = held->memory;
         const auto heldSize = static_cast<int64_t> (held->isSimd4Float() ? 16 : accessSizeOf (t));
 
-        if (object.hasBase() && m.hasBase() && ! m.hasIndex() && ! object.hasIndex() && m.baseId() == object.baseId()
-            && m.baseType() == object.baseType() && (m.offset() >= end || m.offset() + heldSize <= start))
+        if (memory.hasBase() && m.hasBase() && ! m.hasIndex() && ! memory.hasIndex() && m.baseId() == memory.baseId()
+            && m.baseType() == memory.baseType() && (m.offset() >= end || m.offset() + heldSize <= start))
             continue;
 
         held->reg.reset();

@@ -212,6 +212,9 @@ private:
     /** Before a store of a whole object of size bytes at memory (set up, copied into): the
         alias rule for each of its values. */
     void forgetValuesThatMayAliasObject (const asmjit::x86::Mem& memory, size_t size);
+    /** Drops the held values that may lie in size bytes at memory: of written's type only for
+        a store of written, of every native type for an object. */
+    void forgetHeldValuesIn (const asmjit::x86::Mem& memory, int64_t size, const AssemblyRegister* written);
     /** After a store through a native reference: the class variables of its type held in
         registers are read again (keeping their state), as after a call. */
     void reloadClassVariablesAfterReferenceWrite (const AssemblyRegister& written);

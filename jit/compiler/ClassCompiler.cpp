@@ -3,10 +3,10 @@
 #include "jit/compiler/Optimizations.h"
 #include "jit/parser/BlockParser.h"
 #include "jit/scopes/GlobalScope.h"
+#include "jit/types/SparePool.h"
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace tumo
 {
@@ -132,17 +132,13 @@ size_t zoneBytes (const asmjit::Zone& zone) noexcept
 // given back to the heap at its end, the heap gave the pages back to the system, and the next
 // compile of a long function faulted every one of them in again (2,500 to 2,800 page faults for
 // 40,000 locals, a fifth more time per local than a compile of 20,000 took).
-struct SpareEmitters
+struct SpareEmitters : SparePool<std::unique_ptr<ClassCompiler::FunctionEmitter>, ClassCompiler::FunctionEmitter::maxSpares>
 {
     ~SpareEmitters()
     {
         // A compiler that ends after this (in another static's destructor) drops its emitter.
         gone.store (true);
     }
-
-    std::mutex lock;
-    std::unique_ptr<ClassCompiler::FunctionEmitter> emitters[ClassCompiler::FunctionEmitter::maxSpares];
-    int size = 0;
 
     // Plain data, readable after the destructors of statics have run.
     static std::atomic<bool> gone;
@@ -171,12 +167,7 @@ size_t ClassCompiler::FunctionEmitter::getNumHeldBytes() const noexcept
 std::unique_ptr<ClassCompiler::FunctionEmitter> ClassCompiler::FunctionEmitter::takeSpare()
 {
     auto* spares = getSpareEmitters();
-
-    if (spares == nullptr)
-        return nullptr;
-
-    const std::lock_guard<std::mutex> sl (spares->lock);
-    return spares->size > 0 ? std::move (spares->emitters[--spares->size]) : nullptr;
+    return spares != nullptr ? spares->take() : nullptr;
 }
 
 void ClassCompiler::FunctionEmitter::keepSpare (std::unique_ptr<FunctionEmitter> emitter)
@@ -184,13 +175,9 @@ void ClassCompiler::FunctionEmitter::keepSpare (std::unique_ptr<FunctionEmitter>
     if (emitter == nullptr || emitter->getNumHeldBytes() > maxSpareBytes)
         return;
 
+    // Not kept, it goes back to the heap here.
     if (auto* spares = getSpareEmitters())
-    {
-        const std::lock_guard<std::mutex> sl (spares->lock);
-
-        if (spares->size < maxSpares)
-            spares->emitters[spares->size++] = std::move (emitter);
-    }
+        spares->keep (emitter);
 }
 
 ClassCompiler::~ClassCompiler()

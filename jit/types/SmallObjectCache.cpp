@@ -1,9 +1,11 @@
 #include "jit/types/SmallObjectCache.h"
 
+#include "jit/types/SparePool.h"
+
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <new>
+#include <type_traits>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -100,14 +102,10 @@ std::atomic<std::size_t> chunkBytes { 0 };
 // 40,000 locals takes 21, and with 16 kept faulted 1,280 pages in each time). A kept chunk's
 // pages are marked free to take (MADV_FREE): the system takes them back only when it runs short
 // of memory, and until then they are written again without a fault.
-struct SpareChunks
-{
-    static constexpr int capacity = 64;
+using SpareChunks = SparePool<void*, 64>;
 
-    std::mutex lock;
-    void* chunks[capacity] {};
-    int size = 0;
-};
+// Frees may come while the statics of the process are destroyed: the pool has no destructor.
+static_assert (std::is_trivially_destructible_v<SpareChunks>);
 
 SpareChunks& getSpareChunks()
 {
@@ -117,13 +115,8 @@ SpareChunks& getSpareChunks()
 
 void* mapChunk()
 {
-    {
-        auto& spares = getSpareChunks();
-        const std::lock_guard<std::mutex> sl (spares.lock);
-
-        if (spares.size > 0)
-            return spares.chunks[--spares.size];
-    }
+    if (auto* spare = getSpareChunks().take())
+        return spare;
 
     // Twice the size, then the parts before and after the aligned chunk go back.
     auto* mapped = ::mmap (nullptr, 2 * chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -160,18 +153,8 @@ void freeChunk (ChunkHeader* h) noexcept
     static const auto pageBytes = static_cast<std::size_t> (::sysconf (_SC_PAGESIZE));
     ::madvise (reinterpret_cast<char*> (h) + pageBytes, chunkSize - pageBytes, MADV_FREE);
 
-    {
-        auto& spares = getSpareChunks();
-        const std::lock_guard<std::mutex> sl (spares.lock);
-
-        if (spares.size < SpareChunks::capacity)
-        {
-            spares.chunks[spares.size++] = h;
-            return;
-        }
-    }
-
-    ::munmap (static_cast<void*> (h), chunkSize);
+    if (void* chunk = h; ! getSpareChunks().keep (chunk))
+        ::munmap (chunk, chunkSize);
 }
 
 ChunkHeader* chunkOf (const void* block) noexcept

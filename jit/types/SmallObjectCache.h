@@ -10,12 +10,12 @@ namespace jit
 /** Memory for the small objects a compile makes by the thousand and frees nearly all together
     (syntax-tree nodes, registers). Each thread keeps the blocks it frees, by size class, for the
     next objects of that class (only blocks of the chunk it carves from, so at most one chunk's
-    worth); so a compile mostly takes the blocks of the
-    last one instead of a trip through the heap for each object. Other blocks are carved one after
-    the other from the thread's chunk of 1 MB (mapped from the system, not from the heap), so that
-    objects made one after the other lie side by side; a chunk is given up once all its blocks are
-    freed (a few are kept for reuse). An object may be freed
-    on any thread (the block then waits in that thread's cache, or goes back to its chunk). */
+    worth); so a compile mostly takes the blocks of the last one instead of a trip through the
+    heap for each object. Other blocks are carved one after the other from the thread's chunk of
+    1 MB (mapped from the system, not from the heap), so that objects made one after the other lie
+    side by side; a chunk is given up once all its blocks are freed (up to 64 are kept for the
+    next compiles). An object may be freed on any thread (the block then waits in that thread's
+    cache, or goes back to its chunk). */
 struct SmallObjectCache
 {
     static void* allocate (std::size_t size);
